@@ -1,0 +1,26 @@
+# mmdb_library_sources(SOURCES a.cpp ... HEADERS a.h ...)
+# Adds a folder's sources to the library and its headers to the installed header set.
+function(mmdb_library_sources)
+  cmake_parse_arguments(ARG "" "" "SOURCES;HEADERS" ${ARGN})
+  if(ARG_SOURCES)
+    target_sources(mmdb PRIVATE ${ARG_SOURCES})
+  endif()
+  if(ARG_HEADERS)
+    target_sources(mmdb PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR} FILES ${ARG_HEADERS})
+  endif()
+endfunction()
+
+# mmdb_add_test(NAME SOURCES a_test.cpp ... [RESOURCE_LOCK name ...])
+# One GoogleTest executable; each test case becomes a ctest test, so `ctest -j` runs them in parallel.
+# RESOURCE_LOCK serialises tests that touch a process-wide resource (a fixed file path, say).
+function(mmdb_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;RESOURCE_LOCK" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror)
+  target_link_libraries(${name} PRIVATE mmdb mmdb_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  set(props "")
+  if(ARG_RESOURCE_LOCK)
+    set(props PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
+endfunction()

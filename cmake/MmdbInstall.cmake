@@ -1,0 +1,17 @@
+# `cmake --install`: the library, its headers, a CMake package and a pkg-config file.
+include(CMakePackageConfigHelpers)
+
+install(TARGETS mmdb EXPORT mmdbTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mmdb)
+target_include_directories(mmdb PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/mmdb>)
+
+install(EXPORT mmdbTargets NAMESPACE mmdb:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/mmdb)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/mmdbConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/mmdbConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/mmdb)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/mmdbConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/mmdbConfig.cmake ${PROJECT_BINARY_DIR}/mmdbConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/mmdb)
+
+configure_file(${PROJECT_SOURCE_DIR}/cmake/mmdb.pc.in ${PROJECT_BINARY_DIR}/mmdb.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/mmdb.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
