@@ -1,0 +1,16 @@
+#include "Db/RowModel/ZKDBDataTypeBase.h"
+
+ZKDBDataTypeBase::~ZKDBDataTypeBase() = default;
+
+void ZKDBDataTypeBase::clearMemoryOnNULL() {}
+
+void ZKDBDataTypeBase::setString() const {}
+
+const std::string& ZKDBDataTypeBase::getStr() const { return m_strValue; }
+
+void ZKDBDataTypeBase::setInternalNull(bool null) {
+    if (null == m_isNull) return;
+    m_changed = false;
+    m_isNull = null;
+    if (null) clearMemoryOnNULL();
+}

@@ -1,0 +1,384 @@
+#include "Platform/DB/DBtable.h"
+
+#include <sqlite3.h>
+
+#include <cstdarg>
+
+#include "Db/RowModel/ZKDBDataTypeBase.h"
+#include "Platform/DB/ArgumentText.h"
+#include "Platform/DB/Connection.h"
+#include "Platform/DB/CutText.h"
+#include "Platform/DB/DBtran.h"
+#include "Platform/DB/Dialect.h"
+#include "Platform/DB/FailureSeam.h"
+#include "Platform/DB/InputValues.h"
+#include "Platform/DB/ReturnCodes.h"
+#include "Platform/DB/RowCodec.h"
+#include "Platform/DB/StandIns.h"
+#include "Platform/Sync/FXCriticalSection.h"
+
+using mmdb::db::Connection;
+using mmdb::db::ObjectKind;
+using mmdb::db::Op;
+namespace rc = mmdb::db;
+
+int DBtable::b_newDBBase = 1;
+FXCriticalSection DBtable::DBCriticalSection;
+
+namespace mmdb::db {
+
+// An open selection: a stepping statement for a table, or the rows a procedure or the cursor
+// gave (taken in full before the first is handed out, since callers write while they iterate).
+class Selection {
+public:
+    explicit Selection(StatementLease statement) : statement_(std::move(statement)) {}
+    explicit Selection(std::vector<ResultRow> rows) : rows_(std::move(rows)) {}
+
+    bool isStatement() const { return static_cast<bool>(statement_); }
+    StatementLease& statement() { return statement_; }
+    const ResultRow* nextRow() { return next_ < rows_.size() ? &rows_[next_++] : nullptr; }
+    std::size_t rowCount() const { return rows_.size(); }
+
+private:
+    StatementLease statement_;
+    std::vector<ResultRow> rows_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace mmdb::db
+
+DBtable::DBtable(const char* name, int database, DBtran* tran)
+    : m_name(name ? name : ""), m_database(database), m_tran(tran) {}
+
+DBtable::~DBtable() {
+    closeCursor();
+    if (m_tran != nullptr) {
+        DBCriticalSection.Lock();
+        m_tran->removeObject(this);
+        DBCriticalSection.Unlock();
+    }
+}
+
+void DBtable::describe(const mmdb::db::TableDesc& desc, void* boundRow) {
+    m_desc = &desc;
+    m_row = boundRow;
+    m_kind = desc.kind;
+}
+
+void DBtable::setExtIndicatorArray(void* indicators) {
+    if (b_newDBBase) m_indicators = static_cast<long long*>(indicators);
+}
+
+void DBtable::setWhere(const char* text) {
+    m_whereCut = rc::isCutText(text);
+    m_where = text ? text : "";
+}
+
+void DBtable::setOrderBy(const char* order) { m_orderBy = order ? order : ""; }
+
+bool DBtable::live() const { return m_tran != nullptr && m_tran->isLive(); }
+
+Connection* DBtable::connection(int& code) {
+    code = rc::kOk;
+    Connection* connection = Connection::forThread(Connection::Target::Main, code);
+    if (connection == nullptr) m_error = "no database is open";
+    return connection;
+}
+
+int DBtable::failed(int code) {
+    if (code != rc::kOk && code != rc::kNoData) {
+        int ignored = 0;
+        if (Connection* c = Connection::forThread(Connection::Target::Main, ignored)) m_error = c->lastError();
+    }
+    return code;
+}
+
+int DBtable::checkText(const std::string& text) {
+    if (!m_whereCut) return rc::kOk;
+    m_error = "the SQL text did not fit its buffer and was not run: " + rc::redactForLog(text);
+    return rc::kTextCut;
+}
+
+std::string DBtable::selectText(bool countOnly) const {
+    std::string sql = countOnly ? "SELECT COUNT(*) FROM (SELECT 1 FROM " : "SELECT ";
+    if (!countOnly) {
+        sql += m_columnList;
+        sql += " FROM ";
+    }
+    sql += m_name;
+    if (!m_where.empty()) {
+        sql += " WHERE ";
+        sql += m_where;
+    }
+    if (!m_orderBy.empty() && !countOnly) {
+        sql += " ORDER BY ";
+        sql += m_orderBy;
+    }
+    if (m_top > 0) {
+        sql += " LIMIT ";
+        sql += std::to_string(m_top);
+    }
+    if (countOnly) sql += ")";
+    return sql;
+}
+
+// ---- Selection ---------------------------------------------------------------------------------
+
+int DBtable::openSelection() {
+    closeCursor();
+    if (m_kind != ObjectKind::Table) return openProcedure();
+    if (const int injected = rc::injectedFailure(m_name, Op::Open)) return injected;
+    const std::string sql = selectText(false);
+    if (const int cut = checkText(sql)) return cut;
+    int code = rc::kOk;
+    Connection* c = connection(code);
+    if (c == nullptr) return code;
+    rc::StatementLease statement;
+    code = c->prepare(sql, statement);
+    if (code != rc::kOk) return failed(code);
+    m_selection = std::make_unique<rc::Selection>(std::move(statement));
+    return rc::kOk;
+}
+
+int DBtable::openProcedure() {
+    if (const int injected = rc::injectedFailure(m_name, Op::Call)) return injected;
+    std::vector<rc::SqlValue> inputs;
+    if (m_kind == ObjectKind::Cursor) {
+        inputs.emplace_back(m_arguments);
+    } else if (b_newDBBase && m_inputsBound) {
+        for (const auto& input : m_boundInputs) inputs.push_back(rc::inputValue(*input));
+    } else if (!rc::parseArgumentText(m_arguments, inputs)) {
+        m_error = "malformed argument text for " + m_name;
+        return rc::kMisuse;
+    }
+    int code = rc::kOk;
+    Connection* c = connection(code);
+    if (c == nullptr) return code;
+    rc::ProcedureResult result = rc::callProcedure(m_name, std::move(inputs), *c, liveTran());
+    if (result.rc != rc::kOk && result.rc != rc::kNoData) {
+        m_error = result.error.empty() ? c->lastError() : result.error;
+        return result.rc;
+    }
+    m_selection = std::make_unique<rc::Selection>(std::move(result.rows));
+    return rc::kOk;
+}
+
+int DBtable::fetchNext() {
+    if (!m_selection) {
+        m_error = "fetch without an open selection on " + m_name;
+        return rc::kMisuse;
+    }
+    if (const int injected = rc::injectedFailure(m_name, Op::Fetch)) return injected;
+    if (!m_selection->isStatement()) {
+        const rc::ResultRow* row = m_selection->nextRow();
+        if (row == nullptr) return rc::kNoData;
+        if (m_desc) rc::readRow(*row, *m_desc, m_row, m_indicators);
+        return rc::kOk;
+    }
+    int code = rc::kOk;
+    Connection* c = connection(code);
+    if (c == nullptr) return code;
+    code = c->step(m_selection->statement());
+    if (code == rc::kOk) {
+        if (m_desc) rc::readRow(m_selection->statement().get(), *m_desc, m_row, m_indicators);
+        return rc::kOk;
+    }
+    m_selection->statement().release();  // done: no read snapshot stays open
+    return failed(code);
+}
+
+int DBtable::countRows(int& returnCode) {
+    if (const int injected = rc::injectedFailure(m_name, Op::Count)) {
+        returnCode = injected;
+        return -1;
+    }
+    if (m_kind != ObjectKind::Table) {
+        returnCode = m_selection ? rc::kOk : rc::kMisuse;
+        return m_selection ? static_cast<int>(m_selection->rowCount()) : -1;
+    }
+    const std::string sql = selectText(true);
+    if ((returnCode = checkText(sql)) != rc::kOk) return -1;
+    Connection* c = connection(returnCode);
+    if (c == nullptr) return -1;
+    rc::StatementLease statement;
+    returnCode = c->prepare(sql, statement);
+    if (returnCode == rc::kOk) returnCode = c->step(statement);
+    if (returnCode != rc::kOk) {
+        failed(returnCode);
+        return -1;
+    }
+    return sqlite3_column_int(statement.get(), 0);
+}
+
+void DBtable::closeCursor() { m_selection.reset(); }
+
+// ---- Writes ------------------------------------------------------------------------------------
+
+int DBtable::rowInsert(bool) {
+    if (const int injected = rc::injectedFailure(m_name, Op::Insert)) return injected;
+    if (m_desc == nullptr) return rc::kMisuse;
+    int code = rc::kOk;
+    Connection* c = connection(code);
+    if (c == nullptr) return code;
+
+    rc::SqlText insert;
+    rc::SqlText replay;  // re-runs with the serial value this insert was given
+    std::string columns, marks;
+    const rc::ColumnDesc* serial = nullptr;
+    for (const rc::ColumnDesc& column : m_desc->columns) {
+        if (m_desc->hasSerial() && std::string_view(column.name) == m_desc->serialColumn) {
+            serial = &column;
+            continue;
+        }
+        if (!columns.empty()) {
+            columns += ", ";
+            marks += ", ";
+        }
+        columns += column.name;
+        marks += '?';
+        insert.parameters.push_back(rc::fieldValue(column, m_row));
+    }
+    insert.sql = "INSERT INTO " + m_name + " (" + columns + ") VALUES (" + marks + ")";
+    if (serial != nullptr) {
+        replay.sql = "INSERT INTO " + m_name + " (" + std::string(serial->name) + ", " + columns + ") VALUES (?, " + marks + ")";
+        replay.parameters.push_back(std::monostate{});
+        replay.parameters.insert(replay.parameters.end(), insert.parameters.begin(), insert.parameters.end());
+    }
+    // The replay text needs the serial value, known only after the insert ran; so record by
+    // hand: run without recording, then record the replay form.
+    code = c->executeNative(insert, liveTran(), serial ? &replay : nullptr);
+    if (code != rc::kOk) return failed(code);
+    if (serial != nullptr) {
+        const std::int64_t id = c->lastInsertRowId();
+        rc::setSerialField(*serial, m_row, id);
+        c->patchLastRecordedSerial(id);
+    }
+    return rc::kOk;
+}
+
+int DBtable::rowDelete() {
+    if (const int injected = rc::injectedFailure(m_name, Op::Delete)) return injected;
+    std::string sql = "DELETE FROM " + m_name;
+    if (!m_where.empty()) sql += " WHERE " + m_where;
+    if (const int cut = checkText(sql)) return cut;
+    int code = rc::kOk;
+    Connection* c = connection(code);
+    if (c == nullptr) return code;
+    code = c->execute(sql, liveTran());
+    if (code != rc::kOk) return failed(code);
+    return c->changes() > 0 ? rc::kOk : rc::kNoData;
+}
+
+int DBtable::rowUpdate(const char* setText) {
+    if (const int injected = rc::injectedFailure(m_name, Op::Update)) return injected;
+    int code = rc::kOk;
+    Connection* c = connection(code);
+    if (c == nullptr) return code;
+
+    if (setText != nullptr) {
+        if (rc::isCutText(setText)) m_whereCut = true;
+        std::string sql = "UPDATE " + m_name + " SET " + setText;
+        if (!m_where.empty()) sql += " WHERE " + m_where;
+        if (const int cut = checkText(sql)) return cut;
+        code = c->execute(sql, liveTran());
+        if (code != rc::kOk) return failed(code);
+        return c->changes() > 0 ? rc::kOk : rc::kNoData;
+    }
+
+    // The whole bound row, addressed by the table's key; a table without a key needs a WHERE
+    // text, so that no call can overwrite a whole table.
+    if (m_desc == nullptr) return rc::kMisuse;
+    if (m_desc->keys.empty() && m_where.empty()) {
+        m_error = "whole-row update of " + m_name + " needs a key or a WHERE text";
+        return rc::kNoKeyForUpdate;
+    }
+    rc::SqlText update;
+    update.sql = "UPDATE " + m_name + " SET ";
+    bool first = true;
+    for (const rc::ColumnDesc& column : m_desc->columns) {
+        if (m_desc->hasSerial() && std::string_view(column.name) == m_desc->serialColumn) continue;
+        if (!first) update.sql += ", ";
+        first = false;
+        update.sql += column.name;
+        update.sql += " = ?";
+        update.parameters.push_back(rc::fieldValue(column, m_row));
+    }
+    update.sql += " WHERE ";
+    if (!m_desc->keys.empty()) {
+        for (std::size_t k = 0; k < m_desc->keys.size(); ++k) {
+            if (k > 0) update.sql += " AND ";
+            update.sql += m_desc->keys[k];
+            update.sql += " = ?";
+            for (const rc::ColumnDesc& column : m_desc->columns)
+                if (std::string_view(column.name) == m_desc->keys[k]) update.parameters.push_back(rc::fieldValue(column, m_row));
+        }
+    } else {
+        if (const int cut = checkText(m_where)) return cut;
+        rc::SqlText where = rc::toNative(m_where);
+        update.sql += where.sql;
+        update.parameters.insert(update.parameters.end(), where.parameters.begin(), where.parameters.end());
+    }
+    code = c->executeNative(update, liveTran());
+    if (code != rc::kOk) return failed(code);
+    return c->changes() > 0 ? rc::kOk : rc::kNoData;
+}
+
+// ---- Procedure and cursor inputs ---------------------------------------------------------------
+
+void DBtable::valuesClauseCheck(std::size_t room) { m_arguments.reserve(room); }
+
+void DBtable::querySizeCheck(std::size_t room, bool) { m_arguments.reserve(room); }
+
+int DBtable::CallDBsprintfWrapper(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    m_arguments = mmdb::db::formatSql(format, args);
+    va_end(args);
+    return static_cast<int>(m_arguments.size());
+}
+
+void DBtable::ClearBoundInputs() {
+    m_boundInputs.clear();
+    m_inputsBound = false;
+}
+
+void DBtable::BindInput(ZKDBDataTypeBase* value) { m_boundInputs.emplace_back(value); }
+
+// ---- Diagnostics -------------------------------------------------------------------------------
+
+const char* DBtable::getErrorStr(int returnCode) {
+    if (m_error.empty()) {
+        switch (returnCode) {
+            case rc::kOk: m_error = "success"; break;
+            case rc::kNoData: m_error = "no rows"; break;
+            case rc::kDuplicateKey: m_error = "duplicate key"; break;
+            case rc::kLockTimeout: m_error = "lock wait timed out"; break;
+            case rc::kDeadlock: m_error = "lock conflict"; break;
+            default: m_error = "database error " + std::to_string(returnCode); break;
+        }
+    }
+    return m_error.c_str();
+}
+
+// ---- Free functions ----------------------------------------------------------------------------
+
+int getOneRow(DBtable& binding, bool, int, int) {
+    int code = binding.openSelection();
+    if (code == rc::kOk) code = binding.fetchNext();
+    binding.closeCursor();
+    return code;
+}
+
+int getNextRow(DBtable& binding, int* state, int, int) {
+    if (state == nullptr || *state == 0) {
+        const int code = binding.openSelection();
+        if (code != rc::kOk) return code;
+        if (state) *state = 1;
+    }
+    const int code = binding.fetchNext();
+    if (code != rc::kOk) {
+        binding.closeCursor();
+        if (state) *state = 0;
+    }
+    return code;
+}

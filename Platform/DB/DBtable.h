@@ -1,0 +1,149 @@
+#pragma once
+
+// The table layer's binding: the base of every table, procedure and cursor binding. A binding
+// lives for one operation on the caller's stack, built on the caller's DBtran* (or none), and
+// holds one bound row record that each fetch fills.
+//
+//   IdxSIDBStore table(tran);            // a binding built by the row model
+//   table.setWhere(whereText);           // a finished text: never formatted again
+//   int rc = getOneRow(table, false, -1, 0);
+//   if (rc == 0) use(*table.getDataPtr());
+//
+// Return codes: 0 success; 100 no (more) rows, or no row matched an update or delete; 101
+// duplicate key; 1012 lock time-out; 1025 lock conflict; others as in ReturnCodes.h, whose
+// text getErrorStr() gives. Not thread-safe: one binding is used by one thread.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/DB/Format/SqlFormat.h"
+#include "Platform/DB/SqlValue.h"
+#include "Platform/DB/TableDesc.h"
+
+class DBtran;
+class FXCriticalSection;
+class ZKDBDataTypeBase;
+class ZKDBRowBase;
+
+namespace mmdb::db {
+class Connection;
+class Selection;
+}
+
+class DBtable {
+public:
+    DBtable(const char* name, int database, DBtran* tran);
+    virtual ~DBtable();
+    DBtable(const DBtable&) = delete;
+    DBtable& operator=(const DBtable&) = delete;
+
+    DBtran* getTran() const { return m_tran; }
+
+    // ---- Selection -----------------------------------------------------------------------------
+    // A finished WHERE text (SQL Server's dialect), taken as it is: '%' in it is a character.
+    void setWhere(const char* text);
+    // A printf-style WHERE format with arguments, formatted here (quotes in text arguments
+    // that land inside a quoted literal are doubled).
+    template <class... Args>
+        requires(sizeof...(Args) > 0)
+    void setWhere(const char* format, Args... args) {
+        setWhere(mmdb::db::formatSqlv(format, args...).c_str());
+    }
+    void setOrderBy(const char* order);
+    // 4 (reads uncommitted rows) without a transaction, 3 (serializable) for some list reads.
+    // Both hold without further work here: a statement runs on its thread's connection and sees
+    // what that thread's open transaction wrote, and SQLite's transactions are serializable.
+    virtual void setIsolationType(unsigned int type) { m_isolation = type; }
+    void setTop(int rows) { m_top = rows; }
+
+    // ---- Running ---------------------------------------------------------------------------------
+    int openSelection();            // runs the selection (or the procedure / cursor)
+    int fetchNext();                // next row into the bound row: 0, 100 or a failure
+    int countRows(int& returnCode); // rows the selection yields; -1 on failure
+    void closeCursor();
+
+    int rowInsert(bool = true);     // the bound row: 0, 101 or a failure
+    int rowDelete();                // by the WHERE text: 0 or 100
+    // With a SET text and the WHERE text; with null the whole bound row, addressed by the
+    // table's key (or the WHERE text when the table has no key). 100 when no row matched.
+    int rowUpdate(const char* setText);
+    template <class... Args>
+        requires(sizeof...(Args) > 0)
+    int rowUpdate(const char* format, Args... args) {
+        return rowUpdate(mmdb::db::formatSqlv(format, args...).c_str());
+    }
+
+    // Text of the last failure of this binding (database message and statement, secrets
+    // hidden), or a description of the code.
+    const char* getErrorStr(int returnCode);
+
+    // ---- Procedure and cursor inputs -------------------------------------------------------------
+    // Old layer: reserve room, then format the argument text ("%d,'%s',N'%8'").
+    void valuesClauseCheck(std::size_t room);
+    int CallDBsprintfWrapper(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Cursor: reserve room for its whole query text, formatted with CallDBsprintfWrapper.
+    void querySizeCheck(std::size_t room, bool);
+    // New layer: one value object per argument, kept by the layer until cleared.
+    void ClearBoundInputs();
+    void BindInput(ZKDBDataTypeBase* value);
+
+    // Hands the indicator array (one 64-bit entry per column) to the connection: only the new
+    // layer takes it. A fetch sets an entry to -1 for a NULL column and leaves the field as it was.
+    void setExtIndicatorArray(void* indicators);
+
+    static int b_newDBBase;                       // 1: new layer (bound value objects)
+    static FXCriticalSection DBCriticalSection;  // guards registration with a transaction
+
+    const char* getName() const { return m_name.c_str(); }
+    int getKind() const { return static_cast<int>(m_kind); }
+
+protected:
+    // What the row model's binding constructor describes: the row layout and the bound row.
+    void describe(const mmdb::db::TableDesc& desc, void* boundRow);
+
+    mmdb::db::ObjectKind m_kind = mmdb::db::ObjectKind::Table;
+    const char* m_columnList = "";
+    const char* m_headerVersion = nullptr;
+    const char* m_serialColumn = nullptr;
+    void* m_serialValue = nullptr;
+    const char* m_description = "";
+    ZKDBRowBase* m_schema = nullptr;
+    char m_procVersion[21] = {};
+    bool m_inputsBound = false;
+
+private:
+    mmdb::db::Connection* connection(int& rc);
+    bool live() const;
+    DBtran* liveTran() const { return live() ? m_tran : nullptr; }
+    int failed(int rc);
+    int checkText(const std::string& text);
+    int openProcedure();
+    std::string selectText(bool countOnly) const;
+
+    std::string m_name;
+    int m_database;
+    DBtran* m_tran;
+    const mmdb::db::TableDesc* m_desc = nullptr;
+    void* m_row = nullptr;
+    long long* m_indicators = nullptr;
+
+    std::string m_where;
+    bool m_whereCut = false;
+    std::string m_orderBy;
+    unsigned int m_isolation = 0;
+    int m_top = 0;
+
+    std::string m_arguments;  // old layer
+    std::vector<std::unique_ptr<ZKDBDataTypeBase>> m_boundInputs;  // new layer
+
+    std::unique_ptr<mmdb::db::Selection> m_selection;
+    std::string m_error;
+};
+
+// Runs the binding's selection and fetches one row: 0, 100 or a failure. No read stays open.
+int getOneRow(DBtable& binding, bool, int, int);
+// Fetches the next row; `state` is 0 before the first call. The selection closes at 100.
+int getNextRow(DBtable& binding, int* state, int, int);

@@ -1,0 +1,17 @@
+#pragma once
+
+// The one entry from the table layer into the SQL translation: a finished text in SQL Server's
+// dialect becomes SQLite's text with its literals as parameters (cached by shape), and a text
+// bound for a log line has its secret values hidden.
+
+#include <string>
+#include <string_view>
+
+#include "Platform/DB/Connection.h"
+
+namespace mmdb::db {
+
+SqlText toNative(std::string_view sqlServerText);
+std::string redactForLog(std::string_view sqlText);
+
+}  // namespace mmdb::db

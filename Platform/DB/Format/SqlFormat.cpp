@@ -1,0 +1,264 @@
+#include "Platform/DB/Format/SqlFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <sys/types.h>
+
+#include "Platform/Util/SafeString.h"
+
+namespace mmdb::db {
+namespace {
+
+// One parsed conversion: %[flags][width][.precision][length]conversion.
+struct Conversion {
+    std::string flags;
+    int width = -1;       // -1: none
+    int precision = -1;   // -1: none
+    std::string length;   // normalised for snprintf: "", hh, h, l, ll, L, j, z, t
+    char type = '\0';
+    bool leftAlign() const { return flags.find('-') != std::string::npos; }
+
+    // The printf spec with width and precision resolved to numbers.
+    std::string spec() const {
+        std::string s = "%" + flags;
+        if (width >= 0) s += std::to_string(width);
+        if (precision >= 0) s += "." + std::to_string(precision);
+        return s + length + type;
+    }
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Appends one value through snprintf with a spec this file built, sizing the text first
+// so that no value is ever cut.
+template <class T>
+void appendPrintf(std::string& out, const std::string& spec, T value) {
+    char small[128];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+    if (n < 0) return;
+    if (static_cast<std::size_t>(n) < sizeof small) {
+        out.append(small, static_cast<std::size_t>(n));
+        return;
+    }
+    const std::size_t old = out.size();
+    out.resize(old + static_cast<std::size_t>(n) + 1);
+    std::snprintf(&out[old], static_cast<std::size_t>(n) + 1, spec.c_str(), value);
+#pragma GCC diagnostic pop
+    out.resize(old + static_cast<std::size_t>(n));
+}
+
+// Encodes a wide text (one code point per wchar_t) as UTF-8.
+std::string wideToUtf8(const wchar_t* text) {
+    std::string out;
+    for (; *text != L'\0'; ++text) {
+        auto c = static_cast<std::uint32_t>(*text);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Appends a text argument: cut to the precision, quotes doubled inside a literal, then
+// padded to the width. %b and %8 never cut a UTF-8 character in two.
+void appendText(std::string& out, const Conversion& c, const char* text, bool utf8, bool inLiteral) {
+    if (text == nullptr) text = "(null)";
+    std::size_t n = c.precision >= 0 ? strnlen(text, static_cast<std::size_t>(c.precision)) : std::strlen(text);
+    if (utf8 && c.precision >= 0) n = mmdb::utf8PrefixLength(text, n);
+
+    std::string value;
+    value.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        value += text[i];
+        if (inLiteral && text[i] == '\'') value += '\'';
+    }
+    const std::size_t pad = c.width > 0 && value.size() < static_cast<std::size_t>(c.width)
+                                ? static_cast<std::size_t>(c.width) - value.size()
+                                : 0;
+    if (!c.leftAlign()) out.append(pad, ' ');
+    out += value;
+    if (c.leftAlign()) out.append(pad, ' ');
+}
+
+// Reads and appends an integer conversion with the argument type its length asks for.
+void appendInteger(std::string& out, const Conversion& c, va_list& args) {
+    const bool isSigned = c.type == 'd' || c.type == 'i';
+    const std::string spec = c.spec();
+    const std::string& l = c.length;
+    if (l == "ll") {
+        if (isSigned) appendPrintf(out, spec, va_arg(args, long long));
+        else appendPrintf(out, spec, va_arg(args, unsigned long long));
+    } else if (l == "l") {
+        if (isSigned) appendPrintf(out, spec, va_arg(args, long));
+        else appendPrintf(out, spec, va_arg(args, unsigned long));
+    } else if (l == "j") {
+        if (isSigned) appendPrintf(out, spec, va_arg(args, std::intmax_t));
+        else appendPrintf(out, spec, va_arg(args, std::uintmax_t));
+    } else if (l == "z") {
+        if (isSigned) appendPrintf(out, spec, va_arg(args, ssize_t));
+        else appendPrintf(out, spec, va_arg(args, std::size_t));
+    } else if (l == "t") {
+        appendPrintf(out, spec, va_arg(args, std::ptrdiff_t));
+    } else {  // "", "h", "hh": promoted to int; snprintf narrows
+        if (isSigned) appendPrintf(out, spec, va_arg(args, int));
+        else appendPrintf(out, spec, va_arg(args, unsigned int));
+    }
+}
+
+// Parses the conversion that starts after a '%' at `p`. Reads `*` widths and precisions
+// from `args`. Answers the character after the conversion, or null when it is not one
+// this formatter knows (then nothing is read from `args` beyond the `*` values).
+const char* parseConversion(const char* p, Conversion& c, va_list& args) {
+    // "%8" followed by anything that cannot continue a printf spec is the UTF-8 text
+    // conversion; "%8d", "%8s", "%8.2f" stay printf widths.
+    if (p[0] == '8' && (p[1] == '\0' || !std::strchr("0123456789.hlLqjzZtI$diouxXeEfFgGaAcsSpnb", p[1]))) {
+        c.type = '8';
+        return p + 1;
+    }
+    while (*p != '\0' && std::strchr("-+ #0", *p)) c.flags += *p++;
+    if (*p == '*') {
+        c.width = va_arg(args, int);
+        if (c.width < 0) {  // a negative width means left-aligned
+            c.flags += '-';
+            c.width = c.width == INT32_MIN ? INT32_MAX : -c.width;
+        }
+        ++p;
+    } else {
+        while (isDigit(*p)) c.width = (c.width < 0 ? 0 : c.width) * 10 + (*p++ - '0');
+    }
+    if (*p == '.') {
+        ++p;
+        if (*p == '*') {
+            c.precision = va_arg(args, int);
+            if (c.precision < 0) c.precision = -1;  // as if none was given
+            ++p;
+        } else {
+            c.precision = 0;
+            while (isDigit(*p)) c.precision = c.precision * 10 + (*p++ - '0');
+        }
+    }
+    if (std::strncmp(p, "I64", 3) == 0 || std::strncmp(p, "ll", 2) == 0) {
+        c.length = "ll";
+        p += *p == 'I' ? 3 : 2;
+    } else if (std::strncmp(p, "I32", 3) == 0) {
+        p += 3;
+    } else if (std::strncmp(p, "hh", 2) == 0) {
+        c.length = "hh";
+        p += 2;
+    } else if (*p == 'q') {
+        c.length = "ll";
+        ++p;
+    } else if (*p == 'Z') {
+        c.length = "z";
+        ++p;
+    } else if (*p != '\0' && std::strchr("hlLjzt", *p)) {
+        c.length = *p++;
+    }
+    if (*p == '\0' || !std::strchr("diouxXeEfFgGaAcsSpnb", *p)) return nullptr;
+    c.type = *p;
+    return p + 1;
+}
+
+}  // namespace
+
+void appendSql(std::string& out, const char* format, va_list source) {
+    if (format == nullptr) return;
+    va_list args;
+    va_copy(args, source);
+    bool inLiteral = false;
+    const char* p = format;
+    while (*p != '\0') {
+        if (*p != '%') {
+            if (*p == '\'') inLiteral = !inLiteral;
+            out += *p++;
+            continue;
+        }
+        if (p[1] == '%') {
+            out += '%';
+            p += 2;
+            continue;
+        }
+        Conversion c;
+        const char* next = parseConversion(p + 1, c, args);
+        if (next == nullptr) {  // not a conversion: a plain '%', scanning goes on after it
+            out += *p++;
+            continue;
+        }
+        p = next;
+        switch (c.type) {
+        case 's':
+            if (c.length != "l") {
+                appendText(out, c, va_arg(args, const char*), false, inLiteral);
+                break;
+            }
+            [[fallthrough]];
+        case 'S': {  // a wide text, written as UTF-8
+            const wchar_t* wide = va_arg(args, const wchar_t*);
+            appendText(out, c, wide ? wideToUtf8(wide).c_str() : nullptr, true, inLiteral);
+            break;
+        }
+        case 'b':
+        case '8':
+            appendText(out, c, va_arg(args, const char*), true, inLiteral);
+            break;
+        case 'c': {  // a NUL character is left out: it would end the SQL text
+            const char text[2] = {static_cast<char>(va_arg(args, int)), '\0'};
+            Conversion asText = c;
+            asText.precision = -1;
+            appendText(out, asText, text, false, inLiteral);
+            break;
+        }
+        case 'p':
+            appendPrintf(out, c.spec(), va_arg(args, void*));
+            break;
+        case 'n':
+            (void)va_arg(args, void*);  // never write through a pointer taken from a format
+            break;
+        case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
+            if (c.length == "L") appendPrintf(out, c.spec(), va_arg(args, long double));
+            else {
+                c.length.clear();
+                appendPrintf(out, c.spec(), va_arg(args, double));
+            }
+            break;
+        default:
+            appendInteger(out, c, args);
+            break;
+        }
+    }
+    va_end(args);
+}
+
+std::string formatSql(const char* format, va_list args) {
+    std::string out;
+    appendSql(out, format, args);
+    return out;
+}
+
+std::string formatSqlv(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string out = formatSql(format, args);
+    va_end(args);
+    return out;
+}
+
+}  // namespace mmdb::db

@@ -1,0 +1,147 @@
+#include "Platform/DB/RowCodec.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "Platform/DB/TimeStamp.h"
+#include "Platform/DB/TimeText.h"
+#include "Platform/Util/SafeString.h"
+
+namespace mmdb::db {
+namespace {
+
+template <class T>
+T& field(void* row, const ColumnDesc& column) {
+    return *reinterpret_cast<T*>(static_cast<char*>(row) + column.offset);
+}
+
+template <class T>
+const T& field(const void* row, const ColumnDesc& column) {
+    return *reinterpret_cast<const T*>(static_cast<const char*>(row) + column.offset);
+}
+
+void storeText(void* row, const ColumnDesc& column, std::string_view text) {
+    if (column.width == 0) {
+        char*& owned = field<char*>(row, column);
+        delete[] owned;
+        owned = new char[text.size() + 1];
+        std::memcpy(owned, text.data(), text.size());
+        owned[text.size()] = '\0';
+        return;
+    }
+    char* target = &field<char>(row, column);
+    const std::size_t room = static_cast<std::size_t>(column.width) - 1;
+    std::size_t n = text.size() < room ? text.size() : room;
+    if (n < text.size() && column.type == ColumnType::UnicodeText) {
+        // Never cut a UTF-8 character in two.
+        const std::string whole(text);
+        n = utf8PrefixLength(whole.c_str(), room);
+    }
+    std::memcpy(target, text.data(), n);
+    target[n] = '\0';
+}
+
+// One reader for both sources of rows: a SQLite statement and a stand-in's result row.
+struct StatementSource {
+    sqlite3_stmt* stmt;
+    bool isNull(int i) const { return sqlite3_column_type(stmt, i) == SQLITE_NULL; }
+    std::int64_t integer(int i) const { return sqlite3_column_int64(stmt, i); }
+    double real(int i) const { return sqlite3_column_double(stmt, i); }
+    std::string_view text(int i) const {
+        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return {p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))};
+    }
+    int size() const { return sqlite3_column_count(stmt); }
+};
+
+struct ValuesSource {
+    const ResultRow& values;
+    mutable std::string scratch;
+    bool isNull(int i) const { return mmdb::db::isNull(values[static_cast<std::size_t>(i)]); }
+    std::int64_t integer(int i) const { return asInt(values[static_cast<std::size_t>(i)]); }
+    double real(int i) const { return asReal(values[static_cast<std::size_t>(i)]); }
+    std::string_view text(int i) const {
+        const SqlValue& v = values[static_cast<std::size_t>(i)];
+        if (auto* s = std::get_if<std::string>(&v)) return *s;
+        scratch = asText(v);
+        return scratch;
+    }
+    int size() const { return static_cast<int>(values.size()); }
+};
+
+template <class Source>
+void fill(const Source& source, const TableDesc& desc, void* row, long long* indicators) {
+    const int columns = std::min(static_cast<int>(desc.columns.size()), source.size());
+    for (int i = 0; i < columns; ++i) {
+        const ColumnDesc& column = desc.columns[static_cast<std::size_t>(i)];
+        if (source.isNull(i)) {
+            if (indicators) indicators[i] = kNullIndicator;
+            continue;
+        }
+        long long length = 0;
+        switch (column.type) {
+            case ColumnType::Int:
+                field<int>(row, column) = static_cast<int>(source.integer(i));
+                length = sizeof(int);
+                break;
+            case ColumnType::BigInt:
+            case ColumnType::Time64:
+                field<long long>(row, column) = source.integer(i);
+                length = sizeof(long long);
+                break;
+            case ColumnType::Float:
+                field<float>(row, column) = static_cast<float>(source.real(i));
+                length = sizeof(float);
+                break;
+            case ColumnType::Timestamp:
+                parseTimeText(source.text(i), field<tagTIMESTAMP_STRUCT>(row, column));
+                length = sizeof(tagTIMESTAMP_STRUCT);
+                break;
+            case ColumnType::Text:
+            case ColumnType::UnicodeText: {
+                const std::string_view text = source.text(i);
+                storeText(row, column, text);
+                length = static_cast<long long>(text.size());
+                break;
+            }
+        }
+        if (indicators) indicators[i] = length;
+    }
+}
+
+}  // namespace
+
+void readRow(sqlite3_stmt* stmt, const TableDesc& desc, void* row, long long* indicators) {
+    fill(StatementSource{stmt}, desc, row, indicators);
+}
+
+void readRow(const ResultRow& values, const TableDesc& desc, void* row, long long* indicators) {
+    fill(ValuesSource{values, {}}, desc, row, indicators);
+}
+
+SqlValue fieldValue(const ColumnDesc& column, const void* row) {
+    switch (column.type) {
+        case ColumnType::Int: return std::int64_t{field<int>(row, column)};
+        case ColumnType::BigInt:
+        case ColumnType::Time64: return std::int64_t{field<long long>(row, column)};
+        case ColumnType::Float: return double{field<float>(row, column)};
+        case ColumnType::Timestamp: return timeText(field<tagTIMESTAMP_STRUCT>(row, column));
+        case ColumnType::Text:
+        case ColumnType::UnicodeText:
+            if (column.width == 0) {
+                const char* owned = field<char*>(row, column);
+                if (owned == nullptr) return std::monostate{};
+                return std::string(owned);
+            }
+            const char* text = &field<char>(row, column);
+            return std::string(text, strnlen(text, static_cast<std::size_t>(column.width)));
+    }
+    return std::monostate{};
+}
+
+void setSerialField(const ColumnDesc& column, void* row, std::int64_t value) {
+    if (column.type == ColumnType::Int) field<int>(row, column) = static_cast<int>(value);
+    else field<long long>(row, column) = value;
+}
+
+}  // namespace mmdb::db

@@ -1,0 +1,26 @@
+#pragma once
+
+// Tables of the embedded database, made from the row model's table descriptions.
+//  - Types hold as on the production server: a 32-bit column refuses a value outside its range.
+//  - A serial column becomes the auto-increment row id (never reused after a delete); a declared
+//    key that is not the serial column becomes the primary key or a unique constraint.
+//  - Every text column compares without regard to case and trailing blanks (collation MMTEXT).
+//  - Tables of database 5 go to the attached history file.
+
+#include <string>
+
+#include "Platform/DB/TableDesc.h"
+
+namespace mmdb::db {
+
+std::string tableDdl(const TableDesc& desc);
+
+// Creates the table if it does not exist yet: 0 or a return code. Procedures and the cursor
+// have no table and answer 0.
+int createTable(const TableDesc& desc);
+
+// Runs DDL or other SQL (SQLite's dialect) as it is, outside any transaction: fixtures and
+// `mmdb schema create` use it for tables that no row record describes.
+int executeSql(const std::string& sql);
+
+}  // namespace mmdb::db

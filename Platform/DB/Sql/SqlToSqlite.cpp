@@ -1,0 +1,235 @@
+#include "Platform/DB/Sql/SqlToSqlite.h"
+
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+#include "Platform/DB/Sql/SqlTimeLiteral.h"
+#include "Platform/DB/Sql/SqlTokenizer.h"
+#include "Platform/DB/Sql/SqlTranslator.h"
+
+namespace mmdb::db::sql {
+namespace {
+
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+constexpr std::size_t kCacheCapacity = 4096;
+
+struct Shape {
+    std::string text;
+    std::vector<SqlParameter> values;
+};
+
+bool isWord(const Token& t, std::string_view word) {
+    return t.kind == TokenKind::Identifier && equalsIgnoreCase(t.text, word);
+}
+bool isOp(const Token& t, std::string_view op) { return t.kind == TokenKind::Operator && t.text == op; }
+
+std::size_t nextSig(const std::vector<Token>& v, std::size_t i) {
+    for (std::size_t j = i + 1; j < v.size(); ++j)
+        if (!isTrivia(v[j])) return j;
+    return npos;
+}
+
+// Type names whose parenthesised numbers are lengths or precisions, never values.
+bool isSizedTypeName(const Token& t) {
+    static constexpr std::array<std::string_view, 11> kTypes = {
+        "char", "nchar", "varchar", "nvarchar", "binary", "varbinary",
+        "decimal", "numeric", "float", "datetime2", "datetimeoffset",
+    };
+    if (t.kind != TokenKind::Identifier) return false;
+    for (std::string_view type : kTypes)
+        if (equalsIgnoreCase(t.text, type)) return true;
+    return false;
+}
+
+std::optional<SqlParameter> numberValue(std::string_view text) {
+    if (text.size() > 1 && (text[1] == 'x' || text[1] == 'X')) return std::nullopt;
+    if (text.find_first_of(".eE") == std::string_view::npos) {
+        std::int64_t value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+        return SqlParameter{value};
+    }
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size()) return std::nullopt;
+    return SqlParameter{value};
+}
+
+// Nesting state while walking the text: which parentheses hold type lengths, and which
+// levels are inside an ORDER BY / GROUP BY list.
+struct Level {
+    bool typeLengths = false;
+    bool orderList = false;
+};
+
+std::optional<Shape> takeLiteralsOut(std::string_view sql) {
+    const std::vector<Token> tokens = tokenize(sql);
+    Shape shape;
+    shape.text.reserve(sql.size());
+    std::vector<Level> levels(1);
+    const Token* previous = nullptr;  // the last significant token
+
+    auto placeholder = [&](std::size_t i, SqlParameter value) {
+        shape.values.push_back(std::move(value));
+        shape.text += '?';
+        // "'a'5" must not become "?5", a numbered parameter.
+        if (i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Number) shape.text += ' ';
+    };
+
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.unterminated || t.kind == TokenKind::Parameter) return std::nullopt;
+        switch (t.kind) {
+            case TokenKind::Whitespace:
+                // Blanks do not change a statement; one shape for any spacing. A line break
+                // stays one, it may end a -- comment.
+                shape.text += t.text.find('\n') != std::string_view::npos ? '\n' : ' ';
+                continue;
+            case TokenKind::Comment:
+                shape.text += t.text;
+                continue;
+            case TokenKind::String:
+            case TokenKind::NString:
+                if (previous && isWord(*previous, "AS")) {
+                    shape.text += t.text;  // an alias written as a string
+                } else {
+                    std::string value = literalValue(t);
+                    if (auto stamp = canonicalTimeStamp(value)) value = std::move(*stamp);
+                    placeholder(i, SqlParameter{std::move(value)});
+                }
+                break;
+            case TokenKind::Number: {
+                const Level& level = levels.back();
+                bool keep = level.typeLengths;
+                if (level.orderList && previous && (isWord(*previous, "BY") || isOp(*previous, ","))) {
+                    // ORDER BY 2 names a column; ORDER BY ? would order by a constant.
+                    const std::size_t next = nextSig(tokens, i);
+                    keep = next == npos || isOp(tokens[next], ",") || isOp(tokens[next], ")") ||
+                           isOp(tokens[next], ";") || isWord(tokens[next], "ASC") || isWord(tokens[next], "DESC") ||
+                           isWord(tokens[next], "COLLATE") || isWord(tokens[next], "NULLS") ||
+                           isWord(tokens[next], "LIMIT") || isWord(tokens[next], "OFFSET") ||
+                           isWord(tokens[next], "HAVING") || isWord(tokens[next], "UNION");
+                }
+                std::optional<SqlParameter> value;
+                if (!keep) value = numberValue(t.text);
+                if (value)
+                    placeholder(i, std::move(*value));
+                else
+                    shape.text += t.text;
+                break;
+            }
+            case TokenKind::Operator:
+                if (t.text == "(") {
+                    levels.push_back(Level{previous && isSizedTypeName(*previous), false});
+                } else if (t.text == ")" && levels.size() > 1) {
+                    levels.pop_back();
+                }
+                shape.text += t.text;
+                break;
+            case TokenKind::Identifier:
+                if (isWord(t, "BY") && previous && (isWord(*previous, "ORDER") || isWord(*previous, "GROUP")))
+                    levels.back().orderList = true;
+                else if (isWord(t, "LIMIT") || isWord(t, "HAVING") || isWord(t, "UNION") ||
+                         isWord(t, "INTERSECT") || isWord(t, "EXCEPT") || isWord(t, "OFFSET"))
+                    levels.back().orderList = false;
+                shape.text += t.text;
+                break;
+            default:
+                shape.text += t.text;
+                break;
+        }
+        previous = &t;
+    }
+    if (shape.values.size() > kMaxParameters) return std::nullopt;
+    return shape;
+}
+
+struct Translation {
+    std::string sql;
+    std::vector<int> parameterOrder;
+};
+
+// Least-recently-used map from shape to translation.
+class TranslationCache {
+public:
+    explicit TranslationCache(std::size_t capacity) : capacity_(capacity) {}
+
+    Translation get(const std::string& shape) {
+        {
+            std::lock_guard lock(mutex_);
+            if (auto it = map_.find(shape); it != map_.end()) {
+                ++hits_;
+                order_.splice(order_.begin(), order_, it->second.position);
+                return it->second.translation;
+            }
+            ++misses_;
+        }
+        // Translate outside the lock; two threads racing on one new shape both compute it.
+        Translation t;
+        t.sql = translateWithPlaceholders(shape, t.parameterOrder);
+        std::lock_guard lock(mutex_);
+        if (map_.find(shape) == map_.end()) {
+            if (map_.size() >= capacity_) {
+                map_.erase(order_.back());
+                order_.pop_back();
+            }
+            order_.push_front(shape);
+            map_.emplace(shape, Entry{t, order_.begin()});
+        }
+        return t;
+    }
+
+    TranslationCacheStats stats() {
+        std::lock_guard lock(mutex_);
+        return TranslationCacheStats{hits_, misses_, map_.size(), capacity_};
+    }
+
+    void clear() {
+        std::lock_guard lock(mutex_);
+        map_.clear();
+        order_.clear();
+        hits_ = misses_ = 0;
+    }
+
+private:
+    struct Entry {
+        Translation translation;
+        std::list<std::string>::iterator position;
+    };
+    std::mutex mutex_;
+    std::size_t capacity_;
+    std::list<std::string> order_;  // most recently used first
+    std::unordered_map<std::string, Entry> map_;
+    std::size_t hits_ = 0;
+    std::size_t misses_ = 0;
+};
+
+TranslationCache& cache() {
+    static TranslationCache instance(kCacheCapacity);
+    return instance;
+}
+
+}  // namespace
+
+PreparedText toSqlite(std::string_view sqlServerText) {
+    std::optional<Shape> shape = takeLiteralsOut(sqlServerText);
+    if (!shape) return PreparedText{translate(sqlServerText), {}};
+    const Translation t = cache().get(shape->text);
+    PreparedText out;
+    out.sql = t.sql;
+    out.parameters.reserve(t.parameterOrder.size());
+    for (int index : t.parameterOrder) out.parameters.push_back(shape->values[static_cast<std::size_t>(index)]);
+    return out;
+}
+
+TranslationCacheStats translationCacheStats() { return cache().stats(); }
+
+void clearTranslationCache() { cache().clear(); }
+
+}  // namespace mmdb::db::sql

@@ -1,0 +1,372 @@
+#include "Platform/DB/Sql/SqlTranslator.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "Platform/DB/Sql/SqlTimeLiteral.h"
+#include "Platform/DB/Sql/SqlTokenizer.h"
+
+namespace mmdb::db::sql {
+namespace {
+
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+// A token of the text being rewritten. Rewrites insert pieces of their own text (kind Other).
+struct Piece {
+    TokenKind kind = TokenKind::Other;
+    std::string text;
+    int parameter = -1;  // index of a `?` placeholder in the input, or -1
+};
+
+using Pieces = std::vector<Piece>;
+
+bool isWord(const Piece& p, std::string_view word) {
+    return p.kind == TokenKind::Identifier && equalsIgnoreCase(p.text, word);
+}
+bool isOp(const Piece& p, std::string_view op) { return p.kind == TokenKind::Operator && p.text == op; }
+bool isTrivia(const Piece& p) { return p.kind == TokenKind::Whitespace || p.kind == TokenKind::Comment; }
+
+std::size_t nextSig(const Pieces& v, std::size_t i) {
+    for (std::size_t j = i + 1; j < v.size(); ++j)
+        if (!isTrivia(v[j])) return j;
+    return npos;
+}
+
+std::size_t prevSig(const Pieces& v, std::size_t i) {
+    for (std::size_t j = i; j-- > 0;)
+        if (!isTrivia(v[j])) return j;
+    return npos;
+}
+
+// Index of the ')' matching the '(' at `open`, or npos when the text ends first.
+std::size_t matchParen(const Pieces& v, std::size_t open) {
+    int depth = 0;
+    for (std::size_t j = open; j < v.size(); ++j) {
+        if (isOp(v[j], "(")) ++depth;
+        if (isOp(v[j], ")") && --depth == 0) return j;
+    }
+    return npos;
+}
+
+// First index in [from, to) of a ',' at the nesting level of `from`, or `to`.
+std::size_t topLevelComma(const Pieces& v, std::size_t from, std::size_t to) {
+    int depth = 0;
+    for (std::size_t j = from; j < to; ++j) {
+        if (isOp(v[j], "(")) ++depth;
+        if (isOp(v[j], ")")) --depth;
+        if (depth == 0 && isOp(v[j], ",")) return j;
+    }
+    return to;
+}
+
+Piece text(std::string s) { return Piece{TokenKind::Other, std::move(s), -1}; }
+
+Pieces toPieces(std::string_view sql) {
+    Pieces out;
+    int parameter = 0;
+    for (const Token& t : tokenize(sql)) {
+        Piece p{t.kind, std::string(t.text), -1};
+        if (t.kind == TokenKind::Parameter) p.parameter = parameter++;
+        if ((t.kind == TokenKind::String || t.kind == TokenKind::NString) && !t.unterminated) {
+            // N'x' is plain 'x' for SQLite (texts are UTF-8 either way).
+            if (t.kind == TokenKind::NString) p.text.erase(0, 1);
+            p.kind = TokenKind::String;
+            if (auto stamp = canonicalTimeStamp(literalValue(t))) p.text = "'" + *stamp + "'";
+        }
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// ---- dbo. prefix -------------------------------------------------------------------------
+
+void dropSchemaPrefix(Pieces& v) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const bool dbo = isWord(v[i], "dbo") ||
+                         (v[i].kind == TokenKind::QuotedIdentifier && v[i].text.size() == 5 &&
+                          equalsIgnoreCase(std::string_view(v[i].text).substr(1, 3), "dbo"));
+        if (!dbo) continue;
+        const std::size_t dot = nextSig(v, i);
+        if (dot == npos || !isOp(v[dot], ".")) continue;
+        const std::size_t before = prevSig(v, i);
+        if (before != npos && isOp(v[before], ".")) continue;  // db.dbo.name: leave three-part names
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(dot) + 1);
+    }
+}
+
+// ---- table hints -------------------------------------------------------------------------
+
+bool isTableHint(const Piece& p) {
+    static constexpr std::array<std::string_view, 19> kHints = {
+        "NOLOCK",   "READUNCOMMITTED", "READCOMMITTED", "READCOMMITTEDLOCK", "REPEATABLEREAD",
+        "SERIALIZABLE", "HOLDLOCK",    "UPDLOCK",       "XLOCK",             "ROWLOCK",
+        "PAGLOCK",  "TABLOCK",         "TABLOCKX",      "READPAST",          "NOWAIT",
+        "NOEXPAND", "FORCESEEK",       "FORCESCAN",     "SNAPSHOT",
+    };
+    return p.kind == TokenKind::Identifier &&
+           std::any_of(kHints.begin(), kHints.end(), [&](std::string_view h) { return equalsIgnoreCase(p.text, h); });
+}
+
+void dropTableHints(Pieces& v) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (!isOp(v[i], "(")) continue;
+        // The parenthesis must hold only hint words separated by commas or blanks.
+        std::size_t j = nextSig(v, i);
+        bool sawHint = false;
+        while (j != npos && isTableHint(v[j])) {
+            sawHint = true;
+            j = nextSig(v, j);
+            if (j != npos && isOp(v[j], ",")) j = nextSig(v, j);
+        }
+        if (!sawHint || j == npos || !isOp(v[j], ")")) continue;
+        const std::size_t before = prevSig(v, i);
+        if (before == npos) continue;
+        std::size_t start = i;
+        if (isWord(v[before], "WITH"))
+            start = before;
+        else if (v[before].kind != TokenKind::Identifier && v[before].kind != TokenKind::QuotedIdentifier)
+            continue;  // a bare hint follows a table name or alias
+        // One blank in place of the hint, so "WITH (NOLOCK)INNER JOIN" keeps its words apart.
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(start) + 1, v.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+        v[start] = Piece{TokenKind::Whitespace, " ", -1};
+    }
+}
+
+// ---- ISNULL, CONVERT, CAST -----------------------------------------------------------------
+
+void renameIsNull(Pieces& v) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const std::size_t next = nextSig(v, i);
+        if (isWord(v[i], "ISNULL") && next != npos && isOp(v[next], "(")) v[i].text = "ifnull";
+    }
+}
+
+// SQLite's affinity for a SQL Server type name, or nullopt when the name is not a type.
+std::optional<std::string_view> sqliteType(std::string_view name) {
+    struct Mapping {
+        std::string_view from, to;
+    };
+    static constexpr std::array<Mapping, 27> kTypes = {{
+        {"char", "TEXT"},        {"nchar", "TEXT"},     {"varchar", "TEXT"},     {"nvarchar", "TEXT"},
+        {"text", "TEXT"},        {"ntext", "TEXT"},     {"sysname", "TEXT"},     {"uniqueidentifier", "TEXT"},
+        {"xml", "TEXT"},         {"datetime", "TEXT"},  {"datetime2", "TEXT"},   {"smalldatetime", "TEXT"},
+        {"date", "TEXT"},        {"int", "INTEGER"},    {"integer", "INTEGER"},  {"bigint", "INTEGER"},
+        {"smallint", "INTEGER"}, {"tinyint", "INTEGER"}, {"bit", "INTEGER"},     {"float", "REAL"},
+        {"real", "REAL"},        {"decimal", "NUMERIC"}, {"numeric", "NUMERIC"}, {"money", "NUMERIC"},
+        {"smallmoney", "NUMERIC"}, {"binary", "BLOB"},  {"varbinary", "BLOB"},
+    }};
+    for (const Mapping& m : kTypes)
+        if (equalsIgnoreCase(name, m.from)) return m.to;
+    return std::nullopt;
+}
+
+// The affinity of the type written in [from, to): a name and an optional (length) part.
+std::optional<std::string_view> typeIn(const Pieces& v, std::size_t from, std::size_t to) {
+    std::size_t name = from;
+    while (name < to && isTrivia(v[name])) ++name;
+    if (name >= to || v[name].kind != TokenKind::Identifier) return std::nullopt;
+    const std::size_t after = nextSig(v, name);
+    if (after != npos && after < to && !(isOp(v[after], "(") && matchParen(v, after) != npos &&
+                                         nextSig(v, matchParen(v, after)) >= to))
+        return std::nullopt;
+    return sqliteType(v[name].text);
+}
+
+Pieces slice(Pieces& v, std::size_t from, std::size_t to) {
+    return Pieces(std::make_move_iterator(v.begin() + static_cast<std::ptrdiff_t>(from)),
+                  std::make_move_iterator(v.begin() + static_cast<std::ptrdiff_t>(to)));
+}
+
+void replaceRange(Pieces& v, std::size_t from, std::size_t toInclusive, Pieces replacement) {
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(from), v.begin() + static_cast<std::ptrdiff_t>(toInclusive) + 1);
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(from), std::make_move_iterator(replacement.begin()),
+             std::make_move_iterator(replacement.end()));
+}
+
+void rewriteConversions(Pieces& v) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const bool convert = isWord(v[i], "CONVERT");
+        if (!convert && !isWord(v[i], "CAST")) continue;
+        const std::size_t open = nextSig(v, i);
+        if (open == npos || !isOp(v[open], "(")) continue;
+        const std::size_t close = matchParen(v, open);
+        if (close == npos) continue;
+        if (convert) {
+            // CONVERT(type, expression [, style]): the style only formats dates and is dropped.
+            const std::size_t comma = topLevelComma(v, open + 1, close);
+            if (comma == close) continue;
+            const auto type = typeIn(v, open + 1, comma);
+            if (!type) continue;
+            std::size_t exprStart = comma + 1;
+            while (exprStart < close && isTrivia(v[exprStart])) ++exprStart;
+            const std::size_t exprEnd = topLevelComma(v, exprStart, close);
+            Pieces out;
+            out.push_back(text("CAST("));
+            Pieces expr = slice(v, exprStart, exprEnd);
+            out.insert(out.end(), std::make_move_iterator(expr.begin()), std::make_move_iterator(expr.end()));
+            out.push_back(text(" AS " + std::string(*type) + ")"));
+            replaceRange(v, i, close, std::move(out));
+        } else {
+            // CAST(expression AS type): only the type changes.
+            std::size_t as = npos;
+            int depth = 0;
+            for (std::size_t j = open; j < close; ++j) {
+                if (isOp(v[j], "(")) ++depth;
+                if (isOp(v[j], ")")) --depth;
+                if (depth == 1 && isWord(v[j], "AS")) as = j;
+            }
+            if (as == npos) continue;
+            const auto type = typeIn(v, as + 1, close);
+            if (!type) continue;
+            Pieces out;
+            out.push_back(text(" " + std::string(*type)));
+            replaceRange(v, as + 1, close - 1, std::move(out));
+        }
+    }
+}
+
+// ---- compound assignment -----------------------------------------------------------------
+
+void expandCompoundAssignments(Pieces& v) {
+    static constexpr std::array<std::string_view, 7> kOps = {"+=", "-=", "*=", "/=", "%=", "&=", "|="};
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i].kind != TokenKind::Operator ||
+            std::find(kOps.begin(), kOps.end(), v[i].text) == kOps.end())
+            continue;
+        // The target: a column, possibly qualified (t.col).
+        std::size_t first = prevSig(v, i);
+        if (first == npos || (v[first].kind != TokenKind::Identifier && v[first].kind != TokenKind::QuotedIdentifier))
+            continue;
+        for (;;) {
+            const std::size_t dot = prevSig(v, first);
+            if (dot == npos || !isOp(v[dot], ".")) break;
+            const std::size_t owner = prevSig(v, dot);
+            if (owner == npos) break;
+            first = owner;
+        }
+        std::string target;
+        for (std::size_t j = first; j < i; ++j)
+            if (!isTrivia(v[j])) target += v[j].text;
+
+        // The value runs to the next comma or the end of the SET list.
+        std::size_t end = i + 1;
+        int depth = 0;
+        for (; end < v.size(); ++end) {
+            if (isOp(v[end], "(")) ++depth;
+            if (isOp(v[end], ")") && --depth < 0) break;
+            if (depth == 0 && (isOp(v[end], ",") || isOp(v[end], ";") || isWord(v[end], "WHERE") ||
+                               isWord(v[end], "FROM") || isWord(v[end], "RETURNING")))
+                break;
+        }
+        std::size_t last = end;  // one past the value's last significant piece
+        while (last > i + 1 && isTrivia(v[last - 1])) --last;
+        if (last == i + 1) continue;  // no value: leave the text for SQLite to report
+        const std::string op = v[i].text.substr(0, 1);
+        v.insert(v.begin() + static_cast<std::ptrdiff_t>(last), text(")"));
+        v[i] = text("= " + target + " " + op + " (");
+        // Drop the blanks between the operator and the value, the piece above ends in "(".
+        while (i + 1 < v.size() && v[i + 1].kind == TokenKind::Whitespace)
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
+}
+
+// ---- TOP n -> LIMIT n --------------------------------------------------------------------
+
+bool isCompoundWord(const Piece& p) {
+    return isWord(p, "UNION") || isWord(p, "INTERSECT") || isWord(p, "EXCEPT");
+}
+
+// Moves one TOP of a SELECT to a LIMIT; answers whether it did (the vector changed).
+bool moveTop(Pieces& v, std::size_t top) {
+    std::size_t select = prevSig(v, top);
+    if (select == npos) return false;
+    if (isWord(v[select], "DISTINCT") || isWord(v[select], "ALL")) select = prevSig(v, select);
+    if (select == npos || !isWord(v[select], "SELECT")) return false;
+
+    std::size_t countFirst = nextSig(v, top);
+    if (countFirst == npos) return false;
+    std::size_t countLast = countFirst;
+    if (isOp(v[countFirst], "(")) {
+        countLast = matchParen(v, countFirst);
+        if (countLast == npos) return false;
+    } else if (v[countFirst].kind != TokenKind::Number && v[countFirst].kind != TokenKind::Parameter) {
+        return false;
+    }
+    const std::size_t after = nextSig(v, countLast);
+    if (after != npos && (isWord(v[after], "PERCENT") || isWord(v[after], "WITH"))) return false;
+
+    // The end of this SELECT: the ')' closing its sub-select, a UNION of a compound, or the end.
+    std::size_t end = countLast + 1;
+    int depth = 0;
+    bool compound = false;
+    for (; end < v.size(); ++end) {
+        if (isOp(v[end], "(")) ++depth;
+        if (isOp(v[end], ")") && --depth < 0) break;
+        if (depth == 0 && isOp(v[end], ";")) break;
+        if (depth == 0 && isCompoundWord(v[end])) {
+            compound = true;
+            break;
+        }
+    }
+    std::size_t insertAt = end;
+    while (insertAt > countLast + 1 && isTrivia(v[insertAt - 1])) --insertAt;
+
+    Pieces limit;
+    limit.push_back(text(" LIMIT "));
+    Pieces count = slice(v, countFirst, countLast + 1);
+    limit.insert(limit.end(), std::make_move_iterator(count.begin()), std::make_move_iterator(count.end()));
+    if (compound) limit.push_back(text(")"));  // a compound member takes no LIMIT of its own
+
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(insertAt), std::make_move_iterator(limit.begin()),
+             std::make_move_iterator(limit.end()));
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(top), v.begin() + static_cast<std::ptrdiff_t>(countLast) + 1);
+    if (compound) v.insert(v.begin() + static_cast<std::ptrdiff_t>(select), text("SELECT * FROM ("));
+    return true;
+}
+
+void moveTopsToLimits(Pieces& v) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (isWord(v[i], "TOP") && moveTop(v, i)) i = 0;
+    }
+}
+
+// ---- rendering ---------------------------------------------------------------------------
+
+std::string render(const Pieces& v, std::vector<int>* order) {
+    std::string out;
+    const Piece* previous = nullptr;
+    for (const Piece& p : v) {
+        if (p.text.empty()) continue;
+        // "5WHERE": a number glued to a word is one bad token for SQLite.
+        if (previous && (previous->kind == TokenKind::Number || previous->kind == TokenKind::Parameter) &&
+            (p.kind == TokenKind::Identifier || p.kind == TokenKind::Number || p.kind == TokenKind::Parameter ||
+             p.kind == TokenKind::QuotedIdentifier || p.kind == TokenKind::String))
+            out += ' ';
+        out += p.text;
+        if (order && p.parameter >= 0) order->push_back(p.parameter);
+        previous = &p;
+    }
+    return out;
+}
+
+std::string translatePieces(Pieces v, std::vector<int>* order) {
+    dropSchemaPrefix(v);
+    dropTableHints(v);
+    renameIsNull(v);
+    rewriteConversions(v);
+    expandCompoundAssignments(v);
+    moveTopsToLimits(v);
+    return render(v, order);
+}
+
+}  // namespace
+
+std::string translate(std::string_view sqlServerText) { return translatePieces(toPieces(sqlServerText), nullptr); }
+
+std::string translateWithPlaceholders(std::string_view text, std::vector<int>& parameterOrder) {
+    parameterOrder.clear();
+    return translatePieces(toPieces(text), &parameterOrder);
+}
+
+}  // namespace mmdb::db::sql

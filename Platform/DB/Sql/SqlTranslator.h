@@ -1,0 +1,35 @@
+#pragma once
+
+// Turns an SQL text in SQL Server's dialect, as the data-access code builds it, into one that
+// SQLite runs with the same meaning. Works on tokens, so literals and bracketed names are
+// never rewritten by accident. Rewrites:
+//   - table hints dropped: WITH (NOLOCK), with(READUNCOMMITTED), T(nolock), T (NOLOCK) alias,
+//     ROWLOCK, UPDLOCK, HOLDLOCK, READPAST and the other lock hints, alone or in lists;
+//   - SELECT [DISTINCT] TOP n / TOP (n)  ->  LIMIT n at the end of that same SELECT (before
+//     its closing parenthesis when it is a sub-select);
+//   - N'text' -> 'text'; date-time literals -> the canonical time-stamp text (SqlTimeLiteral.h);
+//   - ISNULL(a, b) -> ifnull(a, b);
+//   - CONVERT(type, x [, style]) and CAST(x AS type) with SQL Server types -> CAST(x AS affinity);
+//   - col += x, -=, *=, /=, %=, &=, |=  ->  col = col op (x);
+//   - dbo. before a name dropped (functions are registered under their bare names);
+//   - a number glued to a keyword ("5WHERE") gets a blank.
+// Everything else passes unchanged. Pure function; thread-safe.
+//
+//   std::string sqlite = mmdb::db::sql::translate("SELECT TOP 1 a FROM t WITH (NOLOCK)");
+//   // "SELECT  a FROM t  LIMIT 1"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mmdb::db::sql {
+
+std::string translate(std::string_view sqlServerText);
+
+// As translate(), for a text whose values are already `?` placeholders. `parameterOrder`
+// receives, for each `?` of the result in order, the index of the placeholder in the input
+// it came from: rewrites move placeholders (TOP ? becomes a trailing LIMIT ?) or drop them
+// (a CONVERT style argument).
+std::string translateWithPlaceholders(std::string_view text, std::vector<int>& parameterOrder);
+
+}  // namespace mmdb::db::sql

@@ -1,0 +1,83 @@
+#pragma once
+
+// Stand-ins for the database's stored procedures, its cursor and its SQL functions. Their
+// bodies belong to the database, not to this library; the embedded database takes stand-ins
+// registered by name (without regard to case): C++ callables or SQL bodies that receive the
+// inputs and run on the caller's connection, inside the caller's transaction. Programs and
+// tests register what they need; a test can replace one for a case.
+//
+//   mmdb::db::registerProcedure("MMGetSetMMTask", [](mmdb::db::ProcedureCall& call) {
+//       call.exec("INSERT INTO MMTask (…) VALUES (?, ?)", {call.input(0), call.input(1)});
+//       return mmdb::db::ProcedureResult{.rc = 0, .rows = {}};
+//   });
+//
+// Calling a procedure that is not registered fails with kNotRegistered and a text naming it.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/DB/SqlValue.h"
+
+class DBtran;
+
+namespace mmdb::db {
+
+class Connection;
+
+using ResultRow = std::vector<SqlValue>;
+
+// What a procedure body sees: its inputs and a session on the caller's connection. Statements
+// run through the session belong to the caller's transaction (or to none), exactly as if the
+// caller had run them, so their writes are recorded and re-run as the transaction model says.
+class ProcedureCall {
+public:
+    ProcedureCall(std::string name, std::vector<SqlValue> inputs, Connection& connection, DBtran* tran)
+        : name_(std::move(name)), inputs_(std::move(inputs)), connection_(connection), tran_(tran) {}
+
+    const std::string& name() const { return name_; }
+    const std::vector<SqlValue>& inputs() const { return inputs_; }
+    const SqlValue& input(std::size_t i) const;  // NULL when the caller gave fewer
+
+    // Runs a statement in SQLite's dialect with ?-parameters; answers a table-layer code.
+    int exec(std::string_view sql, const std::vector<SqlValue>& parameters = {});
+    // Runs a query and appends its rows; answers 0 (also when no row matched) or a failure code.
+    int query(std::string_view sql, const std::vector<SqlValue>& parameters, std::vector<ResultRow>& rows);
+
+private:
+    std::string name_;
+    std::vector<SqlValue> inputs_;
+    Connection& connection_;
+    DBtran* tran_;
+};
+
+struct ProcedureResult {
+    int rc = 0;                   // 0, or a failure code of the table layer
+    std::vector<ResultRow> rows;  // result rows, columns in the binding's result-column order
+    std::string error;            // text for a failure
+};
+
+using ProcedureBody = std::function<ProcedureResult(ProcedureCall&)>;
+using ScalarFunction = std::function<SqlValue(const std::vector<SqlValue>&)>;
+
+// Procedures and the cursor. Registering a name again replaces the earlier stand-in.
+void registerProcedure(std::string_view name, ProcedureBody body);
+// An SQL body: statements separated by ';' with ?1…?n for the inputs; the rows of the last
+// statement that yields rows are the result.
+void registerProcedureSql(std::string_view name, std::string sqlBody);
+void unregisterProcedure(std::string_view name);
+
+// Scalar SQL functions, by bare name (the dialect drops "dbo."); argument count -1 = any.
+// GetUTCDate() and NEWID() are built in.
+void registerFunction(std::string_view name, int argumentCount, ScalarFunction body);
+
+// Runs a registered procedure on the caller's connection; used by the table layer.
+ProcedureResult callProcedure(std::string_view name, std::vector<SqlValue> inputs,
+                              Connection& connection, DBtran* tran);
+
+// Creates the registered functions on a connection; used by the table layer.
+std::uint64_t functionsVersion();
+void installFunctions(Connection& connection);
+
+}  // namespace mmdb::db

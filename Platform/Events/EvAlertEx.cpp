@@ -1,0 +1,66 @@
+#include "Platform/Events/EvAlertEx.h"
+
+#include <cstdarg>
+
+#include "Platform/Events/EventSink.h"
+#include "Platform/Log/FormatText.h"
+
+namespace {
+
+std::string textOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
+
+}  // namespace
+
+void EvAlertEx::setAlert(long alertId, const char* text) {
+    fields_.alertId = alertId;
+    if (text != nullptr) fields_.alertText = text;
+}
+
+void EvAlertEx::setLibraryId(long id, const char* name) {
+    fields_.libraryId = static_cast<unsigned long>(id);
+    fields_.libraryName = textOrEmpty(name);
+}
+
+void EvAlertEx::setLibraryName(const char* name) { fields_.libraryName = textOrEmpty(name); }
+
+void EvAlertEx::setRevevEzuzeName(const char* name) { fields_.revevEzuzeName = textOrEmpty(name); }
+
+void EvAlertEx::setExportLocName(const char* name) { fields_.exportLocName = textOrEmpty(name); }
+
+void EvAlertEx::setStorPolicyId(long id, const char* name) {
+    fields_.storPolicyId = id;
+    fields_.storPolicyName = textOrEmpty(name);
+}
+
+void EvAlertEx::setStorPolicyName(const char* name) { fields_.storPolicyName = textOrEmpty(name); }
+
+void EvAlertEx::setCopyName(const char* name) { fields_.copyName = textOrEmpty(name); }
+
+void EvAlertEx::setFailureReasonParams(int messageId, int param) {
+    fields_.failureReasonMessageId = messageId;
+    fields_.failureReasonParam = param;
+}
+
+EvAlertEx& EvAlertEx::operator<<(const ArgumentInfo* arguments) {
+    if (arguments != nullptr) fields_.arguments.append(*arguments);
+    return *this;
+}
+
+void EvAlertEx::fmtNewMsgString(const char* text) { fields_.message = textOrEmpty(text); }
+
+void EvAlertEx::fmtNewMsgString(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    fields_.message = mmdb::vformatText(format, args);
+    va_end(args);
+}
+
+int EvAlertEx::sendAlert(int alertType, int criteria, int condition) {
+    mmdb::events::AlertRecord alert;
+    alert.alertType = alertType;
+    alert.criteria = criteria;
+    alert.condition = condition;
+    alert.fields = fields_;
+    mmdb::events::sendAlert(alert);
+    return 0;
+}

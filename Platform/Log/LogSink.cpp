@@ -1,0 +1,101 @@
+#include "Platform/Log/LogSink.h"
+
+#include <atomic>
+#include <climits>
+#include <deque>
+#include <fstream>
+#include <mutex>
+
+#include "Platform/Log/FileLogSink.h"
+
+namespace mmdb::log {
+namespace {
+
+struct SinkState {
+    std::mutex mutex;
+    std::string filePath;
+    std::shared_ptr<LogSink> fileSink;   // the default, rebuilt when the path changes
+    std::shared_ptr<LogSink> installed;  // a sink installed by a program or test
+};
+
+SinkState& state() {
+    static SinkState* s = new SinkState;  // never destroyed: lines may be written during exit
+    return *s;
+}
+
+std::atomic<int> g_maxLevel{INT_MAX};
+std::atomic<int> g_maxVersions{5};
+
+std::shared_ptr<LogSink> currentSink() {
+    SinkState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.installed) return s.installed;
+    if (!s.fileSink) s.fileSink = std::make_shared<FileLogSink>(s.filePath);
+    return s.fileSink;
+}
+
+struct NameState {
+    std::mutex mutex;
+    std::deque<std::string> names;  // every name ever set, so handed-out pointers stay valid
+    std::atomic<const char*> current{nullptr};
+};
+
+NameState& names() {
+    static NameState* n = new NameState;
+    return *n;
+}
+
+std::string executableName() {
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+}  // namespace
+
+std::shared_ptr<LogSink> installLogSink(std::shared_ptr<LogSink> sink) {
+    SinkState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    std::shared_ptr<LogSink> previous = std::move(s.installed);
+    s.installed = std::move(sink);
+    return previous;
+}
+
+void setLogFile(const std::string& path) {
+    SinkState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.filePath = path;
+    s.fileSink.reset();
+}
+
+void setMaxLogLevel(int level) { g_maxLevel.store(level); }
+int maxLogLevel() { return g_maxLevel.load(); }
+
+void setMaxLogVersions(int versions) { g_maxVersions.store(versions < 0 ? 0 : versions); }
+int maxLogVersions() { return g_maxVersions.load(); }
+
+void writeLogLine(const LogLine& line) {
+    if (line.kind != LogKind::Error && line.level > maxLogLevel()) return;
+    currentSink()->write(line);
+}
+
+void setProcessName(const std::string& name) {
+    NameState& n = names();
+    std::lock_guard<std::mutex> lock(n.mutex);
+    n.names.push_back(name);
+    n.current.store(n.names.back().c_str());
+}
+
+const char* processName() {
+    NameState& n = names();
+    if (const char* name = n.current.load()) return name;
+    std::lock_guard<std::mutex> lock(n.mutex);
+    if (n.names.empty()) {
+        n.names.push_back(executableName());
+        n.current.store(n.names.back().c_str());
+    }
+    return n.current.load();
+}
+
+}  // namespace mmdb::log

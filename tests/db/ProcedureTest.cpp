@@ -1,0 +1,133 @@
+// Stored procedures and SQL functions through their registered stand-ins, on both layer modes.
+#include <gtest/gtest.h>
+
+#include "Db/RowModel/ZKDBPrimitiveType.h"
+#include "Db/RowModel/ZKDB_string.h"
+#include "Platform/DB/DBtran.h"
+#include "Platform/DB/ReturnCodes.h"
+#include "Platform/DB/StandIns.h"
+#include "tests/db/TestHelpers.h"
+#include "tests/support/FakeTimeSource.h"
+#include "tests/support/TestDatabase.h"
+
+namespace mmdb::test {
+namespace {
+
+struct Result {
+    int Id = 0;
+    char Name[16] = {};
+};
+
+const db::TableDesc& resultDesc() {
+    static const db::ColumnDesc columns[] = {
+        {"Id", db::ColumnType::Int, 0, offsetof(Result, Id)},
+        {"Name", db::ColumnType::Text, 16, offsetof(Result, Name)},
+    };
+    static const db::TableDesc desc{"GetThings", 0, db::ObjectKind::Procedure, columns, {}, nullptr, sizeof(Result)};
+    return desc;
+}
+
+class GetThings : public DBtable {
+public:
+    explicit GetThings(DBtran* tran = nullptr, const char* name = "GetThings") : DBtable(name, 0, tran) {
+        m_columnList = "Id, Name";
+        describe(resultDesc(), &row);
+    }
+    // As the row model binds a procedure's arguments on each layer.
+    void setValues(int id, long long size, const char* name) {
+        if (b_newDBBase) {
+            ClearBoundInputs();
+            BindInput(new ZKDBPrimitiveType<int, &ZKDB_int_format, 1>(id));
+            BindInput(new ZKDBPrimitiveType<long long, &ZKDB___int64_format, 4>(size));
+            BindInput(new ZKDB_string(name));
+            m_inputsBound = true;
+        } else {
+            valuesClauseCheck(64 + std::strlen(name));
+            CallDBsprintfWrapper("%d,%lld,N'%s'", id, size, name);
+        }
+    }
+    Result row;
+};
+
+class Procedures : public TestDatabase {
+protected:
+    void SetUp() override {
+        TestDatabase::SetUp();
+        createTestTables();
+        db::registerProcedure("getthings", [this](db::ProcedureCall& call) {
+            seen = call.inputs();
+            db::ProcedureResult result;
+            result.rows = {{std::int64_t{1}, std::string("one")}, {std::int64_t{2}, std::string("two")}};
+            return result;
+        });
+    }
+    void TearDown() override {
+        DBtable::b_newDBBase = 1;
+        TestDatabase::TearDown();
+    }
+    std::vector<db::SqlValue> seen;
+};
+
+TEST_F(Procedures, BothLayerModesReachTheStandInWithTheSameInputs) {
+    for (int layer : {1, 0}) {
+        DBtable::b_newDBBase = layer;
+        GetThings call;
+        call.setValues(5, 1LL << 40, "it's");
+        int state = 0;
+        ASSERT_EQ(getNextRow(call, &state, -1, 0), 0) << "layer " << layer;
+        EXPECT_EQ(call.row.Id, 1);
+        ASSERT_EQ(getNextRow(call, &state, -1, 0), 0);
+        EXPECT_STREQ(call.row.Name, "two");
+        EXPECT_EQ(getNextRow(call, &state, -1, 0), db::kNoData);
+        const std::vector<db::SqlValue> expected{std::int64_t{5}, std::int64_t{1LL << 40}, std::string("it's")};
+        EXPECT_EQ(seen, expected) << "layer " << layer;
+    }
+}
+
+TEST_F(Procedures, AnUnregisteredProcedureFailsWithItsName) {
+    GetThings call(nullptr, "NoSuchProcedure");
+    call.setValues(1, 2, "x");
+    const int rc = getOneRow(call, false, -1, 0);
+    EXPECT_EQ(rc, db::kNotRegistered);
+    EXPECT_NE(std::string(call.getErrorStr(rc)).find("NoSuchProcedure"), std::string::npos);
+}
+
+TEST_F(Procedures, AnSqlBodyRunsOnTheCallersConnection) {
+    db::registerProcedureSql("GetThings", "SELECT Id, Name FROM Item WHERE Id >= ?1 AND Name <> ?3 ORDER BY Id");
+    DBtran tran(false);
+    ASSERT_EQ(tran.startTran(), 0);
+    for (const char* name : {"a", "b", "c"}) ASSERT_EQ(insertItem(name, &tran), 0);
+    GetThings call(&tran);
+    call.setValues(2, 0, "c");
+    ASSERT_EQ(getOneRow(call, false, -1, 0), 0) << "sees the caller's uncommitted rows";
+    EXPECT_STREQ(call.row.Name, "b");
+}
+
+TEST_F(Procedures, WritesOfAProcedureCalledWithoutTransactionSurviveTheRollback) {
+    db::registerProcedure("GetThings", [](db::ProcedureCall& call) {
+        db::ProcedureResult result;
+        result.rc = call.exec("INSERT INTO Item (Name) VALUES (?)", {call.input(2)});
+        return result;
+    });
+    DBtran tran(false);
+    ASSERT_EQ(tran.startTran(), 0);
+    GetThings call;  // no transaction
+    call.setValues(0, 0, "notified");
+    EXPECT_EQ(getOneRow(call, false, -1, 0), db::kNoData);
+    tran.rollbackTran();
+    EXPECT_EQ(countItems("Name = 'notified'"), 1);
+}
+
+TEST_F(Procedures, RegisteredFunctionsAndTheClockAnswerInSql) {
+    db::registerFunction("TwoTimes", 1, [](const std::vector<db::SqlValue>& args) -> db::SqlValue {
+        return db::asInt(args.at(0)) * 2;
+    });
+    FakeTimeSource clock(1'700'000'000);  // 2023-11-14 22:13:20 UTC
+    ASSERT_EQ(insertItem("a"), 0);
+    ASSERT_EQ(insertItem("b"), 0);
+    EXPECT_EQ(countItems("Id = dbo.TwoTimes(1)"), 1);
+    EXPECT_EQ(countItems("GetUTCDate() = '2023-11-14 22:13:20.000'"), 2);
+}
+
+}  // namespace
+}  // namespace mmdb::test

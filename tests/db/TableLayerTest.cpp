@@ -1,0 +1,212 @@
+// Reads and writes through DBtable: return codes, rows by column layout, text comparison.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Platform/DB/CutText.h"
+#include "Platform/DB/ReturnCodes.h"
+#include "Platform/DB/Schema.h"
+#include "tests/db/TestHelpers.h"
+#include "tests/support/TestDatabase.h"
+
+namespace mmdb::test {
+namespace {
+
+class TableLayer : public TestDatabase {
+protected:
+    void SetUp() override {
+        TestDatabase::SetUp();
+        createTestTables();
+    }
+};
+
+TEST_F(TableLayer, ReturnCodesOfMissingRowsAndDuplicateKeys) {
+    ItemTable missing;
+    missing.setWhere("Id = 42");
+    EXPECT_EQ(getOneRow(missing, false, -1, 0), db::kNoData);
+
+    TagTable tag;
+    std::strcpy(tag.row.Name, "alpha");
+    EXPECT_EQ(tag.rowInsert(true), 0);
+    TagTable again;
+    std::strcpy(again.row.Name, "ALPHA  ");  // case and trailing blanks do not make a new key
+    EXPECT_EQ(again.rowInsert(true), db::kDuplicateKey);
+
+    ItemTable update;
+    update.setWhere("Id = 42");
+    EXPECT_EQ(update.rowUpdate("Count = 1"), db::kNoData);
+    ItemTable remove;
+    remove.setWhere("Id = 42");
+    EXPECT_EQ(remove.rowDelete(), db::kNoData);
+
+    ItemTable broken;
+    broken.setWhere("NoSuchColumn = 1");
+    const int rc = getOneRow(broken, false, -1, 0);
+    EXPECT_GT(rc, db::kDeadlock);
+    EXPECT_NE(std::string(broken.getErrorStr(rc)).find("NoSuchColumn"), std::string::npos);
+}
+
+TEST_F(TableLayer, EveryColumnTypeRoundTripsAndTheSerialReachesTheRecord) {
+    ItemTable insert;
+    Item& item = insert.row;
+    item.Count = -2147483647 - 1;
+    item.Size = 0x123456789ABCLL;
+    item.Ratio = 0.25f;
+    item.Stamp = {2026, 12, 13, 9, 8, 7, 250};
+    std::strcpy(item.Name, "it's 100%");
+    std::strcpy(item.Label, "\xC3\xA9t\xC3\xA9");  // "été"
+    const std::string note = std::string(4000, 'n') + "'%s%d\"";
+    item.setNote(note.c_str());
+    ASSERT_EQ(insert.rowInsert(true), 0);
+    ASSERT_EQ(insertItem("other"), 0);
+    EXPECT_EQ(item.Id, 1);
+
+    ItemTable read;
+    read.setWhere("Id = 1");
+    ASSERT_EQ(getOneRow(read, false, -1, 0), 0);
+    const Item& back = read.row;
+    EXPECT_EQ(back.Count, item.Count);
+    EXPECT_EQ(back.Size, item.Size);
+    EXPECT_EQ(back.Ratio, 0.25f);
+    EXPECT_EQ(back.Stamp.year, 2026);
+    EXPECT_EQ(back.Stamp.second, 7);
+    EXPECT_EQ(back.Stamp.fraction, 250u);
+    EXPECT_STREQ(back.Name, "it's 100%");
+    EXPECT_STREQ(back.Label, "\xC3\xA9t\xC3\xA9");
+    ASSERT_NE(back.Note, nullptr);
+    EXPECT_EQ(std::string(back.Note), note);
+    EXPECT_EQ(countItems("Name = 'other'"), 1) << "no other row changed";
+}
+
+TEST_F(TableLayer, ANullColumnSetsTheIndicatorAndLeavesTheField) {
+    ASSERT_EQ(db::executeSql("INSERT INTO Item (Id, Name) VALUES (7, NULL)"), 0);
+    ItemTable read;
+    std::strcpy(read.row.Name, "kept");
+    read.setWhere("Id = 7");
+    ASSERT_EQ(getOneRow(read, false, -1, 0), 0);
+    EXPECT_STREQ(read.row.Name, "kept");
+    EXPECT_EQ(read.indicators[5], db::kNullIndicator);
+    EXPECT_EQ(read.indicators[0], static_cast<long long>(sizeof(int)));
+    EXPECT_EQ(read.row.Note, nullptr);
+}
+
+TEST_F(TableLayer, FetchedTextsAreCutToTheirFieldWithoutSplittingACharacter) {
+    ASSERT_EQ(db::executeSql("INSERT INTO Item (Id, Name, Label) VALUES (1, 'abcdefghijklmnopqrstuvwxyz', 'ab\xE2\x82\xAC\xE2\x82\xAC')"), 0);
+    ItemTable read;
+    read.setWhere("Id = 1");
+    ASSERT_EQ(getOneRow(read, false, -1, 0), 0);
+    EXPECT_STREQ(read.row.Name, "abcdefghijklmno");
+    EXPECT_STREQ(read.row.Label, "ab\xE2\x82\xAC");  // 7 bytes of room: the second euro sign does not fit
+}
+
+TEST_F(TableLayer, ThirtyTwoBitColumnsRefuseValuesOutsideTheirRange) {
+    const int rc = db::executeSql("INSERT INTO Item (Id, Count) VALUES (1, 2147483648)");
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(countItems(), 0);
+}
+
+TEST_F(TableLayer, TextComparisonIgnoresCaseAndTrailingBlanks) {
+    ASSERT_EQ(insertItem("Tape01"), 0);
+    ASSERT_EQ(insertItem("tape02"), 0);
+    EXPECT_EQ(countItems("Name = 'TAPE01   '"), 1);
+    ItemTable ordered;
+    ordered.setOrderBy("Name DESC");
+    int state = 0;
+    ASSERT_EQ(getNextRow(ordered, &state, -1, 0), 0);
+    EXPECT_STREQ(ordered.row.Name, "tape02");
+}
+
+TEST_F(TableLayer, ListReadsCountAndFetchUntilNoData) {
+    for (const char* name : {"a", "b", "c"}) ASSERT_EQ(insertItem(name), 0);
+    ItemTable list;
+    list.setWhere("Name <> 'b'");
+    ASSERT_EQ(list.openSelection(), 0);
+    int rc = -1;
+    EXPECT_EQ(list.countRows(rc), 2);
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(list.fetchNext(), 0);
+    EXPECT_STREQ(list.row.Name, "a");
+    ASSERT_EQ(list.fetchNext(), 0);
+    EXPECT_STREQ(list.row.Name, "c");
+    EXPECT_EQ(list.fetchNext(), db::kNoData);
+    list.closeCursor();
+
+    ItemTable top;
+    top.setTop(1);
+    EXPECT_EQ(top.countRows(rc), 1);
+}
+
+TEST_F(TableLayer, WholeRowUpdateAddressesTheKeyAndNeedsOne) {
+    int id = 0;
+    ASSERT_EQ(insertItem("before", nullptr, &id), 0);
+    ASSERT_EQ(insertItem("bystander"), 0);
+    ItemTable update;
+    update.row.Id = id;
+    std::strcpy(update.row.Name, "after");
+    update.row.Count = 5;
+    ASSERT_EQ(update.rowUpdate(nullptr), 0);
+    EXPECT_EQ(countItems("Name = 'after' AND Count = 5"), 1);
+    EXPECT_EQ(countItems("Name = 'bystander'"), 1);
+
+    update.row.Id = 999;
+    EXPECT_EQ(update.rowUpdate(nullptr), db::kNoData);
+
+    // A table without a key is never overwritten whole.
+    static const db::ColumnDesc columns[] = {{"Value", db::ColumnType::Int, 0, 0}};
+    static const db::TableDesc keyless{"Keyless", 0, db::ObjectKind::Table, columns, {}, "", sizeof(int)};
+    ASSERT_EQ(db::createTable(keyless), 0);
+    struct KeylessTable : DBtable {
+        int value = 3;
+        KeylessTable() : DBtable("Keyless", 0, nullptr) { describe(keyless, &value); }
+    } table;
+    EXPECT_EQ(table.rowUpdate(nullptr), db::kNoKeyForUpdate);
+}
+
+TEST_F(TableLayer, APercentInAReadyTextIsACharacterAndFormatsDoubleQuotes) {
+    ASSERT_EQ(insertItem("50%d'x"), 0);
+    ItemTable ready;
+    ready.setWhere("Name = '50%d''x'");
+    ASSERT_EQ(getOneRow(ready, false, -1, 0), 0);
+
+    ItemTable formatted;
+    formatted.setWhere("Name = '%s' AND Id > %d", "50%d'x", 0);
+    ASSERT_EQ(getOneRow(formatted, false, -1, 0), 0);
+
+    ItemTable injected;
+    injected.setWhere("Name = '%s'", "x' OR '1'='1");
+    EXPECT_EQ(getOneRow(injected, false, -1, 0), db::kNoData);
+}
+
+TEST_F(TableLayer, ACutTextIsNeverRun) {
+    ASSERT_EQ(insertItem("a"), 0);
+    char buffer[32] = "Name = 'a";  // what a cut format left behind
+    db::markCutText(buffer);
+    ItemTable remove;
+    remove.setWhere(buffer);
+    EXPECT_EQ(remove.rowDelete(), db::kTextCut);
+    EXPECT_EQ(countItems(), 1);
+    db::clearCutText(buffer);
+}
+
+TEST_F(TableLayer, TheSeamFailsTheChosenStatements) {
+    for (const char* name : {"a", "b", "c", "d", "e"}) ASSERT_EQ(insertItem(name), 0);
+    db::injectFailure("Item", 1105, {.operations = db::Op::Fetch, .passFirst = 2});
+    ItemTable list;
+    int state = 0;
+    EXPECT_EQ(getNextRow(list, &state, -1, 0), 0);
+    EXPECT_EQ(getNextRow(list, &state, -1, 0), 0);
+    EXPECT_EQ(getNextRow(list, &state, -1, 0), 1105);
+    EXPECT_EQ(insertItem("f"), 0) << "only fetches were chosen";
+}
+
+TEST_F(TableLayer, HistoryTablesLiveInTheAttachedFile) {
+    static const db::ColumnDesc columns[] = {{"Value", db::ColumnType::Int, 0, 0}};
+    static const db::TableDesc history{"DriveLog", 5, db::ObjectKind::Table, columns, {}, "", sizeof(int)};
+    ASSERT_EQ(db::createTable(history), 0);
+    ASSERT_EQ(db::executeSql("INSERT INTO DriveLog (Value) VALUES (1)"), 0);  // bare name resolves
+    EXPECT_EQ(db::executeSql("SELECT * FROM history.DriveLog"), 0);
+    EXPECT_EQ(db::executeSql("SELECT * FROM main.DriveLog"), db::kDatabaseErrorBase + 1);
+}
+
+}  // namespace
+}  // namespace mmdb::test

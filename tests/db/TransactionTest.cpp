@@ -1,0 +1,150 @@
+// The transaction model the data-access code relies on, each guarantee shown on the real
+// embedded database.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "Platform/DB/DBtran.h"
+#include "Platform/DB/ReturnCodes.h"
+#include "tests/db/TestHelpers.h"
+#include "tests/support/TestDatabase.h"
+
+namespace mmdb::test {
+namespace {
+
+class Transactions : public TestDatabase {
+protected:
+    void SetUp() override {
+        TestDatabase::SetUp();
+        createTestTables();
+    }
+};
+
+TEST_F(Transactions, AStatementWithoutTransactionSeesTheThreadsUncommittedRows) {
+    DBtran tran(false);
+    ASSERT_EQ(tran.startTran(), 0);
+    ASSERT_EQ(insertItem("pending", &tran), 0);
+    EXPECT_EQ(countItems("Name = 'pending'"), 1);
+    tran.rollbackTran();
+    EXPECT_EQ(countItems(), 0);
+}
+
+TEST_F(Transactions, OtherThreadsNeverSeeUncommittedRows) {
+    DBtran tran(false);
+    ASSERT_EQ(tran.startTran(), 0);
+    ASSERT_EQ(insertItem("pending", &tran), 0);
+    int seen = -1;
+    std::thread([&] { seen = countItems(); }).join();
+    EXPECT_EQ(seen, 0);
+    ASSERT_EQ(tran.commitTran(false), 0);
+    std::thread([&] { seen = countItems(); }).join();
+    EXPECT_EQ(seen, 1);
+}
+
+TEST_F(Transactions, AWriteWithoutTransactionRunsAtOnceAndSurvivesTheRollback) {
+    DBtran tran(false);
+    ASSERT_EQ(tran.startTran(), 0);
+    ASSERT_EQ(insertItem("undone", &tran), 0);
+    const auto start = std::chrono::steady_clock::now();
+    int independentId = 0;
+    ASSERT_EQ(insertItem("history", nullptr, &independentId), 0);  // would self-deadlock on a second connection
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    tran.rollbackTran();
+
+    EXPECT_EQ(countItems("Name = 'undone'"), 0);
+    EXPECT_EQ(countItems("Name = 'history'"), 1);
+    ItemTable read;
+    read.setWhere("Name = 'history'");
+    ASSERT_EQ(getOneRow(read, false, -1, 0), 0);
+    EXPECT_EQ(read.row.Id, independentId) << "the re-run insert must keep the serial value the caller was given";
+}
+
+TEST_F(Transactions, ANestedTransactionOnceCommittedSurvivesTheOuterRollback) {
+    DBtran outer(false);
+    ASSERT_EQ(outer.startTran(), 0);
+    ASSERT_EQ(insertItem("outer", &outer), 0);
+    {
+        DBtran kept(false);
+        ASSERT_EQ(kept.startTran(), 0);
+        ASSERT_EQ(insertItem("kept", &kept), 0);
+        ASSERT_EQ(kept.commitTran(false), 0);
+    }
+    {
+        DBtran dropped(false);
+        ASSERT_EQ(dropped.startTran(), 0);
+        ASSERT_EQ(insertItem("dropped", &dropped), 0);
+        dropped.rollbackTran();
+    }
+    EXPECT_EQ(countItems("Name = 'kept'"), 1);
+    EXPECT_EQ(countItems("Name = 'dropped'"), 0);
+    outer.rollbackTran();
+    EXPECT_EQ(countItems("Name = 'outer'"), 0);
+    EXPECT_EQ(countItems("Name = 'kept'"), 1);
+    EXPECT_EQ(countItems("Name = 'dropped'"), 0);
+}
+
+TEST_F(Transactions, IndependentWritesAreReRunInTheirOrder) {
+    ASSERT_EQ(insertItem("row"), 0);
+    DBtran tran(false);
+    ASSERT_EQ(tran.startTran(), 0);
+    ItemTable first;
+    first.setWhere("Name = 'row'");
+    ASSERT_EQ(first.rowUpdate("Count = Count + 1"), 0);
+    ItemTable second;
+    second.setWhere("Name = 'row'");
+    ASSERT_EQ(second.rowUpdate("Count = Count * 10"), 0);
+    tran.rollbackTran();
+    ItemTable read;
+    read.setWhere("Name = 'row'");
+    ASSERT_EQ(getOneRow(read, false, -1, 0), 0);
+    EXPECT_EQ(read.row.Count, 10);
+}
+
+TEST_F(Transactions, ATransactionDestroyedOpenRollsBackAndLaterStatementsRunWithoutIt) {
+    auto tran = std::make_unique<DBtran>(false);
+    ASSERT_EQ(tran->startTran(), 0);
+    ASSERT_EQ(insertItem("abandoned", tran.get()), 0);
+    tran.reset();
+    EXPECT_EQ(countItems(), 0);
+
+    DBtran finished(false);
+    ASSERT_EQ(finished.startTran(), 0);
+    ASSERT_EQ(finished.commitTran(false), 0);
+    ASSERT_EQ(insertItem("after", &finished), 0);  // runs as if it had no transaction
+    std::thread([&] { EXPECT_EQ(countItems("Name = 'after'"), 1); }).join();
+
+    DBtran neverStarted(false);
+    ASSERT_EQ(insertItem("unstarted", &neverStarted), 0);
+    std::thread([&] { EXPECT_EQ(countItems("Name = 'unstarted'"), 1); }).join();
+}
+
+TEST_F(Transactions, AWriterOfAnotherThreadWaitsThenAnswersLockTimeout) {
+    open(/*busyTimeoutMs=*/100);
+    DBtran holder(false);
+    ASSERT_EQ(holder.startTran(), 0);
+    int insertRc = -1, startRc = -1;
+    std::thread([&] {
+        insertRc = insertItem("blocked");
+        DBtran other(false);
+        startRc = other.startTran();
+    }).join();
+    EXPECT_EQ(insertRc, db::kLockTimeout);
+    EXPECT_EQ(startRc, db::kLockTimeout);
+    ASSERT_EQ(holder.commitTran(false), 0);
+    std::thread([&] { insertRc = insertItem("free"); }).join();
+    EXPECT_EQ(insertRc, 0);
+}
+
+TEST_F(Transactions, StartAndCommitFailuresComeThroughTheSeam) {
+    db::injectFailure(db::kTransactionObject, db::kDeadlock, {.operations = db::Op::Commit});
+    DBtran tran(false);
+    ASSERT_EQ(tran.startTran(), 0);
+    ASSERT_EQ(insertItem("lost", &tran), 0);
+    EXPECT_EQ(tran.commitTran(false), db::kDeadlock);
+    EXPECT_FALSE(tran.isLive());
+    EXPECT_EQ(countItems(), 0) << "a failed commit rolls back";
+}
+
+}  // namespace
+}  // namespace mmdb::test

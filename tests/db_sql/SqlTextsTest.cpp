@@ -1,0 +1,85 @@
+// Every SQL text the data-access code builds (sql_texts.txt, sample values filled in) must come
+// out of the translation as SQL that SQLite parses, both inline and parameterised. The texts
+// are prepared on an empty database, so the only acceptable failures are the names SQLite
+// cannot resolve there; any syntax or token error fails.
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Platform/DB/Sql/SqlToSqlite.h"
+#include "Platform/DB/Sql/SqlTokenizer.h"
+#include "Platform/DB/Sql/SqlTranslator.h"
+
+namespace mmdb::db::sql {
+namespace {
+
+std::vector<std::string> loadTexts() {
+    std::vector<std::string> texts;
+    std::ifstream in(MMDB_SQL_TEXTS);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') texts.push_back(line);
+    return texts;
+}
+
+bool startsWithWord(const std::string& s, std::string_view word) {
+    const auto first = s.find_first_not_of(" \t");
+    const std::size_t end = first + word.size();
+    return first != std::string::npos && s.size() >= end &&
+           equalsIgnoreCase(std::string_view(s).substr(first, word.size()), word) &&
+           (s.size() == end || !(std::isalnum(static_cast<unsigned char>(s[end])) || s[end] == '_'));
+}
+
+class SqlTexts : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(sqlite3_open(":memory:", &raw_), SQLITE_OK); }
+    void TearDown() override { sqlite3_close(raw_); }
+
+    // "" when the text parses, else SQLite's message.
+    std::string parseError(const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        const int rc = sqlite3_prepare_v2(raw_, sql.c_str(), -1, &stmt, nullptr);
+        sqlite3_finalize(stmt);
+        if (rc == SQLITE_OK) return "";
+        std::string message = sqlite3_errmsg(raw_);
+        for (const char* unresolved : {"no such table", "no such column", "no such function"})
+            if (message.rfind(unresolved, 0) == 0) return "";
+        return message;
+    }
+
+    // A whole statement runs as it stands; a WHERE, SET or ORDER BY text in the statement the
+    // table layer builds around it. Answers the errors when no form parses.
+    std::string checkText(const std::string& text) {
+        for (std::string_view word : {"SELECT", "UPDATE", "DELETE", "INSERT"})
+            if (startsWithWord(text, word)) return parseError(text);
+        std::string errors;
+        for (const char* prefix : {"SELECT * FROM T WHERE ", "UPDATE T SET ", "SELECT * FROM T ORDER BY "}) {
+            const std::string error = parseError(prefix + text);
+            if (error.empty()) return "";
+            errors += error + "; ";
+        }
+        return errors;
+    }
+
+    sqlite3* raw_ = nullptr;
+};
+
+TEST_F(SqlTexts, EveryTextTranslatesToSqlThatSqliteParses) {
+    const std::vector<std::string> texts = loadTexts();
+    ASSERT_GT(texts.size(), 300u);
+    for (const std::string& text : texts) {
+        const std::string inline_ = translate(text);
+        EXPECT_EQ(checkText(inline_), "") << "text: " << text << "\ntranslated: " << inline_;
+        const PreparedText prepared = toSqlite(text);
+        EXPECT_EQ(checkText(prepared.sql), "") << "text: " << text << "\nparameterised: " << prepared.sql;
+    }
+}
+
+}  // namespace
+}  // namespace mmdb::db::sql
