@@ -108,28 +108,30 @@ consteval int schemaMismatch(std::string_view schema, std::span<const ColumnDecl
     return pos == schema.size() ? -1 : static_cast<int>(columns.size());
 }
 
-consteval const ColumnDecl* findColumn(std::span<const ColumnDecl> columns, std::string_view name) {
-    for (const ColumnDecl& c : columns)
-        if (name == c.name) return &c;
-    return nullptr;
+// Position of the named column, or -1. (Positions, not pointers: a pointer compared with null
+// in a constant expression is refused under the sanitizers.)
+consteval int findColumn(std::span<const ColumnDecl> columns, std::string_view name) {
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (name == columns[i].name) return static_cast<int>(i);
+    return -1;
 }
 
 consteval bool keysAreColumns(std::span<const ColumnDecl> columns, std::span<const char* const> keys) {
     for (const char* k : keys)
-        if (findColumn(columns, k) == nullptr) return false;
+        if (findColumn(columns, k) < 0) return false;
     return true;
 }
 
 // An empty serial, or an integer column (the database assigns it).
 consteval bool serialIsIntegerColumn(std::span<const ColumnDecl> columns, const char* serial) {
     if (serial == nullptr || serial[0] == '\0') return true;
-    const ColumnDecl* c = findColumn(columns, serial);
-    return c != nullptr && (c->letter == 'i' || c->letter == 'b');
+    const int at = findColumn(columns, serial);
+    return at >= 0 && (columns[at].letter == 'i' || columns[at].letter == 'b');
 }
 
 consteval bool foreignKeysAreColumns(std::span<const ColumnDecl> columns, std::span<const ForeignKeyDecl> keys) {
     for (const ForeignKeyDecl& k : keys)
-        if (findColumn(columns, k.column) == nullptr) return false;
+        if (findColumn(columns, k.column) < 0) return false;
     return true;
 }
 

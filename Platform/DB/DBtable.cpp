@@ -354,7 +354,14 @@ const char* DBtable::getErrorStr(int returnCode) {
             case rc::kDuplicateKey: m_error = "duplicate key"; break;
             case rc::kLockTimeout: m_error = "lock wait timed out"; break;
             case rc::kDeadlock: m_error = "lock conflict"; break;
-            default: m_error = "database error " + std::to_string(returnCode); break;
+            default: {
+                // A failure outside this binding (a transaction's start or commit): the
+                // connection's last error text, when there is one.
+                int ignored = 0;
+                Connection* c = Connection::forThread(Connection::Target::Main, ignored);
+                m_error = c && !c->lastError().empty() ? c->lastError() : "database error " + std::to_string(returnCode);
+                break;
+            }
         }
     }
     return m_error.c_str();

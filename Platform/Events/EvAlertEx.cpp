@@ -1,9 +1,6 @@
 #include "Platform/Events/EvAlertEx.h"
 
-#include <cstdarg>
-
 #include "Platform/Events/EventSink.h"
-#include "Platform/Log/FormatText.h"
 
 namespace {
 
@@ -47,13 +44,6 @@ EvAlertEx& EvAlertEx::operator<<(const ArgumentInfo* arguments) {
 }
 
 void EvAlertEx::fmtNewMsgString(const char* text) { fields_.message = textOrEmpty(text); }
-
-void EvAlertEx::fmtNewMsgString(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    fields_.message = mmdb::vformatText(format, args);
-    va_end(args);
-}
 
 int EvAlertEx::sendAlert(int alertType, int criteria, int condition) {
     mmdb::events::AlertRecord alert;

@@ -13,11 +13,13 @@
 // The by-id overloads take the id as an unsigned 64-bit number; their name overloads set the
 // display name. Not thread-safe: one thread per object.
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
 #include "Platform/Events/AlertFields.h"
 #include "Platform/Events/ArgumentInfo.h"
+#include "Platform/Log/FormatText.h"
 
 class EvAlertEx {
 public:
@@ -83,8 +85,16 @@ public:
 
     // The alert's message text. With arguments the text is formatted printf-style; a text given
     // alone is taken as it is, never as a format, so a '%' in stored data is only a character.
+    // (The formatting overload is a template only so that a call with one argument picks the
+    // plain one.)
     void fmtNewMsgString(const char* text);
-    void fmtNewMsgString(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    template <int = 0>
+    __attribute__((format(printf, 2, 3))) void fmtNewMsgString(const char* format, ...) {
+        va_list args;
+        va_start(args, format);
+        fields_.message = mmdb::vformatText(format, args);
+        va_end(args);
+    }
 
     // Sends a copy of every field set so far, with the three numbers (alert type or id,
     // criteria, condition), to the event sink. Answers 0.

@@ -79,24 +79,25 @@ std::string FileLogSink::body(const LogLine& line) {
     return out;
 }
 
-bool FileLogSink::openLocked() {
-    if (file_ != nullptr) return true;
+void FileLogSink::openLocked() {
+    if (file_ != nullptr) return;
     if (path_.empty()) {
         file_ = stderr;
-        return true;
+        return;
     }
     file_ = std::fopen(path_.c_str(), "a");
-    return file_ != nullptr;
+    // A log file that cannot be opened must not lose the lines nor fail the caller.
+    if (file_ == nullptr) file_ = stderr;
 }
 
 void FileLogSink::rotateLocked() {
     if (file_ == nullptr || file_ == stderr) return;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path_, ec);
-    if (ec || size < maxBytes_) return;
+    const long size = std::ftell(file_);  // append mode: the end of the file
+    if (size < 0 || static_cast<std::uintmax_t>(size) < maxBytes_) return;
 
     std::fclose(file_);
     file_ = nullptr;
+    std::error_code ec;
     const int versions = maxLogVersions();
     if (versions <= 0) {
         std::filesystem::remove(path_, ec);
@@ -110,7 +111,7 @@ void FileLogSink::rotateLocked() {
 }
 
 void FileLogSink::write(const LogLine& line) {
-    static const pid_t pid = getpid();
+    const pid_t pid = getpid();  // not cached: a forked child logs its own id
     const auto thread = std::hash<std::thread::id>{}(std::this_thread::get_id()) & 0xffffff;
     std::string text = timeStamp();
     text += ' ' + std::to_string(pid) + ':' + std::to_string(thread) + ' ';
@@ -118,7 +119,7 @@ void FileLogSink::write(const LogLine& line) {
     text += '\n';
 
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!openLocked()) return;  // an unwritable log must not take the caller down
+    openLocked();
     std::fwrite(text.data(), 1, text.size(), file_);
     std::fflush(file_);
     rotateLocked();

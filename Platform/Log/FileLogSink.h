@@ -35,7 +35,7 @@ public:
     static std::string body(const LogLine& line);
 
 private:
-    bool openLocked();
+    void openLocked();
     void rotateLocked();
 
     std::string path_;

@@ -1,1 +1,172 @@
+#include <sqlite3.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "Platform/DB/Sql/SqlToSqlite.h"
+
+namespace mmdb::db::sql {
+namespace {
+
+SqlParameter I(std::int64_t v) { return SqlParameter{v}; }
+SqlParameter R(double v) { return SqlParameter{v}; }
+SqlParameter T(std::string v) { return SqlParameter{std::move(v)}; }
+
+TEST(SqlToSqlite, TakesLiteralsOutAsTypedParameters) {
+    const PreparedText p = toSqlite("a = 5 AND b = -1.5 AND c = N'it''s' AND d = '' AND e = 'x\ty' AND f = 1e3");
+    EXPECT_EQ(p.sql, "a = ? AND b = -? AND c = ? AND d = ? AND e = ? AND f = ?");
+    EXPECT_EQ(p.parameters, (std::vector{I(5), R(1.5), T("it's"), T(""), T("x\ty"), R(1000.0)}));
+}
+
+TEST(SqlToSqlite, SameOperationWithOtherValuesGivesTheSameSql) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"MediaId = 1 AND Name = N'a'", "MediaId = 22 AND Name = N'b''c'"},
+        {"x = (SELECT TOP 1 a FROM t WITH (NOLOCK) WHERE b = 'p')", "x = (SELECT TOP 7 a FROM t WITH (NOLOCK) WHERE b = 'q')"},
+        {"Id = 3 AND StateChangeTime = '2024/1/5  3:4:5.250'", "Id = 4 AND StateChangeTime = '1999/12/31  23:59:59.0'"},
+        {"RetryCount += 1, LastExecutionTime = 100", "RetryCount += 2, LastExecutionTime = 200"},
+        {"a = 1\tAND  b = 2", "a = 3 AND\tb = 4"},  // spacing is not part of the shape
+        {"a = 1WHERE b = 2", "a = 9 WHERE b = 8"},
+    };
+    for (const auto& [first, second] : pairs) {
+        const PreparedText a = toSqlite(first), b = toSqlite(second);
+        EXPECT_EQ(a.sql, b.sql) << first << " / " << second;
+        EXPECT_NE(a.parameters, b.parameters) << first;
+    }
+}
+
+TEST(SqlToSqlite, ParametersFollowTheTranslatedText) {
+    // TOP's count moves to the end; a CONVERT style argument disappears with its value.
+    PreparedText p = toSqlite("x IN (SELECT TOP 2 a FROM t WHERE b = 'k') AND y = CONVERT(varchar(20), c, 120) AND z = 9");
+    EXPECT_EQ(p.sql, "x IN (SELECT  a FROM t WHERE b = ? LIMIT ?) AND y = CAST(c AS TEXT) AND z = ?");
+    EXPECT_EQ(p.parameters, (std::vector{T("k"), I(2), I(9)}));
+
+    p = toSqlite("StateChangeTime = '2024/1/5  3:4:5.250' AND Note = '1/5/2024'");
+    EXPECT_EQ(p.parameters, (std::vector{T("2024-01-05 03:04:05.250"), T("1/5/2024")}));
+}
+
+TEST(SqlToSqlite, KeepsNumbersThatAreNotValues) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT a FROM t ORDER BY 2, a DESC, 1", "SELECT a FROM t ORDER BY 2, a DESC, 1"},
+        {"SELECT a FROM t GROUP BY 1 ORDER BY a + 1", "SELECT a FROM t GROUP BY 1 ORDER BY a + ?"},
+        {"SELECT a FROM t ORDER BY (SELECT b FROM u WHERE c = 3), d", "SELECT a FROM t ORDER BY (SELECT b FROM u WHERE c = ?), d"},
+        {"CAST(a AS decimal(10, 2)) = 1.5", "CAST(a AS NUMERIC) = ?"},
+        {"a = 0x1F AND b = 99999999999999999999", "a = 0x1F AND b = 99999999999999999999"},
+        {"SELECT a AS 'n' FROM t WHERE b = 'n'", "SELECT a AS 'n' FROM t WHERE b = ?"},
+        {"a = 'x'5", "a = ? ?"},
+    };
+    for (const auto& [in, sql] : cases) EXPECT_EQ(toSqlite(in).sql, sql) << in;
+}
+
+TEST(SqlToSqlite, TextsItCannotParameteriseAreOnlyTranslated) {
+    for (const char* in : {"a = ? AND b = N'x'", "a = 1 AND b = 'open"}) {
+        const PreparedText p = toSqlite(in);
+        EXPECT_TRUE(p.parameters.empty()) << in;
+        EXPECT_EQ(p.sql.find("N'"), std::string::npos) << in;
+    }
+    std::string many = "a IN (0";
+    for (std::size_t i = 1; i <= kMaxParameters; ++i) many += "," + std::to_string(i);
+    many += ")";
+    const PreparedText p = toSqlite(many);
+    EXPECT_TRUE(p.parameters.empty());
+    EXPECT_EQ(p.sql, many);
+}
+
+TEST(SqlToSqlite, CachesTranslationsByShapeWithinItsBound) {
+    clearTranslationCache();
+    toSqlite("SELECT TOP 1 a FROM t WHERE b = 1");
+    toSqlite("SELECT TOP 5 a FROM t WHERE b = 2");
+    TranslationCacheStats s = translationCacheStats();
+    EXPECT_EQ(s.misses, 1u);
+    EXPECT_EQ(s.hits, 1u);
+    EXPECT_EQ(s.entries, 1u);
+
+    for (std::size_t i = 0; i < s.capacity + 10; ++i) toSqlite("SELECT c" + std::to_string(i) + " FROM t");
+    s = translationCacheStats();
+    EXPECT_EQ(s.entries, s.capacity);
+    // The oldest shapes went first; the newest is still there.
+    toSqlite("SELECT c" + std::to_string(s.capacity + 9) + " FROM t");
+    EXPECT_EQ(translationCacheStats().hits, s.hits + 1);
+}
+
+TEST(SqlToSqlite, IsSafeToCallFromManyThreads) {
+    clearTranslationCache();
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &failures] {
+            for (int i = 0; i < 500; ++i) {
+                const PreparedText p = toSqlite("SELECT TOP " + std::to_string(i) + " a FROM t" + std::to_string(i % 7) +
+                                                " WHERE b = " + std::to_string(t));
+                if (p.sql != "SELECT  a FROM t" + std::to_string(i % 7) + " WHERE b = ? LIMIT ?" ||
+                    p.parameters != std::vector{I(t), I(i)})
+                    ++failures[static_cast<std::size_t>(t)];
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+// Runs translated, parameterised texts on SQLite, to show the values land where they belong.
+class SqlToSqliteOnDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
+        exec("CREATE TABLE MMMediaStateHistory (MediaId INTEGER, Name TEXT, Flags INTEGER, StateChangeTime TEXT);"
+             "INSERT INTO MMMediaStateHistory VALUES (1, 'a''b', 1, '2024-01-05 03:04:05.250'),"
+             " (2, NULL, 6, '2024-01-15 03:04:05.000'), (3, 'c', 2, '2024-01-05 03:04:05.251');");
+    }
+    void TearDown() override { sqlite3_close(db_); }
+
+    void exec(const char* sql) { ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_); }
+
+    // The first column of every row, as text.
+    std::vector<std::string> run(const std::string& sqlServerText) {
+        const PreparedText p = toSqlite(sqlServerText);
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, p.sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << p.sql << ": " << sqlite3_errmsg(db_);
+        for (std::size_t i = 0; i < p.parameters.size(); ++i) {
+            const int n = static_cast<int>(i + 1);
+            const SqlParameter& v = p.parameters[i];
+            if (v.isInteger()) sqlite3_bind_int64(stmt, n, v.integer());
+            if (v.isReal()) sqlite3_bind_double(stmt, n, v.real());
+            if (v.isText()) sqlite3_bind_text(stmt, n, v.text().c_str(), -1, SQLITE_TRANSIENT);
+        }
+        std::vector<std::string> rows;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        EXPECT_EQ(rc, SQLITE_DONE) << sqlite3_errmsg(db_);
+        sqlite3_finalize(stmt);
+        return rows;
+    }
+
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(SqlToSqliteOnDatabase, TranslatedTextsSelectTheRowsTheyMean) {
+    using Rows = std::vector<std::string>;
+    // The state-history look-up finds its row by the unpadded date literal.
+    EXPECT_EQ(run("SELECT MediaId FROM MMMediaStateHistory WHERE MediaId = 1 AND StateChangeTime = '2024/1/5  3:4:5.250'"),
+              Rows{"1"});
+    EXPECT_EQ(run("SELECT MediaId FROM MMMediaStateHistory WITH (NOLOCK) WHERE Name = N'a''b'"), Rows{"1"});
+    EXPECT_EQ(run("SELECT TOP 2 MediaId FROM MMMediaStateHistory(nolock) ORDER BY StateChangeTime DESC"), (Rows{"2", "3"}));
+    EXPECT_EQ(run("SELECT MediaId FROM MMMediaStateHistory WHERE ISNULL(Name, N'') = '' AND Flags & 4 = 4"), Rows{"2"});
+    EXPECT_EQ(run("SELECT MediaId FROM MMMediaStateHistory ORDER BY 1 DESC"), (Rows{"3", "2", "1"}));
+    EXPECT_EQ(run("SELECT CONVERT(nvarchar(max), Flags) FROM MMMediaStateHistory WHERE MediaId = (SELECT TOP 1 MediaId "
+                  "FROM MMMediaStateHistory MS WITH(READUNCOMMITTED) WHERE MS.Flags > 1 ORDER BY MS.MediaId)"),
+              Rows{"6"});
+}
+
+TEST_F(SqlToSqliteOnDatabase, CompoundAssignmentsUpdateFromTheOldValue) {
+    const PreparedText p = toSqlite("UPDATE MMMediaStateHistory SET Flags |= 8, MediaId += 10 WHERE MediaId = 3");
+    ASSERT_TRUE(p.parameters.size() == 3);
+    run("UPDATE MMMediaStateHistory SET Flags |= 8, MediaId += 10 WHERE MediaId = 3");
+    run("UPDATE MMMediaStateHistory SET Flags &= ~2 WHERE MediaId = 13");
+    EXPECT_EQ(run("SELECT Flags FROM MMMediaStateHistory WHERE MediaId = 13"), std::vector<std::string>{"8"});
+}
+
+}  // namespace
+}  // namespace mmdb::db::sql

@@ -102,7 +102,9 @@ TEST(Alert, ArgumentListsAppendInOrderEachTimeTheyAreGiven) {
     alert << static_cast<const ArgumentInfo*>(nullptr);
     alert.sendAlert(2001, 2040, 2001);
 
-    const auto& f = captured.alerts().at(0).fields;
+    const auto alerts = captured.alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    const auto& f = alerts[0].fields;
     EXPECT_EQ(f.failureReasonMessageId, 0x20000034);
     EXPECT_EQ(f.failureReasonParam, 0);
     ASSERT_EQ(f.arguments.size(), 4u);
@@ -133,8 +135,9 @@ TEST(Alert, DefaultSinkWritesTheAlertToTheLog) {
     alert.setCondition(4);
     alert.setDescription("<xml/>");
     alert.sendAlert(0, 0, 0);
-    ASSERT_EQ(log.lines().size(), 1u);
-    const std::string& text = log.lines()[0].text;
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& text = lines[0].text;
     EXPECT_NE(text.find("alert 2022"), std::string::npos) << text;
     EXPECT_NE(text.find("condition 4"), std::string::npos) << text;
     EXPECT_NE(text.find("<xml/>"), std::string::npos) << text;

@@ -79,9 +79,10 @@ TEST(Event, EvPrintfConsumesOnlyTheArgumentsBeforeIt) {
 
     event << "copy" << "policy" << size << "reason";
     event.CriticalEvent(0x0D0000D2, 0, 256);
-    ASSERT_EQ(captured.events().size(), 1u);
-    EXPECT_EQ(captured.events()[0].arguments.size(), 4u);
-    EXPECT_EQ(captured.events()[0].text,
+    const auto events = captured.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].arguments.size(), 4u);
+    EXPECT_EQ(events[0].text,
               "Copy [copy] of storage policy [policy] has 1.50 GB of data yet to be copied. Reason: reason");
 
     char small[5];
@@ -101,8 +102,9 @@ TEST(Event, DefaultSinkWritesEventsToTheLog) {
     event.setLibraryId(12);
     event << "BAR001";
     event.InfoEvent(0x2000005D, 77, 0);
-    ASSERT_EQ(log.lines().size(), 1u);
-    const auto& line = log.lines()[0];
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const auto& line = lines[0];
     EXPECT_EQ(line.jobId, 77);
     EXPECT_NE(line.text.find("0x2000005D"), std::string::npos) << line.text;
     EXPECT_NE(line.text.find("library 12"), std::string::npos) << line.text;

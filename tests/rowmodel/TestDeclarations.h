@@ -32,7 +32,7 @@ MMDB_PROCEDURE(TestProc, "TestProc", "00010022000200110000", "i|u|");
 #define TestCur_INPUTS(A) A(code, s)
 MMDB_CURSOR(TestCur, "TestCur", "i|", "SELECT 1 AS isValid WHERE '%s' <> ''");
 
-#define TestRace_COLUMNS(C) C(A, i, 0) C(B, x, 0) C(C, u, 17)
+#define TestRace_COLUMNS(C) C(A, i, 0) C(B, x, 0) C(Label, u, 17)
 #define TestRace_KEYS(K) K(A)
 #define TestRace_FOREIGN_KEYS(F) F(Other, B, BId)
 MMDB_TABLE(TestRace, "TestRace", 0, "A", "1.0", "i|x|u17|");

@@ -1,5 +1,6 @@
 #include "Platform/DB/Format/SqlFormat.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,14 @@ struct Conversion {
 };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a decimal width or precision, held below a bound so that no digit run overflows.
+int readNumber(const char*& p) {
+    constexpr int kLimit = 1 << 24;
+    int n = 0;
+    while (isDigit(*p)) n = std::min(n * 10 + (*p++ - '0'), kLimit);
+    return n;
+}
 
 // Appends one value through snprintf with a spec this file built, sizing the text first
 // so that no value is ever cut.
@@ -142,7 +151,7 @@ const char* parseConversion(const char* p, Conversion& c, va_list& args) {
         }
         ++p;
     } else {
-        while (isDigit(*p)) c.width = (c.width < 0 ? 0 : c.width) * 10 + (*p++ - '0');
+        if (isDigit(*p)) c.width = readNumber(p);
     }
     if (*p == '.') {
         ++p;
@@ -151,8 +160,7 @@ const char* parseConversion(const char* p, Conversion& c, va_list& args) {
             if (c.precision < 0) c.precision = -1;  // as if none was given
             ++p;
         } else {
-            c.precision = 0;
-            while (isDigit(*p)) c.precision = c.precision * 10 + (*p++ - '0');
+            c.precision = readNumber(p);
         }
     }
     if (std::strncmp(p, "I64", 3) == 0 || std::strncmp(p, "ll", 2) == 0) {

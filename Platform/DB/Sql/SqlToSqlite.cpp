@@ -114,7 +114,8 @@ std::optional<Shape> takeLiteralsOut(std::string_view sql) {
                            isOp(tokens[next], ";") || isWord(tokens[next], "ASC") || isWord(tokens[next], "DESC") ||
                            isWord(tokens[next], "COLLATE") || isWord(tokens[next], "NULLS") ||
                            isWord(tokens[next], "LIMIT") || isWord(tokens[next], "OFFSET") ||
-                           isWord(tokens[next], "HAVING") || isWord(tokens[next], "UNION");
+                           isWord(tokens[next], "HAVING") || isWord(tokens[next], "ORDER") ||
+                           isWord(tokens[next], "UNION");
                 }
                 std::optional<SqlParameter> value;
                 if (!keep) value = numberValue(t.text);

@@ -108,6 +108,15 @@ bool isTableHint(const Piece& p) {
            std::any_of(kHints.begin(), kHints.end(), [&](std::string_view h) { return equalsIgnoreCase(p.text, h); });
 }
 
+// Words after which a parenthesis opens an expression or a list, not a table hint.
+bool isKeyword(const Piece& p) {
+    static constexpr std::array<std::string_view, 18> kWords = {
+        "IN",  "EXISTS", "VALUES", "AND",  "OR",     "NOT",   "ON",   "WHERE", "SELECT",
+        "SET", "AS",     "FROM",   "JOIN", "HAVING", "WHEN",  "THEN", "ELSE",  "BY",
+    };
+    return std::any_of(kWords.begin(), kWords.end(), [&](std::string_view w) { return equalsIgnoreCase(p.text, w); });
+}
+
 void dropTableHints(Pieces& v) {
     for (std::size_t i = 0; i < v.size(); ++i) {
         if (!isOp(v[i], "(")) continue;
@@ -125,8 +134,9 @@ void dropTableHints(Pieces& v) {
         std::size_t start = i;
         if (isWord(v[before], "WITH"))
             start = before;
-        else if (v[before].kind != TokenKind::Identifier && v[before].kind != TokenKind::QuotedIdentifier)
-            continue;  // a bare hint follows a table name or alias
+        else if (!(v[before].kind == TokenKind::QuotedIdentifier ||
+                   (v[before].kind == TokenKind::Identifier && !isKeyword(v[before]))))
+            continue;  // a bare hint follows a table name or alias, never an operator word (x IN (...))
         // One blank in place of the hint, so "WITH (NOLOCK)INNER JOIN" keeps its words apart.
         v.erase(v.begin() + static_cast<std::ptrdiff_t>(start) + 1, v.begin() + static_cast<std::ptrdiff_t>(j) + 1);
         v[start] = Piece{TokenKind::Whitespace, " ", -1};

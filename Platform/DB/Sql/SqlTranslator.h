@@ -16,7 +16,7 @@
 // Everything else passes unchanged. Pure function; thread-safe.
 //
 //   std::string sqlite = mmdb::db::sql::translate("SELECT TOP 1 a FROM t WITH (NOLOCK)");
-//   // "SELECT  a FROM t  LIMIT 1"
+//   // "SELECT  a FROM t LIMIT 1  " (blanks are kept, not tidied)
 
 #include <string>
 #include <string_view>

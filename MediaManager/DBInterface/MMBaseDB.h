@@ -1,0 +1,95 @@
+#pragma once
+
+// The base of every data-access class. It keeps the error state of the last failing operation
+// (in MMS2BaseError), builds SQL texts into fixed buffers, counts rows, converts times into the
+// table layer's time stamp record, starts, commits and rolls back transactions, checks text
+// lengths and reads the retry setting. The generic row operations over any table are member
+// templates of this class (MMBaseDBRowOps.h).
+//
+//   class MMMediaDB : public MMBaseDB { public: explicit MMMediaDB(MMDebug& log); … };
+//   MMMediaDB media(log);
+//   if (media.getInfo(id, row, tran) != 0) report(media.getErrorCode(), media.getDBError());
+//
+// One object is used by one thread at a time; it takes no lock and keeps no state beyond the
+// error state. Failure detail lines are written only while the marker file
+// "/tmp/ZorvakDebugMMDB.gdb" exists.
+
+#include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/DB/TimeStamp.h"
+#include "Platform/Error/MMS2BaseError.h"
+#include "Platform/Util/SystemTime.h"
+
+class DBtable;
+class DBtran;
+class MMDebug;
+
+using MmStatus = int;
+
+// Status codes of the data-access core.
+enum MMBaseStatus : int {
+    MM_STATUS_INVALID_ARGUMENT = 103,
+    MM_STATUS_ALLOCATION_FAILED = 105,
+    MM_STATUS_NULL_ARGUMENT = 109,
+    MM_STATUS_EMPTY_STRING = 111,
+    MM_STATUS_STRING_TOO_LONG = 112,
+    MM_STATUS_COMMIT_FAILED = 254,
+    MM_STATUS_FETCH_FAILED = 259,
+    MM_STATUS_ROW_NOT_FOUND = 261,
+    MM_STATUS_GET_ROWS_FAILED = 262,
+    MM_STATUS_DUPLICATE_ROW = 264,
+    MM_STATUS_OPEN_FAILED = 283,
+    MM_STATUS_DELETE_FAILED = 287,
+    MM_STATUS_INSERT_FAILED = 288,
+    MM_STATUS_UPDATE_FAILED = 289,
+    MM_STATUS_START_TRAN_FAILED = 290,
+};
+
+class MMBaseDB : public MMS2BaseError {
+public:
+    MMBaseDB();
+    virtual ~MMBaseDB();
+
+    // Formats SQL text into buffer (capacity characters besides the terminator; callers pass
+    // 4,095 for 4,096 bytes) and returns it. A text that does not fit logs an error line with
+    // both lengths and the text (secret values hidden), and the buffer receives its first
+    // capacity characters, marked so that a binding handed it fails instead of running it.
+    char* MMCallMMDBsprintf(const char* source, int line, char* buffer, unsigned long capacity, const char* format, ...);
+
+    // Rows the binding's selection yields (WHERE text, or null to keep the binding's).
+    MmStatus baseGetRowsInTable(DBtable& binding, char* where, int& count, int& returnCode);
+
+    void baseSetDBTime(tagTIMESTAMP_STRUCT& stamp, tm& time);
+    void baseSetDBSysTime(tagTIMESTAMP_STRUCT& stamp, _SYSTEMTIME& time);
+
+    MmStatus startTransaction(DBtran* tran, int& returnCode);
+    MmStatus commitTransaction(DBtran* tran, int& returnCode);
+    void rollbackTransaction(DBtran* tran);
+
+    // 0, or -1 with 111 (empty) or 112 (longer than allowed).
+    int checkString(const char* text, int allowed);
+
+    // Setting "DB_MAX_RETRY_TIMES" of section "MediaManager"; 3 when missing or negative.
+    int getDBMaxRetryTimes();
+
+protected:
+    // Keeps the caller's logger and the class's context name (at most 63 characters).
+    void initBase(MMDebug& logger, const char* contextName);
+
+    // A failure detail line, only while the marker file exists: ":%s:%d: %s" at level 3 under
+    // the operation's name. SQL texts go into the detail through sqlForLog().
+    void logFailure(const char* function, const char* source, int line, const char* format, ...)
+        __attribute__((format(printf, 5, 6)));
+
+    // An SQL text for a log line: secret values hidden; "(Null)" for none.
+    static std::string sqlForLog(const char* sql);
+
+    // Status, error flag, last database return code and the binding's error text of a failure.
+    void setFailure(int status, DBtable& binding, int returnCode);
+};
+
+// The marker file that turns failure detail lines on.
+inline constexpr const char* kMMDBDebugMarkerFile = "/tmp/ZorvakDebugMMDB.gdb";
