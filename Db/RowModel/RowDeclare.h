@@ -40,14 +40,15 @@
 //   static assertion failed: IdxSIDBStore: the record's columns do not match its struct schema text
 // and an unknown letter or a width on a number column fails to name a field type.
 //
-// The binding class X (on DBtable) is declared on top of X_traits by the table layer. Its
-// constructor argument list for procedure inputs can be written from the X_INPUTS macro with
-// MMDB_INPUT_TYPE_<kind> (int, long long, const char*).
+// The binding class X (Binding.h, on the table layer's DBtable) is declared on top of X_traits:
+// X(DBtran*), getDataPtr(), setValues(record) for tables, setValues(inputs...) for procedures
+// and the cursor.
 
 #include <array>
 #include <cstddef>
 #include <type_traits>
 
+#include "Db/RowModel/Binding.h"
 #include "Db/RowModel/RecordFields.h"
 #include "Db/RowModel/RowDecl.h"
 #include "Db/RowModel/SchemaObject.h"
@@ -151,6 +152,10 @@
             static ::mmdb::rowmodel::SchemaStatics s;                                                           \
             return s;                                                                                           \
         }                                                                                                       \
+    };                                                                                                          \
+    class X final : public ::mmdb::rowmodel::Binding<X##_traits> {                                              \
+    public:                                                                                                     \
+        explicit X(DBtran* tran) : Binding(tran) {}                                                             \
     }
 
 // A table: X_COLUMNS, X_KEYS and X_FOREIGN_KEYS must be defined (possibly empty). DATABASE is 0

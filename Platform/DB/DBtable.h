@@ -104,6 +104,11 @@ protected:
     // What the row model's binding constructor describes: the row layout and the bound row.
     void describe(const mmdb::db::TableDesc& desc, void* boundRow);
 
+    // Binding and releasing the row's fields and indicators for the statements. This layer reads
+    // and writes the bound row by its layout at each statement, so there is nothing to hold.
+    void dataBindClearFirstTime() {}
+    void dataBindClear() {}
+
     mmdb::db::ObjectKind m_kind = mmdb::db::ObjectKind::Table;
     const char* m_columnList = "";
     const char* m_headerVersion = nullptr;

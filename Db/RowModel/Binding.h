@@ -1,0 +1,159 @@
+#pragma once
+
+// The binding class of every table, procedure and cursor: the table layer's DBtable with one
+// bound row record of the object's type, described to the layer by the object's declaration.
+// RowDeclare.h declares `class X : public mmdb::rowmodel::Binding<X_traits>` for each object.
+//
+//   IdxSIDBStore table(tran);                       // registers with tran (if any)
+//   table.setWhere("SIDBStoreId = 5");
+//   if (getOneRow(table, false, -1, 0) == 0) use(*table.getDataPtr());
+//
+//   MMGetX call(tran);                               // a procedure
+//   call.setValues(archGroupId, jobId, name);        // typed by the declaration's inputs
+//   while (getNextRow(call, &state, -1, 0) == 0) use(*call.getDataPtr());
+//
+// One binding belongs to one operation and one thread.
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "Db/RowModel/RowDecl.h"
+#include "Db/RowModel/ZKDBPrimitiveType.h"
+#include "Db/RowModel/ZKDBRowBase.h"
+#include "Db/RowModel/ZKDB_string.h"
+#include "Platform/DB/DBtable.h"
+#include "Platform/DB/DBtran.h"
+#include "Platform/Log/EvDebug.h"
+#include "Platform/Sync/FXCriticalSection.h"
+#include "Platform/Util/SafeString.h"
+
+namespace mmdb::rowmodel {
+
+template <InputKind K>
+using InputType = std::conditional_t<K == InputKind::Int, int,
+                  std::conditional_t<K == InputKind::BigInt, long long, const char*>>;
+
+template <class Traits>
+class Binding : public DBtable {
+public:
+    using Record = typename Traits::Record;
+    static constexpr std::size_t kColumns = std::size(Traits::columnDescs);
+
+    explicit Binding(DBtran* tran) : DBtable(Traits::dbName, Traits::database, tran) {
+        m_kind = Traits::kind;
+        m_columnList = Traits::columnList;
+        m_headerVersion = Traits::version;
+        m_serialColumn = Traits::serialColumn;
+        if constexpr (Traits::serialOffset >= 0)
+            m_serialValue = reinterpret_cast<char*>(&m_row) + Traits::serialOffset;
+        m_description = Traits::description;
+        describe(Traits::desc, &m_row);
+        if constexpr (Traits::kind == mmdb::db::ObjectKind::Table) setOrderBy(Traits::orderText);
+        dataBindClearFirstTime();
+        setExtIndicatorArray(m_indicators);
+        if (b_newDBBase) m_schema = new typename Traits::Schema();
+        if constexpr (Traits::kind == mmdb::db::ObjectKind::Procedure) strcpy_s(m_procVersion, sizeof m_procVersion, Traits::versionCode);
+        registerWith(tran);
+    }
+
+    ~Binding() override {
+        if constexpr (Traits::kind == mmdb::db::ObjectKind::Table) dataBindClear();
+        delete m_schema;
+        m_schema = nullptr;
+    }
+
+    Record* getDataPtr() { return &m_row; }
+
+    // Tables: copies the record into the bound row, before an insert or a whole-row update.
+    void setValues(const Record* record)
+        requires(Traits::kind == mmdb::db::ObjectKind::Table)
+    {
+        m_row = *record;
+    }
+
+    // Procedures: the input arguments in order, bound as value objects (new layer) or
+    // formatted into the argument text within its reserved room (old layer).
+    template <class... Args>
+        requires(Traits::kind == mmdb::db::ObjectKind::Procedure)
+    void setValues(Args... args) {
+        static_assert(sizeof...(Args) == Traits::inputs.size(), "one argument per declared input");
+        setInputs(std::index_sequence_for<Args...>{}, args...);
+    }
+
+    // The cursor: formats its whole query text with its arguments.
+    template <class... Args>
+        requires(Traits::kind == mmdb::db::ObjectKind::Cursor)
+    void setValues(Args... args) {
+        static_assert(sizeof...(Args) == Traits::inputs.size(), "one argument per declared input");
+        querySizeCheck((std::strlen(Traits::query) + 12) * 2, false);
+        callFormatted(Traits::query, std::index_sequence_for<Args...>{}, args...);
+    }
+
+    // New layer: one value object per argument, in argument order, after clearing.
+    template <class... Values>
+    void setZKDBValues(Values*... values) {
+        ClearBoundInputs();
+        (BindInput(values), ...);
+        m_inputsBound = true;
+    }
+
+    ZKDBRowBase* getSchema() const { return m_schema; }
+
+private:
+    void registerWith(DBtran* tran) {
+        DBCriticalSection.Lock();
+        if (tran != nullptr) {
+            try {
+                tran->addObject(this);
+            } catch (...) {
+                log_error(Traits::headerSource, __LINE__, "%s Constructor [0x%08x], caught an exception",
+                          Traits::className, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));
+            }
+        }
+        DBCriticalSection.Unlock();
+    }
+
+    template <std::size_t I>
+    static constexpr InputKind kindOf() { return Traits::inputs[I].kind; }
+
+    template <std::size_t I, class Arg>
+    static InputType<kindOf<I>()> asInput(Arg arg) { return static_cast<InputType<kindOf<I>()>>(arg); }
+
+    template <std::size_t I>
+    static ZKDBDataTypeBase* valueObject(InputType<kindOf<I>()> value) {
+        if constexpr (kindOf<I>() == InputKind::Int) return new ZKDBPrimitiveType<int, &ZKDB_int_format, 1>(value);
+        else if constexpr (kindOf<I>() == InputKind::BigInt) return new ZKDBPrimitiveType<long long, &ZKDB___int64_format, 4>(value);
+        else return new ZKDB_string(value);
+    }
+
+    template <std::size_t I>
+    static std::size_t room(InputType<kindOf<I>()> value) {
+        if constexpr (std::is_same_v<InputType<kindOf<I>()>, const char*>)
+            return inputRoom(kindOf<I>(), value ? std::strlen(value) : 0);
+        else
+            return inputRoom(kindOf<I>());
+    }
+
+    template <std::size_t... I, class... Args>
+    void setInputs(std::index_sequence<I...>, Args... args) {
+        if (b_newDBBase) {
+            setZKDBValues(valueObject<I>(asInput<I>(args))...);
+            return;
+        }
+        const std::size_t commas = sizeof...(I) > 0 ? sizeof...(I) - 1 : 0;
+        valuesClauseCheck((room<I>(asInput<I>(args)) + ... + commas));
+        callFormatted(Traits::inputFormat, std::index_sequence<I...>{}, args...);
+    }
+
+    template <std::size_t... I, class... Args>
+    void callFormatted(const char* format, std::index_sequence<I...>, Args... args) {
+        CallDBsprintfWrapper(format, asInput<I>(args)...);
+    }
+
+    Record m_row;
+    long long m_indicators[kColumns > 0 ? kColumns : 1] = {};
+};
+
+}  // namespace mmdb::rowmodel
