@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Platform/Config/ZKPlatformAccessors.h"
 #include "Platform/Config/ZKPlatformInfo.h"
 #include "Platform/DB/CutText.h"
 #include "Platform/DB/DBtable.h"
@@ -163,4 +164,21 @@ std::string MMBaseDB::sqlForLog(const char* sql) {
 void MMBaseDB::setFailure(int status, DBtable& binding, int returnCode) {
     setError(status, binding.getErrorStr(returnCode));
     setDBError(returnCode);
+}
+
+void MMBaseDB::logListMemory(const char* operation, const char* message, const void* list, const char* source,
+                             int line) {
+    ZKPI_MediaManager settings;
+    settings.setFocus(ZKPI_Focus::getFocus());
+    if (settings.getLogMemoryForDBInterface() == 0) return;
+    // A short-lived logger of its own, as the allocation log has always been written.
+    EvDebugFileInstance instance;
+    EvDebug debug(instance);
+    debug.initialize(211995092, 0, false, "");
+    debug.setDefaultMaxVersion(10);
+    char tag[512];
+    std::snprintf(tag, sizeof tag, "[%s]", operation);
+    char text[2048];
+    std::snprintf(text, sizeof text, message, list, static_cast<int>(::getpid()));
+    debug.Debug(tag, ":%s:%s:%d", text, source ? source : "", line);
 }

@@ -75,6 +75,44 @@ public:
     // Setting "DB_MAX_RETRY_TIMES" of section "MediaManager"; 3 when missing or negative.
     int getDBMaxRetryTimes();
 
+    // ---- Generic row operations over any table (defined in MMBaseDBRowOps.h) ------------------
+    // The read templates take a binding the caller built on its transaction; delete, update and
+    // insert build their own on the given one (the first argument only selects its type).
+
+    // One row by a WHERE text: 0 with the row copied out; -1 with 261 (last return code 100 when
+    // no row matched) and the record untouched.
+    template <class Record, class Binding>
+    MmStatus baseGetRowForQuery(Record& record, Binding& binding, int& returnCode, char* where);
+
+    // The rows of a selection as an array of count records (null and 0 when none). On failure
+    // (283 open, 262 count, 105 allocation, 259 fetch) the list is freed, null, count 0.
+    template <class Record, class Binding>
+    MmStatus BaseGetListForQuery(Binding& binding, char* where, char* order, Record*& list, int& count,
+                                 const char* source, int line);
+
+    // As the list read, into a vector: (0, rows) or (status, empty).
+    template <class Record, class Binding>
+    std::pair<int, std::vector<Record>> BaseGetVectorForQuery(Binding& binding, char* where, char* order);
+
+    // 287 also when no row matched (the classes' deleteRowForQuery counts that as success).
+    template <class Binding>
+    MmStatus baseRowDelete(Binding*& selector, char* where, int& returnCode, DBtran* tran);
+
+    // No row matched is no failure (last return code 100); 289 otherwise.
+    template <class Binding>
+    MmStatus baseExecuteUpdateQuery(Binding*& selector, char* where, char* set, int& returnCode, DBtran* tran);
+
+    // 264 for an existing key, 288 otherwise; on success the stored row (with its serial value)
+    // is copied back into the caller's record.
+    template <class Record, class Binding>
+    MmStatus baseRowInsert(Binding*& selector, Record& record, int& returnCode, DBtran* tran);
+
+    template <class Record>
+    MmStatus allocateDBList(Record*& list, int count, const char* source, int line);
+
+    template <class Record>
+    void BaseDeleteList(Record*& list, const char* source, int line);
+
 protected:
     // Keeps the caller's logger and the class's context name (at most 63 characters).
     void initBase(MMDebug& logger, const char* contextName);
@@ -89,6 +127,11 @@ protected:
 
     // Status, error flag, last database return code and the binding's error text of a failure.
     void setFailure(int status, DBtable& binding, int returnCode);
+
+private:
+    // The allocation log of the list operations, while the media-manager setting asks for it.
+    static void logListMemory(const char* operation, const char* message, const void* list,
+                              const char* source, int line);
 };
 
 // The marker file that turns failure detail lines on.

@@ -1,0 +1,180 @@
+#pragma once
+
+// The generic row operations of MMBaseDB, written once for every table: one-row read, list and
+// vector reads, delete, update, insert, list allocation and release. A data-access class's
+// source unit includes this header and wraps them in its small member operations.
+
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "MediaManager/DBInterface/MMBaseDB.h"
+#include "Platform/DB/DBtable.h"
+#include "Platform/DB/ReturnCodes.h"
+
+template <class Record, class Binding>
+MmStatus MMBaseDB::baseGetRowForQuery(Record& record, Binding& binding, int& returnCode, char* where) {
+    if (binding.getTran() == nullptr) binding.setIsolationType(4);
+    binding.setWhere(where);
+    returnCode = getOneRow(binding, false, -1, 0);
+    setDBError(returnCode);
+    if (returnCode != 0) {
+        setFailure(MM_STATUS_ROW_NOT_FOUND, binding, returnCode);
+        return -1;
+    }
+    record = *binding.getDataPtr();
+    return 0;
+}
+
+template <class Record, class Binding>
+MmStatus MMBaseDB::BaseGetListForQuery(Binding& binding, char* where, char* order, Record*& list, int& count,
+                                       const char* source, int line) {
+    list = nullptr;
+    count = 0;
+    if (where != nullptr) binding.setWhere(where);
+    if (binding.getTran() == nullptr) binding.setIsolationType(4);
+    if (order != nullptr) binding.setOrderBy(order);
+
+    bool opened = false;
+    auto fail = [&] {
+        if (opened) binding.closeCursor();
+        count = 0;
+        BaseDeleteList(list, source, line);
+        return -1;
+    };
+
+    int returnCode = binding.openSelection();
+    setDBError(returnCode);
+    if (returnCode != 0) {
+        setFailure(MM_STATUS_OPEN_FAILED, binding, returnCode);
+        return fail();
+    }
+    opened = true;
+    if (baseGetRowsInTable(binding, nullptr, count, returnCode) != 0) return fail();
+    if (count > 0) {
+        if (allocateDBList(list, count, source, line) != 0) return fail();
+        for (int i = 0; i < count; ++i) {
+            returnCode = binding.fetchNext();
+            setDBError(returnCode);
+            if (returnCode == mmdb::db::kNoData) {
+                // Rows vanished between the count and the fetches: the list holds the rows that
+                // were read, never copies of a stale row that callers would act on twice.
+                count = i;
+                break;
+            }
+            if (returnCode != 0) {
+                setFailure(MM_STATUS_FETCH_FAILED, binding, returnCode);
+                return fail();
+            }
+            list[i] = *binding.getDataPtr();
+        }
+        if (count == 0) BaseDeleteList(list, source, line);
+    }
+    binding.closeCursor();
+    return 0;
+}
+
+template <class Record, class Binding>
+std::pair<int, std::vector<Record>> MMBaseDB::BaseGetVectorForQuery(Binding& binding, char* where, char* order) {
+    std::vector<Record> rows;
+    if (where != nullptr) binding.setWhere(where);
+    if (binding.getTran() == nullptr) binding.setIsolationType(4);
+    if (order != nullptr) binding.setOrderBy(order);
+
+    int returnCode = binding.openSelection();
+    setDBError(returnCode);
+    if (returnCode != 0) {
+        setErrorCode(MM_STATUS_OPEN_FAILED);
+        setErrorText(binding.getErrorStr(returnCode));
+        return {MM_STATUS_OPEN_FAILED, {}};
+    }
+    int count = 0;
+    if (baseGetRowsInTable(binding, nullptr, count, returnCode) != 0) {
+        binding.closeCursor();
+        const int status = getErrorCode();
+        return {status < 1 ? MM_STATUS_GET_ROWS_FAILED : status, {}};
+    }
+    rows.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        returnCode = binding.fetchNext();
+        setDBError(returnCode);
+        if (returnCode == mmdb::db::kNoData) break;  // rows vanished since the count
+        if (returnCode != 0) {
+            setErrorCode(MM_STATUS_FETCH_FAILED);
+            setErrorText(binding.getErrorStr(returnCode));
+            binding.closeCursor();
+            return {MM_STATUS_FETCH_FAILED, {}};
+        }
+        rows.push_back(*binding.getDataPtr());
+    }
+    binding.closeCursor();
+    return {0, std::move(rows)};
+}
+
+template <class Binding>
+MmStatus MMBaseDB::baseRowDelete(Binding*&, char* where, int& returnCode, DBtran* tran) {
+    Binding binding(tran);
+    if (tran == nullptr) binding.setIsolationType(4);
+    binding.setWhere(where);
+    returnCode = binding.rowDelete();
+    setDBError(returnCode);
+    if (returnCode == 0) return 0;
+    setFailure(MM_STATUS_DELETE_FAILED, binding, returnCode);
+    logFailure("baseRowDelete", __FILE__, __LINE__, "%s: Failed delete where = \"%s\", dbtran = 0x%p,  retcode = %d",
+               getContextName(), sqlForLog(where).c_str(), static_cast<void*>(tran), returnCode);
+    return -1;
+}
+
+template <class Binding>
+MmStatus MMBaseDB::baseExecuteUpdateQuery(Binding*&, char* where, char* set, int& returnCode, DBtran* tran) {
+    Binding binding(tran);
+    if (where != nullptr) binding.setWhere(where);
+    if (tran == nullptr) binding.setIsolationType(4);
+    returnCode = binding.rowUpdate(set);
+    setDBError(returnCode);
+    if (returnCode == 0 || returnCode == mmdb::db::kNoData) return 0;
+    setFailure(MM_STATUS_UPDATE_FAILED, binding, returnCode);
+    logFailure("baseExecuteUpdateQuery", __FILE__, __LINE__,
+               "%s: Failed update where = \"%s\", query = \"%s\", dbtran = 0x%p, retcode = %d", getContextName(),
+               sqlForLog(where).c_str(), sqlForLog(set).c_str(), static_cast<void*>(tran), returnCode);
+    return -1;
+}
+
+template <class Record, class Binding>
+MmStatus MMBaseDB::baseRowInsert(Binding*&, Record& record, int& returnCode, DBtran* tran) {
+    Binding binding(tran);
+    if (tran == nullptr) binding.setIsolationType(4);
+    binding.setValues(&record);
+    returnCode = binding.rowInsert(true);
+    setDBError(returnCode);
+    if (returnCode == 0) {
+        record = *binding.getDataPtr();
+        return 0;
+    }
+    if (returnCode == mmdb::db::kDuplicateKey) setError(MM_STATUS_DUPLICATE_ROW);  // the previous text stays
+    else setFailure(MM_STATUS_INSERT_FAILED, binding, returnCode);
+    logFailure("baseRowInsert", __FILE__, __LINE__, "%s: Failed insert dbtran = 0x%p, retcode = %d",
+               getContextName(), static_cast<void*>(tran), returnCode);
+    return -1;
+}
+
+template <class Record>
+MmStatus MMBaseDB::allocateDBList(Record*& list, int count, const char* source, int line) {
+    list = nullptr;
+    if (count <= 0) return 0;
+    list = new (std::nothrow) Record[static_cast<std::size_t>(count)];
+    if (list == nullptr) {
+        setError(MM_STATUS_ALLOCATION_FAILED);
+        return -1;
+    }
+    logListMemory("allocateDBList", "Allocated: 0x%p: for Pid: %d: from", list, source, line);
+    return 0;
+}
+
+template <class Record>
+void MMBaseDB::BaseDeleteList(Record*& list, const char* source, int line) {
+    if (list == nullptr) return;
+    logListMemory("BaseDeleteList", "Freed: 0x%p: for Pid: %d: from", list, source, line);
+    delete[] list;
+    list = nullptr;
+}
