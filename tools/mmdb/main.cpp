@@ -1,24 +1,29 @@
 // mmdb: the library's command-line tool.
 //   mmdb demo                 walk through what the library does, on a fresh temporary database
-//   mmdb schema create|print  create every table in the configured database files, or print the DDL
+//   mmdb schema create        create every table in the database files named by the settings
+//   mmdb schema print         print the DDL of every table
 #include <cstdio>
-#include <cstring>
+#include <string_view>
+
+#include "tools/mmdb/Commands.h"
 
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: mmdb demo | mmdb schema create|print\n");
+    std::fprintf(stderr,
+                 "usage: mmdb demo\n"
+                 "       mmdb schema create   (database files from the settings file named by MMDB_CONFIG)\n"
+                 "       mmdb schema print\n");
     return 2;
-}
-
-int demo() {
-    std::printf("mmdb demo: the table layer and the first table come next; nothing to show yet.\n");
-    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "demo") == 0) return demo();
+    const std::string_view command = argc >= 2 ? argv[1] : "";
+    const std::string_view what = argc >= 3 ? argv[2] : "";
+    if (command == "demo" && argc == 2) return mmdb::tool::demo();
+    if (command == "schema" && what == "create" && argc == 3) return mmdb::tool::schemaCreate();
+    if (command == "schema" && what == "print" && argc == 3) return mmdb::tool::schemaPrint();
     return usage();
 }

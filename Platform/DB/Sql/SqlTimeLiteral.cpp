@@ -64,7 +64,7 @@ std::optional<std::string> canonicalTimeStamp(std::string_view s) {
         fraction > 999)
         return std::nullopt;
 
-    char buf[32];
+    char buf[160];
     std::snprintf(buf, sizeof buf, "%04ld-%02ld-%02ld %02ld:%02ld:%02ld.%03ld", year, month, day, hour, minute,
                   second, fraction);
     return std::string(buf);
