@@ -252,7 +252,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) times_[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
     void printRatios() const {
         std::printf("\nlibrary / raw SQLite:\n");

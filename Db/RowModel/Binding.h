@@ -53,7 +53,7 @@ public:
         if constexpr (Traits::kind == mmdb::db::ObjectKind::Table) setOrderBy(Traits::orderText);
         dataBindClearFirstTime();
         setExtIndicatorArray(m_indicators);
-        if (b_newDBBase) m_schema = new typename Traits::Schema();
+        m_hasSchema = b_newDBBase != 0;
         if constexpr (Traits::kind == mmdb::db::ObjectKind::Procedure) strcpy_s(m_procVersion, sizeof m_procVersion, Traits::versionCode);
         registerWith(tran);
     }
@@ -99,7 +99,13 @@ public:
         m_inputsBound = true;
     }
 
-    ZKDBRowBase* getSchema() const { return m_schema; }
+    // The binding's own schema object on the new layer (null on the old one). It is made when
+    // first asked for: the table layer reads and writes the bound row by its layout, so most
+    // operations never need it, and making it costs an object per column.
+    ZKDBRowBase* getSchema() {
+        if (m_schema == nullptr && m_hasSchema) m_schema = new typename Traits::Schema();
+        return m_schema;
+    }
 
 private:
     void registerWith(DBtran* tran) {
@@ -152,6 +158,7 @@ private:
         CallDBsprintfWrapper(format, asInput<I>(args)...);
     }
 
+    bool m_hasSchema = false;
     Record m_row;
     long long m_indicators[kColumns > 0 ? kColumns : 1] = {};
 };

@@ -91,6 +91,8 @@ public:
 
     // Records a write that ran through a leased statement, as execute() would.
     void recordWrite(const SqlText& text, DBtran* tran);
+    // Whether a write of this transaction (or of none) would be recorded for re-running.
+    bool wouldRecord(const DBtran* tran) const { return !frames_.empty() && frames_.front().owner != tran; }
     // Gives the write just recorded (an insert's replay form) the serial value it received.
     void patchLastRecordedSerial(std::int64_t serial);
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdarg>
+#include <unordered_map>
 
 #include "Db/RowModel/ZKDBDataTypeBase.h"
 #include "Platform/DB/ArgumentText.h"
@@ -99,27 +100,44 @@ int DBtable::checkText(const std::string& text) {
     return rc::kTextCut;
 }
 
-std::string DBtable::selectText(bool countOnly) const {
-    std::string sql = countOnly ? "SELECT COUNT(*) FROM (SELECT 1 FROM " : "SELECT ";
-    if (!countOnly) {
-        sql += m_columnList;
-        sql += " FROM ";
+namespace {
+
+// Appends a caller's text (SQL Server's dialect) in SQLite's, with its literal values as
+// parameters. Only the callers' fragments are translated; the statement around them is built
+// here in SQLite's dialect already.
+void appendTranslated(rc::SqlText& out, const std::string& fragment) {
+    rc::SqlText text = rc::toNative(fragment);
+    out.sql += text.sql;
+    for (rc::SqlValue& value : text.parameters) out.parameters.push_back(std::move(value));
+}
+
+}  // namespace
+
+rc::SqlText DBtable::selectText(bool countOnly) const {
+    rc::SqlText text;
+    text.sql.reserve(64 + std::char_traits<char>::length(m_columnList) + m_where.size());
+    if (countOnly) {
+        text.sql = "SELECT COUNT(*) FROM (SELECT 1 FROM ";
+    } else {
+        text.sql = "SELECT ";
+        text.sql += m_columnList;
+        text.sql += " FROM ";
     }
-    sql += m_name;
+    text.sql += m_name;
     if (!m_where.empty()) {
-        sql += " WHERE ";
-        sql += m_where;
+        text.sql += " WHERE ";
+        appendTranslated(text, m_where);
     }
     if (!m_orderBy.empty() && !countOnly) {
-        sql += " ORDER BY ";
-        sql += m_orderBy;
+        text.sql += " ORDER BY ";
+        appendTranslated(text, m_orderBy);
     }
     if (m_top > 0) {
-        sql += " LIMIT ";
-        sql += std::to_string(m_top);
+        text.sql += " LIMIT ";
+        text.sql += std::to_string(m_top);
     }
-    if (countOnly) sql += ")";
-    return sql;
+    if (countOnly) text.sql += ")";
+    return text;
 }
 
 // ---- Selection ---------------------------------------------------------------------------------
@@ -128,13 +146,12 @@ int DBtable::openSelection() {
     closeCursor();
     if (m_kind != ObjectKind::Table) return openProcedure();
     if (const int injected = rc::injectedFailure(m_name, Op::Open)) return injected;
-    const std::string sql = selectText(false);
-    if (const int cut = checkText(sql)) return cut;
+    if (const int cut = checkText(m_where)) return cut;
     int code = rc::kOk;
     Connection* c = connection(code);
     if (c == nullptr) return code;
     rc::StatementLease statement;
-    code = c->prepare(sql, statement);
+    code = c->prepareNative(selectText(false), statement);
     if (code != rc::kOk) return failed(code);
     m_selection = std::make_unique<rc::Selection>(std::move(statement));
     return rc::kOk;
@@ -196,12 +213,11 @@ int DBtable::countRows(int& returnCode) {
         returnCode = m_selection ? rc::kOk : rc::kMisuse;
         return m_selection ? static_cast<int>(m_selection->rowCount()) : -1;
     }
-    const std::string sql = selectText(true);
-    if ((returnCode = checkText(sql)) != rc::kOk) return -1;
+    if ((returnCode = checkText(m_where)) != rc::kOk) return -1;
     Connection* c = connection(returnCode);
     if (c == nullptr) return -1;
     rc::StatementLease statement;
-    returnCode = c->prepare(sql, statement);
+    returnCode = c->prepareNative(selectText(true), statement);
     if (returnCode == rc::kOk) returnCode = c->step(statement);
     if (returnCode != rc::kOk) {
         failed(returnCode);
@@ -214,20 +230,25 @@ void DBtable::closeCursor() { m_selection.reset(); }
 
 // ---- Writes ------------------------------------------------------------------------------------
 
-int DBtable::rowInsert(bool) {
-    if (const int injected = rc::injectedFailure(m_name, Op::Insert)) return injected;
-    if (m_desc == nullptr) return rc::kMisuse;
-    int code = rc::kOk;
-    Connection* c = connection(code);
-    if (c == nullptr) return code;
+namespace {
 
-    rc::SqlText insert;
-    rc::SqlText replay;  // re-runs with the serial value this insert was given
-    std::string columns, marks;
+// The INSERT texts of a table, made once per thread: the columns the database does not assign,
+// and the same with the serial column first, for re-running an insert with the value it got.
+struct InsertTexts {
+    std::string insert;
+    std::string replay;
     const rc::ColumnDesc* serial = nullptr;
-    for (const rc::ColumnDesc& column : m_desc->columns) {
-        if (m_desc->hasSerial() && std::string_view(column.name) == m_desc->serialColumn) {
-            serial = &column;
+};
+
+const InsertTexts& insertTexts(const rc::TableDesc& desc) {
+    thread_local std::unordered_map<const rc::TableDesc*, InsertTexts> made;
+    auto [found, inserted] = made.try_emplace(&desc);
+    if (!inserted) return found->second;
+    InsertTexts& texts = found->second;
+    std::string columns, marks;
+    for (const rc::ColumnDesc& column : desc.columns) {
+        if (desc.hasSerial() && std::string_view(column.name) == desc.serialColumn) {
+            texts.serial = &column;
             continue;
         }
         if (!columns.empty()) {
@@ -236,35 +257,60 @@ int DBtable::rowInsert(bool) {
         }
         columns += column.name;
         marks += '?';
-        insert.parameters.push_back(rc::fieldValue(column, m_row));
     }
-    insert.sql = "INSERT INTO " + m_name + " (" + columns + ") VALUES (" + marks + ")";
-    if (serial != nullptr) {
-        replay.sql = "INSERT INTO " + m_name + " (" + std::string(serial->name) + ", " + columns + ") VALUES (?, " + marks + ")";
+    texts.insert = std::string("INSERT INTO ") + desc.name + " (" + columns + ") VALUES (" + marks + ")";
+    if (texts.serial)
+        texts.replay = std::string("INSERT INTO ") + desc.name + " (" + texts.serial->name + ", " + columns +
+                       ") VALUES (?, " + marks + ")";
+    return texts;
+}
+
+}  // namespace
+
+int DBtable::rowInsert(bool) {
+    if (const int injected = rc::injectedFailure(m_name, Op::Insert)) return injected;
+    if (m_desc == nullptr) return rc::kMisuse;
+    int code = rc::kOk;
+    Connection* c = connection(code);
+    if (c == nullptr) return code;
+
+    const InsertTexts& texts = insertTexts(*m_desc);
+    rc::SqlText insert{texts.insert, {}};
+    insert.parameters.reserve(m_desc->columns.size());
+    for (const rc::ColumnDesc& column : m_desc->columns)
+        if (&column != texts.serial) insert.parameters.push_back(rc::fieldValue(column, m_row));
+
+    DBtran* tran = liveTran();
+    rc::SqlText replay;
+    if (texts.serial != nullptr && c->wouldRecord(tran)) {
+        // Re-run after a rollback with the serial value it is about to get (patched in below).
+        replay.sql = texts.replay;
+        replay.parameters.reserve(insert.parameters.size() + 1);
         replay.parameters.push_back(std::monostate{});
         replay.parameters.insert(replay.parameters.end(), insert.parameters.begin(), insert.parameters.end());
     }
-    // The replay text needs the serial value, known only after the insert ran; so record by
-    // hand: run without recording, then record the replay form.
-    code = c->executeNative(insert, liveTran(), serial ? &replay : nullptr);
+    code = c->executeNative(insert, tran, replay.sql.empty() ? nullptr : &replay);
     if (code != rc::kOk) return failed(code);
-    if (serial != nullptr) {
+    if (texts.serial != nullptr) {
         const std::int64_t id = c->lastInsertRowId();
-        rc::setSerialField(*serial, m_row, id);
-        c->patchLastRecordedSerial(id);
+        rc::setSerialField(*texts.serial, m_row, id);
+        if (!replay.sql.empty()) c->patchLastRecordedSerial(id);
     }
     return rc::kOk;
 }
 
 int DBtable::rowDelete() {
     if (const int injected = rc::injectedFailure(m_name, Op::Delete)) return injected;
-    std::string sql = "DELETE FROM " + m_name;
-    if (!m_where.empty()) sql += " WHERE " + m_where;
-    if (const int cut = checkText(sql)) return cut;
+    if (const int cut = checkText(m_where)) return cut;
+    rc::SqlText sql{"DELETE FROM " + m_name, {}};
+    if (!m_where.empty()) {
+        sql.sql += " WHERE ";
+        appendTranslated(sql, m_where);
+    }
     int code = rc::kOk;
     Connection* c = connection(code);
     if (c == nullptr) return code;
-    code = c->execute(sql, liveTran());
+    code = c->executeNative(sql, liveTran());
     if (code != rc::kOk) return failed(code);
     return c->changes() > 0 ? rc::kOk : rc::kNoData;
 }
@@ -277,10 +323,14 @@ int DBtable::rowUpdate(const char* setText) {
 
     if (setText != nullptr) {
         if (rc::isCutText(setText)) m_whereCut = true;
-        std::string sql = "UPDATE " + m_name + " SET " + setText;
-        if (!m_where.empty()) sql += " WHERE " + m_where;
-        if (const int cut = checkText(sql)) return cut;
-        code = c->execute(sql, liveTran());
+        if (const int cut = checkText(setText)) return cut;
+        rc::SqlText sql{"UPDATE " + m_name + " SET ", {}};
+        appendTranslated(sql, setText);
+        if (!m_where.empty()) {
+            sql.sql += " WHERE ";
+            appendTranslated(sql, m_where);
+        }
+        code = c->executeNative(sql, liveTran());
         if (code != rc::kOk) return failed(code);
         return c->changes() > 0 ? rc::kOk : rc::kNoData;
     }
@@ -314,9 +364,7 @@ int DBtable::rowUpdate(const char* setText) {
         }
     } else {
         if (const int cut = checkText(m_where)) return cut;
-        rc::SqlText where = rc::toNative(m_where);
-        update.sql += where.sql;
-        update.parameters.insert(update.parameters.end(), where.parameters.begin(), where.parameters.end());
+        appendTranslated(update, m_where);
     }
     code = c->executeNative(update, liveTran());
     if (code != rc::kOk) return failed(code);

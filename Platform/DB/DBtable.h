@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/DB/Connection.h"
 #include "Platform/DB/Format/SqlFormat.h"
 #include "Platform/DB/SqlValue.h"
 #include "Platform/DB/TableDesc.h"
@@ -126,7 +127,7 @@ private:
     int failed(int rc);
     int checkText(const std::string& text);
     int openProcedure();
-    std::string selectText(bool countOnly) const;
+    mmdb::db::SqlText selectText(bool countOnly) const;
 
     std::string m_name;
     int m_database;

@@ -2,7 +2,10 @@
 // creates, and a row with every column set goes in and comes back unchanged; records copy deeply.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ostream>
+#include <vector>
 #include <string>
 
 #include "Db/RowModel/Catalogue.h"
@@ -60,6 +63,16 @@ void expectSameColumns(const db::TableDesc& desc, const void* expected, const vo
 }
 
 class EveryDeclaration : public TestDatabase, public ::testing::WithParamInterface<CatalogueEntry> {};
+class EveryTable : public EveryDeclaration {};
+
+std::vector<CatalogueEntry> tablesOnly() {
+    std::vector<CatalogueEntry> tables;
+    for (const CatalogueEntry& entry : rowmodel::catalogue())
+        if (entry.desc->kind == db::ObjectKind::Table) tables.push_back(entry);
+    return tables;
+}
+
+std::string nameOf(const ::testing::TestParamInfo<CatalogueEntry>& info) { return info.param.className; }
 
 TEST_P(EveryDeclaration, SchemaMatchesTheRecord) {
     const CatalogueEntry& entry = GetParam();
@@ -71,9 +84,8 @@ TEST_P(EveryDeclaration, SchemaMatchesTheRecord) {
     EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '|')), entry.desc->columns.size());
 }
 
-TEST_P(EveryDeclaration, ARowWithEveryColumnSetRoundTrips) {
+TEST_P(EveryTable, ARowWithEveryColumnSetRoundTrips) {
     const CatalogueEntry& entry = GetParam();
-    if (entry.desc->kind != db::ObjectKind::Table) GTEST_SKIP() << "procedures and the cursor have no table";
     ASSERT_EQ(db::createTable(*entry.desc), 0) << db::tableDdl(*entry.desc);
 
     auto record = entry.newRecord();
@@ -101,8 +113,14 @@ TEST_P(EveryDeclaration, RecordsCopyDeeply) {
     expectSameColumns(*entry.desc, copy.get(), again.get(), false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, EveryDeclaration, ::testing::ValuesIn(rowmodel::catalogue().begin(), rowmodel::catalogue().end()),
-                         [](const auto& info) { return std::string(info.param.className); });
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryDeclaration,
+                         ::testing::ValuesIn(rowmodel::catalogue().begin(), rowmodel::catalogue().end()), nameOf);
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryTable, ::testing::ValuesIn(tablesOnly()), nameOf);
 
 }  // namespace
 }  // namespace mmdb::test
+
+namespace mmdb::rowmodel {
+// Test names and failure messages show the object's name, not the entry's bytes.
+void PrintTo(const CatalogueEntry& entry, std::ostream* out) { *out << entry.className; }
+}  // namespace mmdb::rowmodel

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "Platform/Util/SafeString.h"
@@ -12,6 +13,8 @@ struct CopyCase {
     std::size_t size;
     const char* expected;
 };
+
+void PrintTo(const CopyCase& c, std::ostream* out) { *out << '"' << c.source << "\" into " << c.size; }
 
 class BoundedCopy : public ::testing::TestWithParam<CopyCase> {};
 
