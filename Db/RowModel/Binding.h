@@ -31,6 +31,11 @@
 
 namespace mmdb::rowmodel {
 
+// Operations that one binding has beyond the common ones; empty unless a declaration
+// specialises it for its binding class (see RowDeclare.h).
+template <class BindingClass>
+struct BindingExtras {};
+
 template <InputKind K>
 using InputType = std::conditional_t<K == InputKind::Int, int,
                   std::conditional_t<K == InputKind::BigInt, long long, const char*>>;

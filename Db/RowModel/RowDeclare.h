@@ -42,7 +42,11 @@
 //
 // The binding class X (Binding.h, on the table layer's DBtable) is declared on top of X_traits:
 // X(DBtran*), getDataPtr(), setValues(record) for tables, setValues(inputs...) for procedures
-// and the cursor.
+// and the cursor. A binding with operations of its own (ZTCounter::nextCount) declares them in a
+// specialisation of BindingExtras before its MMDB_TABLE line:
+//
+//   class ZTCounter;
+//   template <> struct mmdb::rowmodel::BindingExtras<ZTCounter> { long long nextCount(int*, const char*); };
 
 #include <array>
 #include <cstddef>
@@ -153,7 +157,7 @@
             return s;                                                                                           \
         }                                                                                                       \
     };                                                                                                          \
-    class X final : public ::mmdb::rowmodel::Binding<X##_traits> {                                              \
+    class X final : public ::mmdb::rowmodel::Binding<X##_traits>, public ::mmdb::rowmodel::BindingExtras<X> {   \
     public:                                                                                                     \
         explicit X(DBtran* tran) : Binding(tran) {}                                                             \
     }
