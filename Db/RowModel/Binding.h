@@ -153,6 +153,7 @@ private:
             setZKDBValues(valueObject<I>(asInput<I>(args))...);
             return;
         }
+        if constexpr (sizeof...(I) == 0) return;  // no arguments: the argument text stays as it is
         const std::size_t commas = sizeof...(I) > 0 ? sizeof...(I) - 1 : 0;
         valuesClauseCheck((room<I>(asInput<I>(args)) + ... + commas));
         callFormatted(Traits::inputFormat, std::index_sequence<I...>{}, args...);

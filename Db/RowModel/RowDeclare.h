@@ -93,7 +93,10 @@
     struct X##_t {                                                                                              \
         COLUMNS(MMDB_RM_FIELD_)                                                                                 \
         X##_t() { COLUMNS(MMDB_RM_INIT_) }                                                                      \
-        X##_t(const X##_t& other) : X##_t() { COLUMNS(MMDB_RM_ASSIGN_) }                                        \
+        X##_t(const X##_t& other) : X##_t() {                                                                   \
+            (void)other; /* a procedure may have no result columns */                                           \
+            COLUMNS(MMDB_RM_ASSIGN_)                                                                            \
+        }                                                                                                       \
         X##_t& operator=(const X##_t& other) {                                                                  \
             if (this != &other) { COLUMNS(MMDB_RM_ASSIGN_) }                                                    \
             return *this;                                                                                       \
@@ -116,9 +119,11 @@
         static constexpr const char* versionCode = VERSION_CODE;                                                \
         static constexpr const char* query = QUERY;                                                             \
         static constexpr char columnListText_[] = "" COLUMNS(MMDB_RM_COLUMN_JOIN_);                             \
-        static constexpr const char* columnList = columnListText_ + 2;                                          \
-        static constexpr ::mmdb::rowmodel::ColumnDecl columns[] = {COLUMNS(MMDB_RM_COLUMN_)};                   \
-        static constexpr ::mmdb::db::ColumnDesc columnDescs[] = {COLUMNS(MMDB_RM_COLUMN_DESC_)};                \
+        static constexpr const char* columnList = sizeof(columnListText_) > 1 ? columnListText_ + 2 : "";      \
+        static constexpr std::array<::mmdb::rowmodel::ColumnDecl, 0 COLUMNS(MMDB_RM_COUNT_)> columns{          \
+            {COLUMNS(MMDB_RM_COLUMN_)}};                                                                        \
+        static constexpr std::array<::mmdb::db::ColumnDesc, 0 COLUMNS(MMDB_RM_COUNT_)> columnDescs{            \
+            {COLUMNS(MMDB_RM_COLUMN_DESC_)}};                                                                   \
         static constexpr std::array<const char*, 0 KEYS(MMDB_RM_COUNT_)> keys{{KEYS(MMDB_RM_KEY_)}};            \
         static constexpr char keyListText_[] = "" KEYS(MMDB_RM_KEY_JOIN_);                                      \
         static constexpr const char* orderText =                                                                \
@@ -167,17 +172,17 @@
 #define MMDB_TABLE(X, DB_NAME, DATABASE, SERIAL, VERSION, STRUCT_SCHEMA)                                       \
     MMDB_RM_DECLARE_(X, ::mmdb::db::ObjectKind::Table, DB_NAME, DATABASE, X##_COLUMNS, X##_KEYS,               \
                      X##_FOREIGN_KEYS, MMDB_NO_ENTRIES_, SERIAL, VERSION, nullptr, nullptr, "Table " #X,       \
-                     (DATABASE == 5 ? "HistoryDB/Tbl/" #X : "Db/Tbl/" #X), STRUCT_SCHEMA)
+                     (DATABASE == 5 ? "HistoryDB/Tbl/" DB_NAME : "Db/Tbl/" DB_NAME), STRUCT_SCHEMA)
 
 // A stored procedure: X_COLUMNS (its result columns) and X_INPUTS must be defined.
 #define MMDB_PROCEDURE(X, DB_NAME, VERSION_CODE, STRUCT_SCHEMA)                                                \
     MMDB_RM_DECLARE_(X, ::mmdb::db::ObjectKind::Procedure, DB_NAME, 0, X##_COLUMNS, MMDB_NO_ENTRIES_,          \
                      MMDB_NO_ENTRIES_, X##_INPUTS, nullptr, nullptr, VERSION_CODE, nullptr, "Procedure " #X,   \
-                     "Db/Proc/" #X, STRUCT_SCHEMA)
+                     "Db/Proc/" DB_NAME, STRUCT_SCHEMA)
 
 // A cursor: X_COLUMNS (its result columns) and X_INPUTS must be defined; QUERY is the whole
 // query text, formatted with the inputs.
 #define MMDB_CURSOR(X, DB_NAME, STRUCT_SCHEMA, QUERY)                                                          \
     MMDB_RM_DECLARE_(X, ::mmdb::db::ObjectKind::Cursor, DB_NAME, 0, X##_COLUMNS, MMDB_NO_ENTRIES_,             \
                      MMDB_NO_ENTRIES_, X##_INPUTS, nullptr, nullptr, nullptr, QUERY, "Cursor " #X,             \
-                     "Db/Cursor/" #X, STRUCT_SCHEMA)
+                     "Db/Cursor/" DB_NAME, STRUCT_SCHEMA)

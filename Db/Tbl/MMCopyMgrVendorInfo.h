@@ -1,0 +1,14 @@
+#pragma once
+
+// The copy-manager catalogue: for a copy manager's vendor and model, its type as a text.
+
+#include "Db/RowModel/RowDeclare.h"
+
+#define MMCopyMgrVendorInfo_COLUMNS(C) \
+    C(Vendor, s, 17)                   \
+    C(Model, s, 33)                    \
+    C(Type, s, 257)
+#define MMCopyMgrVendorInfo_KEYS(K) K(Vendor) K(Model)
+#define MMCopyMgrVendorInfo_FOREIGN_KEYS(F)
+
+MMDB_TABLE(MMCopyMgrVendorInfo, "MMCopyMgrVendorInfo", 0, "", "", "s17|s33|s257|");

@@ -1,0 +1,11 @@
+#pragma once
+
+// Maps each hybrid cloud library to the disk library that serves it.
+
+#include "Db/RowModel/RowDeclare.h"
+
+#define MMHybridCloudMapping_COLUMNS(C) C(cloudLibId, i, 0) C(diskLibId, i, 0)
+#define MMHybridCloudMapping_KEYS(K)
+#define MMHybridCloudMapping_FOREIGN_KEYS(F) F(MMLibrary, cloudLibId, LibraryId) F(MMLibrary, diskLibId, LibraryId)
+
+MMDB_TABLE(MMHybridCloudMapping, "MMHybridCloudMapping", 0, "", "1.1.2.3", "i|i|");

@@ -1,0 +1,16 @@
+#pragma once
+
+// Named counters, one row per counter, from which reservation and mount-path numbers are
+// drawn; the next value is kept as its high and low 32 bits.
+
+#include "Db/RowModel/RowDeclare.h"
+
+#define ZTCounter_COLUMNS(C) \
+    C(id, i, 0)              \
+    C(name, s, 19)           \
+    C(next_h, i, 0)          \
+    C(next_l, i, 0)
+#define ZTCounter_KEYS(K) K(name)
+#define ZTCounter_FOREIGN_KEYS(F)
+
+MMDB_TABLE(ZTCounter, "ZTCounter", 0, "id", "1.4.200.2", "i|s19|i|i|");
