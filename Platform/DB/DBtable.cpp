@@ -8,6 +8,7 @@
 #include "Db/RowModel/ZKDBDataTypeBase.h"
 #include "Platform/DB/ArgumentText.h"
 #include "Platform/DB/Connection.h"
+#include "Platform/DB/Counters.h"
 #include "Platform/DB/CutText.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/Dialect.h"
@@ -81,7 +82,8 @@ bool DBtable::live() const { return m_tran != nullptr && m_tran->isLive(); }
 
 Connection* DBtable::connection(int& code) {
     code = rc::kOk;
-    Connection* connection = Connection::forThread(Connection::Target::Main, code);
+    const auto target = rc::isCounterTable(m_name) ? Connection::Target::Counters : Connection::Target::Main;
+    Connection* connection = Connection::forThread(target, code);
     if (connection == nullptr) m_error = "no database is open";
     return connection;
 }
@@ -89,7 +91,7 @@ Connection* DBtable::connection(int& code) {
 int DBtable::failed(int code) {
     if (code != rc::kOk && code != rc::kNoData) {
         int ignored = 0;
-        if (Connection* c = Connection::forThread(Connection::Target::Main, ignored)) m_error = c->lastError();
+        if (Connection* c = connection(ignored)) m_error = c->lastError();
     }
     return code;
 }

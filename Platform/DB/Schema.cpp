@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "Platform/DB/Connection.h"
+#include "Platform/DB/Counters.h"
 #include "Platform/DB/ReturnCodes.h"
 
 namespace mmdb::db {
@@ -56,7 +57,10 @@ std::string tableDdl(const TableDesc& desc) {
 
 int createTable(const TableDesc& desc) {
     if (desc.kind != ObjectKind::Table) return kOk;
-    return executeSql(tableDdl(desc));
+    if (!isCounterTable(desc.name)) return executeSql(tableDdl(desc));
+    int rc = kOk;
+    Connection* connection = Connection::forThread(Connection::Target::Counters, rc);
+    return connection ? connection->executeNative(SqlText{tableDdl(desc), {}}, nullptr) : rc;
 }
 
 int executeSql(const std::string& sql) {

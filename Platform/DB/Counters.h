@@ -1,0 +1,19 @@
+#pragma once
+
+// Named counters (table ZTCounter). Their rows live in a database file of their own, on
+// connections of their own that never join a caller's transaction, so a draw never waits on
+// the main database's writer (a thread holding the main write lock may be waiting on a named
+// lock whose holder needs a number) and is never undone by a caller's rollback.
+
+#include <string_view>
+
+namespace mmdb::db {
+
+// Whether the table lives in the counters file (bindings and DDL of it go there).
+bool isCounterTable(std::string_view name);
+
+// Answers the counter's next value and advances it by one, atomically across threads and
+// processes; a counter without a row starts at 1. 0, or a return code (value then untouched).
+int nextCounterValue(const char* name, long long& value);
+
+}  // namespace mmdb::db
