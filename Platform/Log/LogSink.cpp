@@ -6,6 +6,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "Platform/Config/Settings.h"
 #include "Platform/Log/FileLogSink.h"
 
 namespace mmdb::log {
@@ -14,6 +15,7 @@ namespace {
 struct SinkState {
     std::mutex mutex;
     std::string filePath;
+    bool pathChosen = false;             // by setLogFile(), else by the settings on first use
     std::shared_ptr<LogSink> fileSink;   // the default, rebuilt when the path changes
     std::shared_ptr<LogSink> installed;  // a sink installed by a program or test
 };
@@ -30,6 +32,12 @@ std::shared_ptr<LogSink> currentSink() {
     SinkState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.installed) return s.installed;
+    if (!s.pathChosen) {
+        // The settings' log file (section "Log", key "File"); none: stderr. The settings layer
+        // writes no log lines, so reading it here cannot come back into this lock.
+        s.filePath = config::get("Log", "File").value_or("");
+        s.pathChosen = true;
+    }
     if (!s.fileSink) s.fileSink = std::make_shared<FileLogSink>(s.filePath);
     return s.fileSink;
 }
@@ -66,6 +74,7 @@ void setLogFile(const std::string& path) {
     SinkState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.filePath = path;
+    s.pathChosen = true;
     s.fileSink.reset();
 }
 
