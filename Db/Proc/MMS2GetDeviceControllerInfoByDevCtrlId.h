@@ -1,7 +1,8 @@
 #pragma once
 
 // One device controller by its number.
-// Each row has the device controller table's columns in its order.
+// Each row has the device controller table's columns in its order; the other device controller
+// procedures return rows of this same list and reuse its column macro.
 
 #include "Db/RowModel/RowDeclare.h"
 

@@ -1,30 +1,12 @@
 #pragma once
 
 // The device controllers of a device.
-// Each row has the device controller table's columns in its order.
+// Each row has the device controller table's columns in its order, as MMS2GetDeviceControllerInfoByDevCtrlId's.
 
+#include "Db/Proc/MMS2GetDeviceControllerInfoByDevCtrlId.h"
 #include "Db/RowModel/RowDeclare.h"
 
-#define MMS2GetListDeviceControllerByDeviceId_COLUMNS(C) \
-    C(o_deviceControllerId, i, 0)                        \
-    C(o_clientId, i, 0)                                  \
-    C(o_deviceId, i, 0)                                  \
-    C(o_deviceControllerActive, i, 0)                    \
-    C(o_deviceControllerEnabled, i, 0)                   \
-    C(o_SNRVolumeId, i, 0)                               \
-    C(o_useCount, i, 0)                                  \
-    C(o_userName, s, 1025)                               \
-    C(o_userPassword, s, 2049)                           \
-    C(o_folder, s, 1025)                                 \
-    C(o_deviceMounted, i, 0)                             \
-    C(o_deviceAccessible, i, 0)                          \
-    C(o_volumeRecoveryStatus, i, 0)                      \
-    C(o_volumeRecoveryTime, i, 0)                        \
-    C(o_volumeScsiReserved, i, 0)                        \
-    C(o_DeviceAccessType, i, 0)                          \
-    C(o_RMStatus, i, 0)                                  \
-    C(o_RMStatusUpdateTime, i, 0)                        \
-    C(o_credentialAssocId, i, 0)
+#define MMS2GetListDeviceControllerByDeviceId_COLUMNS(C) MMS2GetDeviceControllerInfoByDevCtrlId_COLUMNS(C)
 #define MMS2GetListDeviceControllerByDeviceId_INPUTS(A) A(deviceId, i)
 
 MMDB_PROCEDURE(MMS2GetListDeviceControllerByDeviceId, "MMS2GetListDeviceControllerByDeviceId", "00010001000200020000",

@@ -4,62 +4,9 @@
 // the columns of the live volume table. No key, serial column or order of its own.
 
 #include "Db/RowModel/RowDeclare.h"
+#include "Db/Tbl/SMVolume.h"
 
-#define SMVolumeDeleted_COLUMNS(C)  \
-    C(DeleteTime, t, 0)             \
-    C(SMVolumeId, i, 0)             \
-    C(SourceClientId, i, 0)         \
-    C(MountHostId, i, 0)            \
-    C(TarrovinId, i, 0)             \
-    C(JobId, i, 0)                  \
-    C(ArchFileId, i, 0)             \
-    C(CopyId, i, 0)                 \
-    C(AppId, i, 0)                  \
-    C(AppTypeId, i, 0)              \
-    C(PruneFlags, i, 0)             \
-    C(VolumeFlags, b, 0)            \
-    C(VolumeStatus, i, 0)           \
-    C(VolumeStatusUpdateTime, x, 0) \
-    C(MountStatus, i, 0)            \
-    C(MountStatusUpdateTime, x, 0)  \
-    C(LogicalUnmountTime, x, 0)     \
-    C(CreationTime, x, 0)           \
-    C(RetryCount, i, 0)             \
-    C(DevMode, i, 0)                \
-    C(UserId, i, 0)                 \
-    C(GroupId, i, 0)                \
-    C(SnapSource, i, 0)             \
-    C(MountProxyId, i, 0)           \
-    C(RemoteOp, i, 0)               \
-    C(RemoteOpStatus, i, 0)         \
-    C(VmHostId, i, 0)               \
-    C(RecoveryPointId, b, 0)        \
-    C(OriginClientId, i, 0)         \
-    C(SourcePath, u, 4097)          \
-    C(MountPath, u, 4097)           \
-    C(SourceGUID, u, 4097)          \
-    C(MountGUID, u, 4097)           \
-    C(SourceDevice, u, 4097)        \
-    C(MountDevice, u, 4097)         \
-    C(MountOptions, u, 4097)        \
-    C(ShadowSetId, u, 161)          \
-    C(ShadowCopyId, u, 161)         \
-    C(RepBasePath, u, 4097)         \
-    C(RepRelativePath, u, 4097)     \
-    C(OriginSourcePath, u, 4097)    \
-    C(GUID, s, 65)                  \
-    C(ReserveField1, i, 0)          \
-    C(ReserveField2, i, 0)          \
-    C(ReserveFieldStr, u, 1021)     \
-    C(SourceVolumeId, i, 0)         \
-    C(MasterJobId, i, 0)            \
-    C(PartitionNum, i, 0)           \
-    C(UsedSpaceBytes, b, 0)         \
-    C(TotalSpaceBytes, b, 0)        \
-    C(PseudoClientId, i, 0)         \
-    C(RequestId, i, 0)              \
-    C(TotalRetryCount, i, 0)        \
-    C(GroupingId, b, 0)
+#define SMVolumeDeleted_COLUMNS(C) C(DeleteTime, t, 0) SMVolume_COLUMNS(C)
 #define SMVolumeDeleted_KEYS(K)
 #define SMVolumeDeleted_FOREIGN_KEYS(F)
 
