@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/DB/SqlText.h"
 #include "Platform/DB/SqlValue.h"
 
 struct sqlite3;
@@ -30,12 +31,6 @@ struct sqlite3_stmt;
 class DBtran;
 
 namespace mmdb::db {
-
-// A statement in SQLite's dialect with its parameters.
-struct SqlText {
-    std::string sql;
-    std::vector<SqlValue> parameters;
-};
 
 // A prepared statement checked out of the cache; reset and returned on destruction, so no
 // statement keeps a read snapshot open after it is done.

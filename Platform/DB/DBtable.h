@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/DB/Connection.h"
+#include "Platform/DB/SqlText.h"
 #include "Platform/DB/Format/SqlFormat.h"
 #include "Platform/DB/SqlValue.h"
 #include "Platform/DB/TableDesc.h"

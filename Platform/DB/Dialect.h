@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/DB/Connection.h"
+#include "Platform/DB/SqlText.h"
 
 namespace mmdb::db {
 

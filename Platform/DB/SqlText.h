@@ -1,0 +1,17 @@
+#pragma once
+
+// A statement in SQLite's dialect with the values of its ?-parameters, in order.
+
+#include <string>
+#include <vector>
+
+#include "Platform/DB/SqlValue.h"
+
+namespace mmdb::db {
+
+struct SqlText {
+    std::string sql;
+    std::vector<SqlValue> parameters;
+};
+
+}  // namespace mmdb::db
