@@ -13,4 +13,13 @@
 #define ZTCounter_KEYS(K) K(name)
 #define ZTCounter_FOREIGN_KEYS(F)
 
+// The counter step: answers the named counter's value and advances it by one, atomically across
+// threads and processes, in the counters database outside any caller's transaction; a counter
+// without a row starts at 1. rc receives 0 or the table layer's code (the answer is then -1).
+class ZTCounter;
+template <>
+struct mmdb::rowmodel::BindingExtras<ZTCounter> {
+    long long nextCount(int* rc, const char* name);
+};
+
 MMDB_TABLE(ZTCounter, "ZTCounter", 0, "id", "1.4.200.2", "i|s19|i|i|");

@@ -8,6 +8,7 @@
 
 #include "MediaManager/DBInterface/MMBaseDB.h"
 #include "Platform/DB/Database.h"
+#include "Platform/Log/LogSink.h"
 #include "tools/mmdb/Commands.h"
 #include "tools/mmdb/DemoSteps.h"
 
@@ -58,6 +59,7 @@ int demo() {
     db::DatabaseFiles files;
     files.main = scratch.path() / "main.db";
     db::openDatabase(files);
+    log::setLogFile((scratch.path() / "mmdb.log").string());  // keeps the steps' output readable
     std::printf("mmdb demo: a fresh database in %s\n\n", scratch.path().c_str());
 
     const int tables = createAllTables();

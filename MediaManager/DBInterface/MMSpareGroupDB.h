@@ -1,0 +1,27 @@
+#pragma once
+
+// Spare pools: the groups of spare media of a library (table MMSpareGroup).
+//
+//   MMSpareGroupDB pools(log);
+//   MMSpareGroup_t pool;
+//   if (pools.getInfo(id, pool, tran) == 0) show(pool.SpareGroupName);
+//
+// One object serves one caller at a time; it keeps nothing but the error state of the last
+// failure.
+
+#include "Db/Tbl/MMSpareGroup.h"
+#include "MediaManager/DBInterface/MMBaseDB.h"
+
+class MMSpareGroupDB : public MMBaseDB {
+public:
+    explicit MMSpareGroupDB(MMDebug& logger);
+    ~MMSpareGroupDB() override;
+
+    // The row with this id: 0 with the row; -1 with 261 (database code 100 when none) and the
+    // row untouched. Without a transaction the read runs at isolation type 4.
+    MmStatus getInfo(int spareGroupId, MMSpareGroup_t& row, DBtran* tran);
+
+    // The first row matching the WHERE text, on a binding of the caller's transaction; 261 when
+    // none matches or the read fails.
+    MmStatus getRowForQuery(char* where, MMSpareGroup_t& row, DBtran* tran);
+};

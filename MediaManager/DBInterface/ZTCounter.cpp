@@ -1,0 +1,14 @@
+// The counter step of the ZTCounter binding.
+#include "Db/Tbl/ZTCounter.h"
+
+#include "Platform/DB/Counters.h"
+#include "Platform/DB/FailureSeam.h"
+
+long long mmdb::rowmodel::BindingExtras<ZTCounter>::nextCount(int* rc, const char* name) {
+    // The draw is an update of the counter row, so the failure seam treats it as one.
+    int code = mmdb::db::injectedFailure("ZTCounter", mmdb::db::Op::Update);
+    long long value = -1;
+    if (code == 0) code = mmdb::db::nextCounterValue(name, value);
+    if (rc != nullptr) *rc = code;
+    return code == 0 ? value : -1;
+}
