@@ -15,7 +15,10 @@ std::string timeText(const tagTIMESTAMP_STRUCT& s) {
 
 std::string timeText(std::chrono::system_clock::time_point utc) {
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(utc.time_since_epoch()).count();
-    const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
+    // Floor division, so times before 1970 keep a fraction of 0 to 999.
+    const auto wholeSeconds = millis / 1000 - (millis % 1000 < 0 ? 1 : 0);
+    const auto fraction = millis - wholeSeconds * 1000;
+    const std::time_t seconds = static_cast<std::time_t>(wholeSeconds);
     std::tm parts{};
     gmtime_r(&seconds, &parts);
     tagTIMESTAMP_STRUCT stamp;
@@ -25,7 +28,7 @@ std::string timeText(std::chrono::system_clock::time_point utc) {
     stamp.hour = static_cast<std::uint16_t>(parts.tm_hour);
     stamp.minute = static_cast<std::uint16_t>(parts.tm_min);
     stamp.second = static_cast<std::uint16_t>(parts.tm_sec);
-    stamp.fraction = static_cast<std::uint32_t>(millis % 1000);
+    stamp.fraction = static_cast<std::uint32_t>(fraction);
     return timeText(stamp);
 }
 

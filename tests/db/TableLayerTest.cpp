@@ -6,6 +6,7 @@
 #include "Platform/DB/CutText.h"
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/DB/Schema.h"
+#include "Platform/DB/TimeText.h"
 #include "tests/db/TestHelpers.h"
 #include "tests/support/TestDatabase.h"
 
@@ -206,6 +207,21 @@ TEST_F(TableLayer, HistoryTablesLiveInTheAttachedFile) {
     ASSERT_EQ(db::executeSql("INSERT INTO DriveLog (Value) VALUES (1)"), 0);  // bare name resolves
     EXPECT_EQ(db::executeSql("SELECT * FROM history.DriveLog"), 0);
     EXPECT_EQ(db::executeSql("SELECT * FROM main.DriveLog"), db::kDatabaseErrorBase + 1);
+}
+
+}  // namespace
+}  // namespace mmdb::test
+
+namespace mmdb::test {
+namespace {
+
+TEST(TimeText, IsCanonicalOnBothSidesOf1970) {
+    using namespace std::chrono;
+    EXPECT_EQ(db::timeText(system_clock::time_point(milliseconds(1'700'000'000'250))), "2023-11-14 22:13:20.250");
+    EXPECT_EQ(db::timeText(system_clock::time_point(milliseconds(-250))), "1969-12-31 23:59:59.750");
+    tagTIMESTAMP_STRUCT stamp;
+    ASSERT_TRUE(db::parseTimeText("1969-12-31 23:59:59.750", stamp));
+    EXPECT_EQ(stamp.fraction, 750u);
 }
 
 }  // namespace
