@@ -23,7 +23,7 @@ struct Conversion {
     bool leftAlign() const { return flags.find('-') != std::string::npos; }
 
     // The printf spec with width and precision resolved to numbers.
-    std::string spec() const {
+    std::string directive() const {
         std::string s = "%" + flags;
         if (width >= 0) s += std::to_string(width);
         if (precision >= 0) s += "." + std::to_string(precision);
@@ -41,14 +41,14 @@ int readNumber(const char*& p) {
     return n;
 }
 
-// Appends one value through snprintf with a spec this file built, sizing the text first
+// Appends one value through snprintf with a directive this file built, sizing the text first
 // so that no value is ever cut.
 template <class T>
-void appendPrintf(std::string& out, const std::string& spec, T value) {
+void appendPrintf(std::string& out, const std::string& directive, T value) {
     char small[128];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+    const int n = std::snprintf(small, sizeof small, directive.c_str(), value);
     if (n < 0) return;
     if (static_cast<std::size_t>(n) < sizeof small) {
         out.append(small, static_cast<std::size_t>(n));
@@ -56,7 +56,7 @@ void appendPrintf(std::string& out, const std::string& spec, T value) {
     }
     const std::size_t old = out.size();
     out.resize(old + static_cast<std::size_t>(n) + 1);
-    std::snprintf(&out[old], static_cast<std::size_t>(n) + 1, spec.c_str(), value);
+    std::snprintf(&out[old], static_cast<std::size_t>(n) + 1, directive.c_str(), value);
 #pragma GCC diagnostic pop
     out.resize(old + static_cast<std::size_t>(n));
 }
@@ -110,25 +110,25 @@ void appendText(std::string& out, const Conversion& c, const char* text, bool ut
 // Reads and appends an integer conversion with the argument type its length asks for.
 void appendInteger(std::string& out, const Conversion& c, va_list& args) {
     const bool isSigned = c.type == 'd' || c.type == 'i';
-    const std::string spec = c.spec();
+    const std::string directive = c.directive();
     const std::string& l = c.length;
     if (l == "ll") {
-        if (isSigned) appendPrintf(out, spec, va_arg(args, long long));
-        else appendPrintf(out, spec, va_arg(args, unsigned long long));
+        if (isSigned) appendPrintf(out, directive, va_arg(args, long long));
+        else appendPrintf(out, directive, va_arg(args, unsigned long long));
     } else if (l == "l") {
-        if (isSigned) appendPrintf(out, spec, va_arg(args, long));
-        else appendPrintf(out, spec, va_arg(args, unsigned long));
+        if (isSigned) appendPrintf(out, directive, va_arg(args, long));
+        else appendPrintf(out, directive, va_arg(args, unsigned long));
     } else if (l == "j") {
-        if (isSigned) appendPrintf(out, spec, va_arg(args, std::intmax_t));
-        else appendPrintf(out, spec, va_arg(args, std::uintmax_t));
+        if (isSigned) appendPrintf(out, directive, va_arg(args, std::intmax_t));
+        else appendPrintf(out, directive, va_arg(args, std::uintmax_t));
     } else if (l == "z") {
-        if (isSigned) appendPrintf(out, spec, va_arg(args, ssize_t));
-        else appendPrintf(out, spec, va_arg(args, std::size_t));
+        if (isSigned) appendPrintf(out, directive, va_arg(args, ssize_t));
+        else appendPrintf(out, directive, va_arg(args, std::size_t));
     } else if (l == "t") {
-        appendPrintf(out, spec, va_arg(args, std::ptrdiff_t));
+        appendPrintf(out, directive, va_arg(args, std::ptrdiff_t));
     } else {  // "", "h", "hh": promoted to int; snprintf narrows
-        if (isSigned) appendPrintf(out, spec, va_arg(args, int));
-        else appendPrintf(out, spec, va_arg(args, unsigned int));
+        if (isSigned) appendPrintf(out, directive, va_arg(args, int));
+        else appendPrintf(out, directive, va_arg(args, unsigned int));
     }
 }
 
@@ -235,16 +235,16 @@ void appendSql(std::string& out, const char* format, va_list source) {
             break;
         }
         case 'p':
-            appendPrintf(out, c.spec(), va_arg(args, void*));
+            appendPrintf(out, c.directive(), va_arg(args, void*));
             break;
         case 'n':
             (void)va_arg(args, void*);  // never write through a pointer taken from a format
             break;
         case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
-            if (c.length == "L") appendPrintf(out, c.spec(), va_arg(args, long double));
+            if (c.length == "L") appendPrintf(out, c.directive(), va_arg(args, long double));
             else {
                 c.length.clear();
-                appendPrintf(out, c.spec(), va_arg(args, double));
+                appendPrintf(out, c.directive(), va_arg(args, double));
             }
             break;
         default:
