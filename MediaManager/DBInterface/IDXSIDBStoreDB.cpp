@@ -17,34 +17,22 @@ MmStatus IDXSIDBStoreDB::addIdxSIDBStoreRow(IdxSIDBStore_t& row, DBtran* tran) {
     row.TarrovinId = 2;
     row.CreatedTime = static_cast<int>(mmdb::nowSeconds());
     row.SealedTime = 0;
-    IdxSIDBStore* selector = nullptr;
-    int returnCode = 0;
-    return baseRowInsert(selector, row, returnCode, tran);
+    return insertRow<IdxSIDBStore>(row, tran);
 }
 
 MmStatus IDXSIDBStoreDB::getRowForQuery(char* where, IdxSIDBStore_t& row, DBtran* tran) {
-    IdxSIDBStore binding(tran);
-    int returnCode = 0;
-    return baseGetRowForQuery(row, binding, returnCode, where);
+    return rowForQuery<IdxSIDBStore>(where, row, tran);
 }
 
 MmStatus IDXSIDBStoreDB::GetListForQuery(char* where, char* orderBy, IdxSIDBStore_t*& list, int& count, DBtran* tran,
                                          const char* file, int line) {
-    IdxSIDBStore binding(tran);
-    return BaseGetListForQuery(binding, where, orderBy, list, count, file, line);
+    return listForQuery<IdxSIDBStore>(where, orderBy, list, count, tran, file, line);
 }
 
-MmStatus IDXSIDBStoreDB::deleteRowForQuery(char* where, DBtran* tran) {
-    IdxSIDBStore* selector = nullptr;
-    int returnCode = 0;
-    if (baseRowDelete(selector, where, returnCode, tran) == 0 || returnCode == mmdb::db::kNoData) return 0;
-    return -1;
-}
+MmStatus IDXSIDBStoreDB::deleteRowForQuery(char* where, DBtran* tran) { return deleteForQuery<IdxSIDBStore>(where, tran); }
 
 MmStatus IDXSIDBStoreDB::executeUpdateQuery(char* where, char* set, DBtran* tran) {
-    IdxSIDBStore* selector = nullptr;
-    int returnCode = 0;
-    return baseExecuteUpdateQuery(selector, where, set, returnCode, tran);
+    return updateForQuery<IdxSIDBStore>(where, set, tran);
 }
 
 void IDXSIDBStoreDB::DeleteList(IdxSIDBStore_t*& list, const char*, int) {

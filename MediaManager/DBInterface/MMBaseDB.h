@@ -110,6 +110,33 @@ public:
     template <class Record>
     MmStatus allocateDBList(Record*& list, int count, const char* source, int line);
 
+    // ---- The wrappers of the data-access classes, written once ---------------------------------
+    // Each class's getRowForQuery, GetListForQuery, GetListForQuerySerializable,
+    // GetVectorForQuery, deleteRowForQuery, executeUpdateQuery and add operation build the
+    // binding on the caller's transaction and run the generic operation; these do exactly that.
+    // returnCode, when given, receives the table layer's code.
+
+    template <class Binding, class Record>
+    MmStatus rowForQuery(char* where, Record& row, DBtran* tran, int* returnCode = nullptr);
+
+    // isolation 3 gives the serializable list read.
+    template <class Binding, class Record>
+    MmStatus listForQuery(char* where, char* order, Record*& list, int& count, DBtran* tran, const char* source,
+                          int line, unsigned int isolation = 0);
+
+    template <class Binding, class Record>
+    std::pair<int, std::vector<Record>> vectorForQuery(char* where, char* order, DBtran* tran);
+
+    // Deleting no row is success.
+    template <class Binding>
+    MmStatus deleteForQuery(char* where, DBtran* tran, int* returnCode = nullptr);
+
+    template <class Binding>
+    MmStatus updateForQuery(char* where, char* set, DBtran* tran, int* returnCode = nullptr);
+
+    template <class Binding, class Record>
+    MmStatus insertRow(Record& row, DBtran* tran, int* returnCode = nullptr);
+
     template <class Record>
     void BaseDeleteList(Record*& list, const char* source, int line);
 

@@ -178,3 +178,53 @@ void MMBaseDB::BaseDeleteList(Record*& list, const char* source, int line) {
     delete[] list;
     list = nullptr;
 }
+
+template <class Binding, class Record>
+MmStatus MMBaseDB::rowForQuery(char* where, Record& row, DBtran* tran, int* returnCode) {
+    Binding binding(tran);
+    int code = 0;
+    const MmStatus answer = baseGetRowForQuery(row, binding, code, where);
+    if (returnCode) *returnCode = code;
+    return answer;
+}
+
+template <class Binding, class Record>
+MmStatus MMBaseDB::listForQuery(char* where, char* order, Record*& list, int& count, DBtran* tran, const char* source,
+                                int line, unsigned int isolation) {
+    Binding binding(tran);
+    if (isolation != 0) binding.setIsolationType(isolation);
+    return BaseGetListForQuery(binding, where, order, list, count, source, line);
+}
+
+template <class Binding, class Record>
+std::pair<int, std::vector<Record>> MMBaseDB::vectorForQuery(char* where, char* order, DBtran* tran) {
+    Binding binding(tran);
+    return BaseGetVectorForQuery<Record>(binding, where, order);
+}
+
+template <class Binding>
+MmStatus MMBaseDB::deleteForQuery(char* where, DBtran* tran, int* returnCode) {
+    Binding* selector = nullptr;
+    int code = 0;
+    const MmStatus answer = baseRowDelete(selector, where, code, tran);
+    if (returnCode) *returnCode = code;
+    return answer == 0 || code == mmdb::db::kNoData ? 0 : -1;
+}
+
+template <class Binding>
+MmStatus MMBaseDB::updateForQuery(char* where, char* set, DBtran* tran, int* returnCode) {
+    Binding* selector = nullptr;
+    int code = 0;
+    const MmStatus answer = baseExecuteUpdateQuery(selector, where, set, code, tran);
+    if (returnCode) *returnCode = code;
+    return answer;
+}
+
+template <class Binding, class Record>
+MmStatus MMBaseDB::insertRow(Record& row, DBtran* tran, int* returnCode) {
+    Binding* selector = nullptr;
+    int code = 0;
+    const MmStatus answer = baseRowInsert(selector, row, code, tran);
+    if (returnCode) *returnCode = code;
+    return answer;
+}
