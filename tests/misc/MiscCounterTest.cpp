@@ -142,6 +142,31 @@ TEST_F(Counters, TheLockedDrawWaitsForTheCounterLock) {
     EXPECT_EQ(value, 1);
 }
 
+TEST_F(Counters, TheLockHolderDrawsWhileTheWaiterHoldsTheMainWriteLock) {
+    // The waiter holds the main database's write lock while it waits for the counter lock; the
+    // holder's draw must not need that write lock, or the two would wait on each other.
+    MDLock held("RCID_COUNTER_LOCK");
+    ASSERT_TRUE(held.set(1000));
+    std::atomic<bool> writing{false};
+    int waiterValue = 0;
+    std::thread waiter([&] {
+        MMDebug threadLogger;
+        MMMiscDB threadMisc(threadLogger);
+        DBtran tran(false);
+        ASSERT_EQ(tran.startTran(), 0);
+        writing = true;
+        EXPECT_EQ(threadMisc.getNextRCIDCounter(waiterValue), 0);
+        EXPECT_EQ(tran.commitTran(false), 0);
+    });
+    while (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(draw("RCID_Counter"), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    held.unset();
+    waiter.join();
+    EXPECT_EQ(waiterValue, 2);
+}
+
 TEST_F(Counters, TwoProcessesNeverGetTheSameNumberEvenAcrossARestart) {
     // Close to the top, so that both processes meet the restart while they draw.
     seed("RCID_Counter", INT_MAX - 150LL);
