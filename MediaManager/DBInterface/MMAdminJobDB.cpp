@@ -34,9 +34,7 @@ MmStatus MMAdminJobDB::addAdminJob(MMAdminJob_t& row, DBtran* tran) { return add
 MmStatus MMAdminJobDB::addAdminJobRow(MMAdminJob_t& row, DBtran* tran) {
     if (checkValues(row) != 0) return -1;
     row.StartTime = static_cast<long long>(mmdb::nowSeconds());
-    MMAdminJob* selector = nullptr;
-    int returnCode = 0;
-    return baseRowInsert(selector, row, returnCode, tran);
+    return insertRow<MMAdminJob>(row, tran);
 }
 
 MmStatus MMAdminJobDB::getInfo(int copyId, int mountPathId, MMAdminJob_t& row, DBtran* tran) {
@@ -158,28 +156,18 @@ int MMAdminJobDB::checkString(const char* text, int limit) {
 }
 
 MmStatus MMAdminJobDB::getRowForQuery(char* where, MMAdminJob_t& row, DBtran* tran) {
-    MMAdminJob binding(tran);
-    int returnCode = 0;
-    return baseGetRowForQuery(row, binding, returnCode, where);
+    return rowForQuery<MMAdminJob>(where, row, tran);
 }
 
 MmStatus MMAdminJobDB::GetListForQuery(char* where, char* orderBy, MMAdminJob_t*& list, int& count, DBtran* tran,
                                        const char* file, int line) {
-    MMAdminJob binding(tran);
-    return BaseGetListForQuery(binding, where, orderBy, list, count, file, line);
+    return listForQuery<MMAdminJob>(where, orderBy, list, count, tran, file, line);
 }
 
 MmStatus MMAdminJobDB::executeUpdateQuery(char* where, char* set, DBtran* tran) {
-    MMAdminJob* selector = nullptr;
-    int returnCode = 0;
-    return baseExecuteUpdateQuery(selector, where, set, returnCode, tran);
+    return updateForQuery<MMAdminJob>(where, set, tran);
 }
 
-MmStatus MMAdminJobDB::deleteRowForQuery(char* where, DBtran* tran) {
-    MMAdminJob* selector = nullptr;
-    int returnCode = 0;
-    if (baseRowDelete(selector, where, returnCode, tran) == 0 || returnCode == mmdb::db::kNoData) return 0;
-    return -1;
-}
+MmStatus MMAdminJobDB::deleteRowForQuery(char* where, DBtran* tran) { return deleteForQuery<MMAdminJob>(where, tran); }
 
 void MMAdminJobDB::DeleteList(MMAdminJob_t*& list, const char* file, int line) { BaseDeleteList(list, file, line); }

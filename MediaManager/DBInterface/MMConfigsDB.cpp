@@ -21,9 +21,7 @@ MmStatus MMConfigsDB::getValue(const char* name, MMConfigs_t& row, DBtran* tran)
     }
     char where[4096];
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, kWhereName, name);
-    MMConfigs binding(tran);
-    int returnCode = 0;
-    return baseGetRowForQuery(row, binding, returnCode, where);
+    return rowForQuery<MMConfigs>(where, row, tran);
 }
 
 MmStatus MMConfigsDB::getConfigParamValue(const char* name, int& value, DBtran* tran) {
@@ -100,14 +98,11 @@ MmStatus MMConfigsDB::getMaxNumberofPartitionsCanBeHostedOnaMA(int& value, DBtra
 
 MmStatus MMConfigsDB::GetListForQuery(char* where, char* orderBy, MMConfigs_t*& list, int& count, DBtran* tran,
                                       const char* file, int line) {
-    MMConfigs binding(tran);
-    return BaseGetListForQuery(binding, where, orderBy, list, count, file, line);
+    return listForQuery<MMConfigs>(where, orderBy, list, count, tran, file, line);
 }
 
 void MMConfigsDB::DeleteList(MMConfigs_t*& list, const char* file, int line) { BaseDeleteList(list, file, line); }
 
 MmStatus MMConfigsDB::executeUpdateQuery(char* where, char* set, DBtran* tran) {
-    MMConfigs* selector = nullptr;
-    int returnCode = 0;
-    return baseExecuteUpdateQuery(selector, where, set, returnCode, tran);
+    return updateForQuery<MMConfigs>(where, set, tran);
 }

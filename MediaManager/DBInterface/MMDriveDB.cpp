@@ -13,7 +13,5 @@ MmStatus MMDriveDB::getInfo(int driveId, MMDrive_t& row, DBtran* tran) {
 }
 
 MmStatus MMDriveDB::getRowForQuery(char* where, MMDrive_t& row, DBtran* tran) {
-    MMDrive binding(tran);
-    int returnCode = 0;
-    return baseGetRowForQuery(row, binding, returnCode, where);
+    return rowForQuery<MMDrive>(where, row, tran);
 }

@@ -13,7 +13,5 @@ MmStatus MMDrivePoolDB::getInfo(int drivePoolId, MMDrivePool_t& row, DBtran* tra
 }
 
 MmStatus MMDrivePoolDB::getRowForQuery(char* where, MMDrivePool_t& row, DBtran* tran) {
-    MMDrivePool binding(tran);
-    int returnCode = 0;
-    return baseGetRowForQuery(row, binding, returnCode, where);
+    return rowForQuery<MMDrivePool>(where, row, tran);
 }

@@ -83,16 +83,13 @@ MmStatus MMEntityActionDB::setOrUpdateEnableTime(int entityId, int entityType, i
 }
 
 MmStatus MMEntityActionDB::getRowForQuery(char* where, MMEntityAction_t& row, int& rc, DBtran* tran) {
-    MMEntityAction binding(tran);
-    return baseGetRowForQuery(row, binding, rc, where);
+    return rowForQuery<MMEntityAction>(where, row, tran, &rc);
 }
 
 MmStatus MMEntityActionDB::executeInsertQuery(MMEntityAction_t& row, int& rc, DBtran* tran) {
-    MMEntityAction* selector = nullptr;
-    return baseRowInsert(selector, row, rc, tran);
+    return insertRow<MMEntityAction>(row, tran, &rc);
 }
 
 MmStatus MMEntityActionDB::executeUpdateQuery(char* where, char* set, int& rc, DBtran* tran) {
-    MMEntityAction* selector = nullptr;
-    return baseExecuteUpdateQuery(selector, where, set, rc, tran);
+    return updateForQuery<MMEntityAction>(where, set, tran, &rc);
 }

@@ -52,9 +52,7 @@ MmStatus MMEntityPropDB::getValue(int entityId, int entityType, const char* prop
                                   DBtran* tran, int tarrovinId) {
     if (checkPropertyName(propertyName) != 0) return -1;
     std::string where = keyText(entityId, entityType, propertyName, tarrovinId, false);
-    MMEntityProp binding(tran);
-    int returnCode = 0;
-    return baseGetRowForQuery(row, binding, returnCode, where.data());
+    return rowForQuery<MMEntityProp>(where.data(), row, tran);
 }
 
 MmStatus MMEntityPropDB::getIntValue(int entityId, int entityType, const char* propertyName, int& value, DBtran* tran,
@@ -177,9 +175,8 @@ MmStatus MMEntityPropDB::getEntityPropList(MMEntityProp_t*& list, int& count, DB
 }
 
 MmStatus MMEntityPropDB::insertRow(MMEntityProp_t& row, DBtran* tran) {
-    MMEntityProp* selector = nullptr;
-    int returnCode = 0;
-    return baseRowInsert(selector, row, returnCode, tran);
+    // This class's own insertRow hides the base's.
+    return MMBaseDB::insertRow<MMEntityProp>(row, tran);
 }
 
 MmStatus MMEntityPropDB::updateRow(const std::string& where, const std::string& set, DBtran* tran) {
@@ -190,8 +187,7 @@ MmStatus MMEntityPropDB::updateRow(const std::string& where, const std::string& 
 
 MmStatus MMEntityPropDB::GetListForQuery(char* where, char* orderBy, MMEntityProp_t*& list, int& count, DBtran* tran,
                                          const char* file, int line) {
-    MMEntityProp binding(tran);
-    return BaseGetListForQuery(binding, where, orderBy, list, count, file, line);
+    return listForQuery<MMEntityProp>(where, orderBy, list, count, tran, file, line);
 }
 
 void MMEntityPropDB::DeleteList(MMEntityProp_t*& list, const char*, int) {
@@ -200,14 +196,9 @@ void MMEntityPropDB::DeleteList(MMEntityProp_t*& list, const char*, int) {
 }
 
 MmStatus MMEntityPropDB::executeUpdateQuery(char* where, char* set, DBtran* tran) {
-    MMEntityProp* selector = nullptr;
-    int returnCode = 0;
-    return baseExecuteUpdateQuery(selector, where, set, returnCode, tran);
+    return updateForQuery<MMEntityProp>(where, set, tran);
 }
 
 MmStatus MMEntityPropDB::deleteRowForQuery(char* where, DBtran* tran) {
-    MMEntityProp* selector = nullptr;
-    int returnCode = 0;
-    if (baseRowDelete(selector, where, returnCode, tran) == 0 || returnCode == mmdb::db::kNoData) return 0;
-    return -1;
+    return deleteForQuery<MMEntityProp>(where, tran);
 }

@@ -32,9 +32,7 @@ MmStatus MMErrorTrackerDB::add(MMErrorTracker_t& row, DBtran* tran) {
 
 MmStatus MMErrorTrackerDB::addMMS2ErrorTracker(MMErrorTracker_t& row, DBtran* tran) {
     if (checkValues(row) != 0) return -1;
-    MMErrorTracker* selector = nullptr;
-    int returnCode = 0;
-    return baseRowInsert(selector, row, returnCode, tran);
+    return insertRow<MMErrorTracker>(row, tran);
 }
 
 MmStatus MMErrorTrackerDB::checkValues(const MMErrorTracker_t&) { return 0; }
@@ -105,26 +103,20 @@ MmStatus MMErrorTrackerDB::prune(int days, DBtran* tran) {
 }
 
 MmStatus MMErrorTrackerDB::GetRowForQuery(char* where, MMErrorTracker_t& row, int& rc, DBtran* tran) {
-    MMErrorTracker binding(tran);
-    return baseGetRowForQuery(row, binding, rc, where);
+    return rowForQuery<MMErrorTracker>(where, row, tran, &rc);
 }
 
 MmStatus MMErrorTrackerDB::GetListForQuery(char* where, char* orderBy, MMErrorTracker_t*& list, int& count,
                                            DBtran* tran, const char* file, int line) {
-    MMErrorTracker binding(tran);
-    return BaseGetListForQuery(binding, where, orderBy, list, count, file, line);
+    return listForQuery<MMErrorTracker>(where, orderBy, list, count, tran, file, line);
 }
 
 MmStatus MMErrorTrackerDB::executeUpdateQuery(char* where, char* set, int& rc, DBtran* tran) {
-    MMErrorTracker* selector = nullptr;
-    return baseExecuteUpdateQuery(selector, where, set, rc, tran);
+    return updateForQuery<MMErrorTracker>(where, set, tran, &rc);
 }
 
 MmStatus MMErrorTrackerDB::deleteRowForQuery(char* where, DBtran* tran) {
-    MMErrorTracker* selector = nullptr;
-    int returnCode = 0;
-    if (baseRowDelete(selector, where, returnCode, tran) == 0 || returnCode == mmdb::db::kNoData) return 0;
-    return -1;
+    return deleteForQuery<MMErrorTracker>(where, tran);
 }
 
 void MMErrorTrackerDB::DeleteList(MMErrorTracker_t*& list, const char*, int) {

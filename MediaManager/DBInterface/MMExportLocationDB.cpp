@@ -13,7 +13,5 @@ MmStatus MMExportLocationDB::getInfo(int exportLocationId, MMExportLocation_t& r
 }
 
 MmStatus MMExportLocationDB::getRowForQuery(char* where, MMExportLocation_t& row, DBtran* tran) {
-    MMExportLocation binding(tran);
-    int returnCode = 0;
-    return baseGetRowForQuery(row, binding, returnCode, where);
+    return rowForQuery<MMExportLocation>(where, row, tran);
 }

@@ -13,7 +13,5 @@ MmStatus MMLibraryDB::getInfo(int libraryId, MMLibrary_t& row, DBtran* tran) {
 }
 
 MmStatus MMLibraryDB::getRowForQuery(char* where, MMLibrary_t& row, DBtran* tran) {
-    MMLibrary binding(tran);
-    int returnCode = 0;
-    return baseGetRowForQuery(row, binding, returnCode, where);
+    return rowForQuery<MMLibrary>(where, row, tran);
 }

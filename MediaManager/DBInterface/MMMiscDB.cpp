@@ -23,23 +23,18 @@ MMMiscDB::~MMMiscDB() = default;
 // ---- Row readers -----------------------------------------------------------------------------------
 
 MmStatus MMMiscDB::getClientRow(char* where, APP_Client_t& row, DBtran* tran) {
-    APP_Client binding(tran);
     int returnCode = 0;
-    if (baseGetRowForQuery(row, binding, returnCode, where) == 0) return 0;
+    if (rowForQuery<APP_Client>(where, row, tran, &returnCode) == 0) return 0;
     if (returnCode == mmdb::db::kNoData) setErrorText("The APP_Client may not be installed?");
     return -1;
 }
 
 MmStatus MMMiscDB::getTarrovinRow(char* where, APP_Tarrovin_t& row, DBtran* tran) {
-    APP_Tarrovin binding(tran);
-    int returnCode = 0;
-    return baseGetRowForQuery(row, binding, returnCode, where);
+    return rowForQuery<APP_Tarrovin>(where, row, tran);
 }
 
 MmStatus MMMiscDB::getSimOSRow(char* where, SimOperatingSystem_t& row, DBtran* tran) {
-    SimOperatingSystem binding(tran);
-    int returnCode = 0;
-    return baseGetRowForQuery(row, binding, returnCode, where);
+    return rowForQuery<SimOperatingSystem>(where, row, tran);
 }
 
 // ---- Look-ups through the readers -----------------------------------------------------------------
@@ -116,9 +111,8 @@ MmStatus MMMiscDB::getSubClientInfo(int id, APP_Application_t& row, DBtran* tran
 // ---- Lists -----------------------------------------------------------------------------------------
 
 MmStatus MMMiscDB::getTarrovinList(APP_Tarrovin_t*& list, int& count, DBtran* tran) {
-    APP_Tarrovin binding(tran);
     char where[] = "Id > 1";  // 0 and 1 are no real installation domains
-    return BaseGetListForQuery(binding, where, nullptr, list, count, __FILE__, __LINE__);
+    return listForQuery<APP_Tarrovin>(where, nullptr, list, count, tran, __FILE__, __LINE__);
 }
 
 void MMMiscDB::DeleteList(APP_Client_t*& list, const char* file, int line) { BaseDeleteList(list, file, line); }
@@ -146,8 +140,7 @@ MmStatus MMMiscDB::getClientInfo(const char* name, APP_Client_t& out, DBtran* tr
                       name);
     APP_Client_t* list = nullptr;
     int count = 0;
-    APP_Client binding(tran);
-    if (BaseGetListForQuery(binding, where, nullptr, list, count, __FILE__, __LINE__) != 0) {
+    if (listForQuery<APP_Client>(where, nullptr, list, count, tran, __FILE__, __LINE__) != 0) {
         if (nameHit) {
             out = hit;
             return 0;

@@ -155,9 +155,8 @@ MmStatus MMMiscDB::getDataPathListForSC(int componentNameId, int dataType, int b
                       "componentNameId = %d and dataType = %d and backupType = %d AND dataPathId in (Select "
                       "DataPathId from MMDataPath where ((Flag & %d) = %d))",
                       componentNameId, dataType, backupType, kDataPathUsableFlag, kDataPathUsableFlag);
-    APP_AppToDataPath binding(nullptr);
     char order[] = "precedence";
-    return BaseGetListForQuery(binding, where, order, list, count, __FILE__, __LINE__);
+    return listForQuery<APP_AppToDataPath>(where, order, list, count, nullptr, __FILE__, __LINE__);
 }
 
 MmStatus MMMiscDB::getDataPathListByCopyForSC(int copyId, int componentNameId, int dataType, int,
@@ -167,9 +166,8 @@ MmStatus MMMiscDB::getDataPathListByCopyForSC(int copyId, int componentNameId, i
                       "componentNameId = %d and dataType = %d and dataPathId in (Select DataPathId from MMDataPath "
                       "where CopyId = %d AND ((Flag & %d) = %d))",
                       componentNameId, dataType, copyId, kDataPathUsableFlag, kDataPathUsableFlag);
-    APP_AppToDataPath binding(nullptr);
     char order[] = "precedence";
-    return BaseGetListForQuery(binding, where, order, list, count, __FILE__, __LINE__);
+    return listForQuery<APP_AppToDataPath>(where, order, list, count, nullptr, __FILE__, __LINE__);
 }
 
 MmStatus MMMiscDB::getDataPathListByCopyAndClientForSC(int copyId, int hostClientId, int componentNameId,
@@ -180,9 +178,8 @@ MmStatus MMMiscDB::getDataPathListByCopyAndClientForSC(int copyId, int hostClien
                       "componentNameId = %d and dataType = %d and dataPathId in (Select DataPathId from MMDataPath "
                       "where CopyId = %d AND HostClientId = %d AND ((Flag & %d) = %d))",
                       componentNameId, dataType, copyId, hostClientId, kDataPathUsableFlag, kDataPathUsableFlag);
-    APP_AppToDataPath binding(nullptr);
     char order[] = "precedence";
-    return BaseGetListForQuery(binding, where, order, list, count, __FILE__, __LINE__);
+    return listForQuery<APP_AppToDataPath>(where, order, list, count, nullptr, __FILE__, __LINE__);
 }
 
 void MMMiscDB::DeleteList(APP_AppToDataPath_t*& list, const char* file, int line) { BaseDeleteList(list, file, line); }
@@ -195,10 +192,9 @@ MmStatus MMMiscDB::getPeersInClusterForMountPathId(int mountPathId, std::vector<
                       "id in (\tSELECT DISTINCT hostId FROM MMDiskHwInfo WHERE deviceId = \t(SELECT deviceId FROM "
                       "MMMountPathToStorageDevice WHERE MountPathId = %d) AND flags & %d = %d ) ",
                       mountPathId, 1, 1);
-    APP_Client binding(tran);
     APP_Client_t* list = nullptr;
     int count = 0;
-    if (BaseGetListForQuery(binding, where, nullptr, list, count, __FILE__, __LINE__) != 0) return -1;
+    if (listForQuery<APP_Client>(where, nullptr, list, count, tran, __FILE__, __LINE__) != 0) return -1;
     for (int i = 0; i < count; ++i) hosts.emplace_back(list[i].net_hostname);
     DeleteList(list, __FILE__, __LINE__);
     return 0;
@@ -265,10 +261,8 @@ MmStatus MMMiscDB::deleteAssociatedScheduleToLibrary(int libraryId, int operatio
 }
 
 MmStatus MMMiscDB::getGlobalParamsPasswordInfo(ZTGlobalParam_t& row, DBtran* tran) {
-    ZTGlobalParam binding(tran);
     char where[] = "name = 'MediaPassword'";
-    int returnCode = 0;
-    return baseGetRowForQuery(row, binding, returnCode, where);
+    return rowForQuery<ZTGlobalParam>(where, row, tran);
 }
 
 // ---- Maintenance procedures ------------------------------------------------------------------------

@@ -13,7 +13,5 @@ MmStatus MMNDMPHostInfoDB::getInfoByClientId(int clientId, MMNDMPHostInfo_t& row
 }
 
 MmStatus MMNDMPHostInfoDB::getRowForQuery(char* where, MMNDMPHostInfo_t& row, DBtran* tran) {
-    MMNDMPHostInfo binding(tran);
-    int returnCode = 0;
-    return baseGetRowForQuery(row, binding, returnCode, where);
+    return rowForQuery<MMNDMPHostInfo>(where, row, tran);
 }

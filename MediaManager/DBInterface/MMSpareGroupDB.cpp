@@ -13,7 +13,5 @@ MmStatus MMSpareGroupDB::getInfo(int spareGroupId, MMSpareGroup_t& row, DBtran* 
 }
 
 MmStatus MMSpareGroupDB::getRowForQuery(char* where, MMSpareGroup_t& row, DBtran* tran) {
-    MMSpareGroup binding(tran);
-    int returnCode = 0;
-    return baseGetRowForQuery(row, binding, returnCode, where);
+    return rowForQuery<MMSpareGroup>(where, row, tran);
 }

@@ -129,19 +129,14 @@ const char* MMTaskDB::getMMTaskTypesStr(int taskType) {
 }
 
 MmStatus MMTaskDB::getRowForQuery(char* where, MMTask_t& row, DBtran* tran) {
-    MMTask binding(tran);
-    int returnCode = 0;
-    return baseGetRowForQuery(row, binding, returnCode, where);
+    return rowForQuery<MMTask>(where, row, tran);
 }
 
 MmStatus MMTaskDB::GetListForQuery(char* where, char* orderBy, MMTask_t*& list, int& count, DBtran* tran,
                                    const char* file, int line) {
-    MMTask binding(tran);
-    return BaseGetListForQuery(binding, where, orderBy, list, count, file, line);
+    return listForQuery<MMTask>(where, orderBy, list, count, tran, file, line);
 }
 
 MmStatus MMTaskDB::executeUpdateQuery(char* where, char* set, DBtran* tran) {
-    MMTask* selector = nullptr;
-    int returnCode = 0;
-    return baseExecuteUpdateQuery(selector, where, set, returnCode, tran);
+    return updateForQuery<MMTask>(where, set, tran);
 }
