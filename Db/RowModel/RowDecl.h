@@ -129,9 +129,24 @@ consteval bool serialIsIntegerColumn(std::span<const ColumnDecl> columns, const 
     return at >= 0 && (columns[at].letter == 'i' || columns[at].letter == 'b');
 }
 
+// Foreign keys keep their columns as written, and the database matches names without regard
+// to case, so a foreign-key column may differ in case from its column.
+consteval bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        const char y = (b[i] >= 'A' && b[i] <= 'Z') ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
 consteval bool foreignKeysAreColumns(std::span<const ColumnDecl> columns, std::span<const ForeignKeyDecl> keys) {
-    for (const ForeignKeyDecl& k : keys)
-        if (findColumn(columns, k.column) < 0) return false;
+    for (const ForeignKeyDecl& k : keys) {
+        bool found = false;
+        for (const ColumnDecl& c : columns) found = found || sameNameIgnoringCase(k.column, c.name);
+        if (!found) return false;
+    }
     return true;
 }
 

@@ -55,14 +55,21 @@ void SchemaObject::fillStatics() {
         m_statics.m_type = static_cast<int>(m_decl.kind);
         m_statics.structSchema = fillForTime(m_decl.structSchema);
 
-        // One inner map per referenced table, built from its adjacent entries; a later group for
-        // the same table replaces the earlier one.
+        // One inner map per foreign key: adjacent entries of one referenced table, until a column
+        // of the key would repeat (a key never names a column twice, so that starts the next key
+        // into the same table). A later key into the same table replaces the earlier one.
         std::map<std::string, std::string> temporary;
         const auto& keys = m_decl.foreignKeys;
+        auto continuesKey = [&](std::size_t next, std::size_t current) {
+            if (std::string_view(keys[next].table) != keys[current].table) return false;
+            for (const auto& [column, refColumn] : temporary)
+                if (column == keys[next].column || refColumn == keys[next].refColumn) return false;
+            return true;
+        };
         for (std::size_t i = 0; i < keys.size(); ++i) {
             temporary[keys[i].column] = keys[i].refColumn;
-            const bool lastOfTable = i + 1 == keys.size() || std::string_view(keys[i + 1].table) != keys[i].table;
-            if (lastOfTable) {
+            const bool lastOfKey = i + 1 == keys.size() || !continuesKey(i + 1, i);
+            if (lastOfKey) {
                 m_statics.m_foreignKeyMap[keys[i].table] = temporary;
                 temporary.clear();
             }

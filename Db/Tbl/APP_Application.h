@@ -23,15 +23,14 @@
     C(origTRId, i, 0)              \
     C(GUID, s, 65)
 #define APP_Application_KEYS(K) K(id)
-// Not expressible yet: the key "dataArchGrpId" -> archGroup.id precedes logArchGrpID's. Its
-// column is written "dataArchGrpId" (the column is dataArchGrpID), and the foreign-key map keeps
-// only the last one-column key into archGroup, while adjacent entries here would make one key of
-// two columns. It is left out, so the map holds archGroup: logArchGrpID -> id as it must.
+// Two keys into archGroup (the data and the log storage policy); the later one is what the
+// schema's map keeps for archGroup. The first names its column as written, dataArchGrpId.
 #define APP_Application_FOREIGN_KEYS(F)  \
     F(APP_client, clientId, id)          \
     F(APP_VNTType, appTypeId, type)      \
     F(APP_InstanceName, instance, id)    \
     F(APP_BackupSetName, backupSet, id)  \
+    F(archGroup, dataArchGrpId, id)      \
     F(archGroup, logArchGrpID, id)
 
 MMDB_TABLE(APP_Application, "APP_Application", 0, "id", "1.38.2.9", "i|i|i|i|i|i|i|i|x|x|s257|i|i|x|i|s65|");

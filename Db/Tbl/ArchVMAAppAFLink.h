@@ -15,9 +15,8 @@
     C(mountVMGUID, s, 1025)             \
     C(copyId, i, 0)
 #define ArchVMAAppAFLink_KEYS(K) K(childAFId) K(tarrovinId) K(copyId)
-// Not expressible yet: these are two separate keys into archFile (parent, then child); the
-// schema's map groups adjacent entries of one table, so both land in one archFile entry where
-// the second key alone would replace the first.
+// Two keys into archFile, the parent's and then the child's; the later one is what the
+// schema's map keeps for archFile.
 #define ArchVMAAppAFLink_FOREIGN_KEYS(F)    \
     F(archFile, ParentIndexAFId, id)        \
     F(archFile, tarrovinId, tarrovinId)     \

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <map>
+#include <string>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "Db/RowModel/ZKDBPrimitiveType.h"
+#include "Db/Tbl/APP_Application.h"
+#include "Db/Tbl/ArchVMAAppAFLink.h"
 #include "Db/Tbl/IdxSIDBStore.h"
 #include "tests/rowmodel/TestDeclarations.h"
 
@@ -89,6 +93,17 @@ TEST(SchemaTest, ForeignKeysGroupedByReferencedTable) {
         {"archGroupCopy", {{"CopyId", "id"}}},
         {"IdxSIDBStore", {{"SIDBStoreId", "SIDBStoreId"}, {"TarrovinId", "TarrovinId"}}}};
     EXPECT_EQ(schema.getForeignKeyMap(), expected);
+}
+
+TEST(SchemaTest, ALaterKeyIntoTheSameTableReplacesTheEarlierOne) {
+    // Two keys into archFile sharing tarrovinId: the child's key stays.
+    ArchVMAAppAFLink_t2 link;
+    EXPECT_EQ(link.getForeignKeyMap().at("archFile"),
+              (std::map<std::string, std::string>{{"childAFId", "id"}, {"tarrovinId", "tarrovinId"}}));
+    // Two one-column keys into archGroup: the log policy's stays.
+    APP_Application_t2 application;
+    EXPECT_EQ(application.getForeignKeyMap().at("archGroup"), (std::map<std::string, std::string>{{"logArchGrpID", "id"}}));
+    EXPECT_EQ(application.getForeignKeyMap().size(), 5u);
 }
 
 TEST(SchemaTest, SecondObjectSharesStaticsButOwnsItsColumns) {
