@@ -42,9 +42,12 @@ int compareText(void*, int lengthA, const void* a, int lengthB, const void* b) {
     return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
 }
 
+// Binds the values in order; values beyond the statement's parameters are left out.
 void bindParameters(sqlite3_stmt* stmt, const std::vector<SqlValue>& parameters) {
+    const int wanted = sqlite3_bind_parameter_count(stmt);
     int index = 1;
     for (const SqlValue& value : parameters) {
+        if (index > wanted) break;
         std::visit([&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::monostate>) sqlite3_bind_null(stmt, index);
@@ -188,10 +191,6 @@ int Connection::fail(int sqliteCode, std::string_view statement) {
     return kDatabaseErrorBase + (sqliteCode & 0xFF);
 }
 
-int Connection::prepare(std::string_view sqlServerText, StatementLease& out) {
-    return prepareNative(toNative(sqlServerText), out);
-}
-
 int Connection::prepareNative(const SqlText& text, StatementLease& out) {
     refreshFunctions();
     out.release();
@@ -235,10 +234,6 @@ int Connection::step(StatementLease& statement) {
     if (code == SQLITE_ROW) return kOk;
     if (code == SQLITE_DONE) return kNoData;
     return fail(sqlite3_reset(statement.get()), sqlite3_sql(statement.get()));
-}
-
-int Connection::execute(std::string_view sqlServerText, DBtran* tran, const SqlText* replay) {
-    return executeNative(toNative(sqlServerText), tran, replay);
 }
 
 int Connection::executeNative(const SqlText& text, DBtran* tran, const SqlText* replay) {

@@ -66,25 +66,21 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Runs a statement given in SQL Server's dialect: translated, its literals turned into
-    // parameters, prepared from the cache and bound. `tran` is the transaction the statement
+    // Runs a statement in SQLite's dialect (the callers' fragments already translated, see
+    // Dialect.h), prepared from the cache and bound. `tran` is the transaction the statement
     // belongs to, or null; a write is recorded for re-running as the model above says.
     // `replay` replaces the statement in that record (an insert re-runs with its serial value).
-    int execute(std::string_view sqlServerText, DBtran* tran, const SqlText* replay = nullptr);
-
-    // As execute(), for a statement already in SQLite's dialect with bound parameters.
     int executeNative(const SqlText& text, DBtran* tran, const SqlText* replay = nullptr);
 
-    // Prepares a statement (SQL Server's dialect) and binds its literals, for stepping by the
-    // caller. The lease resets the statement when it goes away.
-    int prepare(std::string_view sqlServerText, StatementLease& out);
+    // Prepares and binds a statement for stepping by the caller; values beyond the statement's
+    // parameters are left out. The lease resets the statement when it goes away.
     int prepareNative(const SqlText& text, StatementLease& out);
 
     // Steps a leased statement that reads; maps the result to a table-layer code
     // (0 = a row is there, 100 = no more rows).
     int step(StatementLease& statement);
 
-    // Records a write that ran through a leased statement, as execute() would.
+    // Records a write that ran through a leased statement, as executeNative() would.
     void recordWrite(const SqlText& text, DBtran* tran);
     // Whether a write of this transaction (or of none) would be recorded for re-running.
     bool wouldRecord(const DBtran* tran) const { return !frames_.empty() && frames_.front().owner != tran; }

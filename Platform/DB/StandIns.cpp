@@ -141,20 +141,9 @@ int ProcedureCall::exec(std::string_view sql, const std::vector<SqlValue>& param
 int ProcedureCall::query(std::string_view sql, const std::vector<SqlValue>& parameters, std::vector<ResultRow>& rows) {
     // Parameters beyond those the statement names are ignored, so an SQL body can use a subset.
     StatementLease statement;
-    const SqlText text{std::string(sql), {}};
+    const SqlText text{std::string(sql), parameters};
     int rc = connection_.prepareNative(text, statement);
     if (rc != kOk) return rc;
-    const int wanted = sqlite3_bind_parameter_count(statement.get());
-    for (int i = 0; i < wanted && i < static_cast<int>(parameters.size()); ++i) {
-        const SqlValue& v = parameters[static_cast<std::size_t>(i)];
-        if (isNull(v)) sqlite3_bind_null(statement.get(), i + 1);
-        else if (auto* n = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(statement.get(), i + 1, *n);
-        else if (auto* d = std::get_if<double>(&v)) sqlite3_bind_double(statement.get(), i + 1, *d);
-        else {
-            const auto& s = std::get<std::string>(v);
-            sqlite3_bind_text(statement.get(), i + 1, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-        }
-    }
     const int columns = sqlite3_column_count(statement.get());
     while ((rc = connection_.step(statement)) == kOk) {
         ResultRow row;
@@ -163,10 +152,7 @@ int ProcedureCall::query(std::string_view sql, const std::vector<SqlValue>& para
         rows.push_back(std::move(row));
     }
     if (rc != kNoData) return rc;
-    if (!sqlite3_stmt_readonly(statement.get())) {
-        std::vector<SqlValue> used(parameters.begin(), parameters.begin() + std::min<long>(wanted, static_cast<long>(parameters.size())));
-        connection_.recordWrite(SqlText{std::string(sql), std::move(used)}, tran_);
-    }
+    if (!sqlite3_stmt_readonly(statement.get())) connection_.recordWrite(text, tran_);
     return kOk;
 }
 
