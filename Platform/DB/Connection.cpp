@@ -71,9 +71,12 @@ struct ThreadConnections {
 void openDatabase(DatabaseFiles requested) {
     if (requested.history.empty()) requested.history = beside(requested.main, "-history");
     if (requested.counters.empty()) requested.counters = beside(requested.main, "-counters");
-    std::lock_guard lock(filesMutex);
-    files = std::move(requested);
-    filesGeneration.fetch_add(1, std::memory_order_acq_rel);
+    {
+        std::lock_guard lock(filesMutex);
+        files = std::move(requested);
+        filesGeneration.fetch_add(1, std::memory_order_acq_rel);
+    }
+    installBuiltIns();
 }
 
 std::optional<DatabaseFiles> currentDatabase() {

@@ -210,4 +210,27 @@ void installFunctions(Connection& connection) {
     }
 }
 
+namespace {
+
+std::vector<BuiltInInstaller>& builtInInstallers() {
+    static std::vector<BuiltInInstaller> installers;  // filled during static initialisation
+    return installers;
+}
+
+}  // namespace
+
+void addBuiltInInstaller(BuiltInInstaller install) {
+    std::lock_guard lock(registryMutex);
+    builtInInstallers().push_back(install);
+}
+
+void installBuiltIns() {
+    std::vector<BuiltInInstaller> installers;
+    {
+        std::lock_guard lock(registryMutex);
+        installers = builtInInstallers();
+    }
+    for (BuiltInInstaller install : installers) install();
+}
+
 }  // namespace mmdb::db

@@ -76,6 +76,13 @@ void registerFunction(std::string_view name, int argumentCount, ScalarFunction b
 ProcedureResult callProcedure(std::string_view name, std::vector<SqlValue> inputs,
                               Connection& connection, DBtran* tran);
 
+// The embedded database's own procedures, cursor and functions: each installer registers its
+// stand-ins, and every installer runs whenever a database is opened, so the shipped stand-ins are
+// in force on every fresh database even after a program or test replaced one.
+using BuiltInInstaller = void (*)();
+void addBuiltInInstaller(BuiltInInstaller install);
+void installBuiltIns();
+
 // Creates the registered functions on a connection; used by the table layer.
 std::uint64_t functionsVersion();
 void installFunctions(Connection& connection);

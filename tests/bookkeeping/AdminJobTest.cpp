@@ -21,7 +21,6 @@ protected:
     void SetUp() override {
         BookkeepingTest::SetUp();
         createTables({&MMAdminJob_t2::tableDesc(), &MMVolReconTask_t2::tableDesc()});
-        ASSERT_EQ(createJobManagerStatsTable(), 0);
     }
 
     MMAdminJob_t job(int jobId, int copyId, int mountPathId, int status) {

@@ -14,7 +14,7 @@
 
 namespace mmdb::test {
 
-// A fresh database with the given tables, the bookkeeping stand-ins, a clock standing at
+// A fresh database with the given tables, a clock standing at
 // kNow and a logger for the data-access objects.
 class BookkeepingTest : public TestDatabase {
 protected:
@@ -22,7 +22,6 @@ protected:
 
     void createTables(std::initializer_list<const db::TableDesc*> tables) {
         for (const db::TableDesc* desc : tables) ASSERT_EQ(db::createTable(*desc), 0) << desc->name;
-        registerBookkeepingStandIns();
     }
 
     FakeTimeSource clock{kNow};

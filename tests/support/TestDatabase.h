@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Db/Embedded/Schema.h"
 #include "Platform/DB/Database.h"
 #include "Platform/DB/FailureSeam.h"
 #include "tests/support/TempDir.h"
@@ -9,8 +10,8 @@
 namespace mmdb::test {
 
 // A fresh embedded database per test: main, history and counters files in a temporary
-// directory, opened for every thread of the process, closed and removed afterwards. Injected
-// failures never outlive the test.
+// directory with the library's whole schema and its shipped procedures, opened for every thread
+// of the process, closed and removed afterwards. Injected failures never outlive the test.
 class TestDatabase : public ::testing::Test {
 protected:
     void SetUp() override { open(); }
@@ -24,6 +25,7 @@ protected:
         files.main = dir / "main.db";
         files.busyTimeoutMs = busyTimeoutMs;
         db::openDatabase(files);
+        ASSERT_EQ(embedded::createSchema(), 0);
     }
 
     TempDir dir;

@@ -8,7 +8,4 @@ int schemaCreate();  // every declared table, in the database files of the setti
 int schemaPrint();   // the DDL of every declared table
 int demo();          // a walk through the library on a fresh temporary database
 
-// Creates every declared table in the open database; answers the count, or -1 (message printed).
-int createAllTables();
-
 }  // namespace mmdb::tool

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Db/Embedded/Schema.h"
 #include "MediaManager/DBInterface/MMBaseDB.h"
 #include "Platform/DB/Database.h"
 #include "Platform/Log/LogSink.h"
@@ -62,9 +63,11 @@ int demo() {
     log::setLogFile((scratch.path() / "mmdb.log").string());  // keeps the steps' output readable
     std::printf("mmdb demo: a fresh database in %s\n\n", scratch.path().c_str());
 
-    const int tables = createAllTables();
-    if (tables < 0) return 1;
-    std::printf("Schema: %d tables created.\n", tables);
+    if (const int rc = embedded::createSchema(); rc != 0) {
+        std::fprintf(stderr, "mmdb demo: cannot create the schema (return code %d)\n", rc);
+        return 1;
+    }
+    std::printf("Schema: %d tables created.\n", embedded::schemaTableCount());
 
     std::stable_sort(steps().begin(), steps().end(), [](const DemoStep& a, const DemoStep& b) { return a.rank < b.rank; });
     for (const DemoStep& step : steps()) {

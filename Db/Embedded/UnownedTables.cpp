@@ -1,0 +1,24 @@
+#include "Db/Embedded/UnownedTables.h"
+
+namespace mmdb::embedded {
+
+std::span<const UnownedTable> unownedTables() {
+    static const UnownedTable tables[] = {
+        {"JMAdminJobStatsTable",
+         "CREATE TABLE IF NOT EXISTS JMAdminJobStatsTable (JobId INTEGER NOT NULL, Status INTEGER NOT NULL, "
+         "opType INTEGER NOT NULL)"},
+        {"TM_SubTask",
+         "CREATE TABLE IF NOT EXISTS TM_SubTask (subTaskId INTEGER PRIMARY KEY, taskId INTEGER NOT NULL, "
+         "operationType INTEGER NOT NULL)"},
+        {"TM_SubTaskOptions",
+         "CREATE TABLE IF NOT EXISTS TM_SubTaskOptions (subTaskId INTEGER NOT NULL, optionId INTEGER NOT NULL, "
+         "value TEXT COLLATE MMTEXT)"},
+        {"ntnotificationrule",
+         "CREATE TABLE IF NOT EXISTS ntnotificationrule (id INTEGER PRIMARY KEY, alertTypeId INTEGER NOT NULL)"},
+        {"ntselcriteria",
+         "CREATE TABLE IF NOT EXISTS ntselcriteria (ruleId INTEGER NOT NULL, availCriteriaId INTEGER NOT NULL)"},
+    };
+    return tables;
+}
+
+}  // namespace mmdb::embedded

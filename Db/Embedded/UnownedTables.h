@@ -1,0 +1,19 @@
+#pragma once
+
+// Tables that no data-access class owns but the system's SQL texts and the embedded procedures
+// read or write: jobs, tasks, notifications, index caches and the like, kept by other services
+// of the product. Each is declared once here, with the columns the texts use, in SQLite's
+// dialect (text columns compare as the production server does: collation MMTEXT).
+
+#include <span>
+
+namespace mmdb::embedded {
+
+struct UnownedTable {
+    const char* name;
+    const char* ddl;  // CREATE TABLE IF NOT EXISTS …
+};
+
+std::span<const UnownedTable> unownedTables();
+
+}  // namespace mmdb::embedded
