@@ -4,6 +4,9 @@ namespace mmdb::embedded {
 
 std::span<const UnownedTable> unownedTables() {
     static const UnownedTable tables[] = {
+        {"APP_ClientProp",
+         "CREATE TABLE IF NOT EXISTS APP_ClientProp (id INTEGER PRIMARY KEY, componentNameId INTEGER NOT NULL, "
+         "attrName TEXT COLLATE MMTEXT, attrVal TEXT COLLATE MMTEXT, modified INTEGER NOT NULL DEFAULT 0)"},
         {"JMAdminJobStatsTable",
          "CREATE TABLE IF NOT EXISTS JMAdminJobStatsTable (JobId INTEGER NOT NULL, Status INTEGER NOT NULL, "
          "opType INTEGER NOT NULL)"},

@@ -59,6 +59,10 @@ public:
     // capacity characters, marked so that a binding handed it fails instead of running it.
     char* MMCallMMDBsprintf(const char* source, int line, char* buffer, unsigned long capacity, const char* format, ...);
 
+    // Formats an SQL text of any length, with the quoting of MMCallMMDBsprintf: for texts whose
+    // values (credentials, paths, long names) may outgrow a fixed buffer. Nothing is ever cut.
+    std::string MMFormatSized(const char* format, ...);
+
     // Rows the binding's selection yields (WHERE text, or null to keep the binding's).
     MmStatus baseGetRowsInTable(DBtable& binding, char* where, int& count, int& returnCode);
 
