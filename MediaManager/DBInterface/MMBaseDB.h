@@ -59,9 +59,17 @@ public:
     // capacity characters, marked so that a binding handed it fails instead of running it.
     char* MMCallMMDBsprintf(const char* source, int line, char* buffer, unsigned long capacity, const char* format, ...);
 
-    // Formats an SQL text of any length, with the quoting of MMCallMMDBsprintf: for texts whose
-    // values (credentials, paths, long names) may outgrow a fixed buffer. Nothing is ever cut.
+    // Formats SQL text into a string sized to it: for texts whose values can legitimately outgrow
+    // a fixed 4,096-byte buffer (long names, descriptions, aliases). Same conversions and quoting
+    // as MMCallMMDBsprintf; nothing is ever cut.
     std::string MMFormatSized(const char* format, ...);
+
+    // The description of one row of a described table (MMDrive, MMDrivePool, MMMasterPool,
+    // MMHost, MMLibrary, MMMedia), written by procedure MMS2SetDescription on the caller's
+    // transaction, the text in all six text places (six empty texts when it is null). 0 when the
+    // procedure answered RetCode 0; -1 otherwise (failed call, no row, other RetCode), with the
+    // error state left exactly as it was.
+    MmStatus setDescriptionByProcedure(const char* tableName, int id, const char* text, DBtran* tran);
 
     // Rows the binding's selection yields (WHERE text, or null to keep the binding's).
     MmStatus baseGetRowsInTable(DBtable& binding, char* where, int& count, int& returnCode);

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "Db/Proc/MMS2SetDescription.h"
 #include "Db/Proc/MMUpdateRevevEzuzeRoles.h"
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/MMMiscDB.h"
@@ -229,12 +228,7 @@ MmStatus MMHostDB::updateRoles(int clientId, DBtran* tran) {
 }
 
 MmStatus MMHostDB::setDescription(int clientId, const char* description, DBtran* tran) {
-    const char* text = description ? description : "";
-    MMS2SetDescription call(tran);
-    call.setValues("MMHost", clientId, text, text, text, text, text, text);
-    int code = getOneRow(call, false, -1, 0);
-    if (code == 0) code = call.getDataPtr()->RetCode;
-    return code == 0 ? 0 : -1;
+    return setDescriptionByProcedure("MMHost", clientId, description, tran);
 }
 
 MmStatus MMHostDB::isVirtualMA(int clientId, bool& isVirtual, DBtran* tran) {
