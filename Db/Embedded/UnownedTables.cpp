@@ -4,6 +4,12 @@ namespace mmdb::embedded {
 
 std::span<const UnownedTable> unownedTables() {
     static const UnownedTable tables[] = {
+        {"APP_ClientProp",
+         "CREATE TABLE IF NOT EXISTS APP_ClientProp (componentNameId INTEGER NOT NULL, attrName TEXT COLLATE MMTEXT, "
+         "attrVal TEXT COLLATE MMTEXT, modified INTEGER NOT NULL DEFAULT 0)"},
+        {"APP_CredentialAssoc",
+         "CREATE TABLE IF NOT EXISTS APP_CredentialAssoc (id INTEGER PRIMARY KEY, credentialId INTEGER NOT NULL, "
+         "entityId INTEGER NOT NULL, entityType INTEGER NOT NULL)"},
         {"JMAdminJobStatsTable",
          "CREATE TABLE IF NOT EXISTS JMAdminJobStatsTable (JobId INTEGER NOT NULL, Status INTEGER NOT NULL, "
          "opType INTEGER NOT NULL)"},
