@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "MediaManager/DBInterface/MMMountPathDB.h"
+#include "Platform/Config/Settings.h"
+#include "Platform/DB/DBtable.h"
 #include "Platform/DB/Schema.h"
 #include "Platform/Log/MMDebug.h"
 #include "tests/support/TestDatabase.h"
@@ -22,7 +24,13 @@ protected:
 
     void SetUp() override {
         TestDatabase::SetUp();
+        // Named locks (the mount-path counter's) live in the test's own directory.
+        config::setOverride("Locks", "Directory", (dir / "locks").string());
         sql("INSERT INTO APP_Tarrovin (id, type) VALUES (2, 1), (3, 2)");
+    }
+    void TearDown() override {
+        config::clearOverride("Locks", "Directory");
+        TestDatabase::TearDown();
     }
 
     static void sql(const std::string& statement) { ASSERT_EQ(db::executeSql(statement), 0) << statement; }
@@ -67,6 +75,25 @@ protected:
             sql("INSERT INTO MMMountPathToStorageDevice (MountPathId, CenteraId, DeviceId) VALUES (" + n(id) +
                 ", 0, " + n(deviceId) + ")");
         }
+    }
+
+    // A disk media and side of a library without a mount path (ids 1000 + id).
+    void addDiskMedia(int id, int libraryId, int mediaType = kMagneticMedia) {
+        const int side = 1000 + id;
+        sql("INSERT INTO MMMedia (MediaId, MediaTypeId, LibraryId) VALUES (" + n(side) + ", " + n(mediaType) + ", " +
+            n(libraryId) + ")");
+        sql("INSERT INTO MMMediaSide (MediaSideId, MediaId) VALUES (" + n(side) + ", " + n(side) + ")");
+    }
+
+    // Rows of a table matching a WHERE text (-1 when the count fails).
+    template <class Binding>
+    static int rows(const char* where = "1 = 1") {
+        Binding binding(nullptr);
+        binding.setIsolationType(4);
+        binding.setWhere(where);
+        int returnCode = 0;
+        const int count = binding.countRows(returnCode);
+        return returnCode == 0 ? count : -1;
     }
 
     // Ids of a list, in list order; the list is freed.
