@@ -178,14 +178,14 @@ MmStatus MMHostDB::setMaxReservationsByClientId(int clientId, int maxReservation
 // The three texts together may reach 4,096 characters before quoting: the SET text is sized to
 // them, never cut.
 MmStatus MMHostDB::setIndexCacheInfo(int clientId, const MMHost_t& row, DBtran* tran) {
-    std::string set = MMFormatSized(
+    std::string set = MMDBsprintfSized(
         "IndexCacheUser = '%s', IndexCachePassword = '%s',IndexCachePathName = '%s', IsIndexShared = %d",
         row.IndexCacheUser, row.IndexCachePassword, row.IndexCachePathName, row.IsIndexShared);
     return updateHost(clientId, set.c_str(), tran);
 }
 
 MmStatus MMHostDB::setIndexCacheInfoWithOutShare(int clientId, const MMHost_t& row, DBtran* tran) {
-    std::string set = MMFormatSized("IndexCacheUser = '%s', IndexCachePassword = '%s',IndexCachePathName = '%s'",
+    std::string set = MMDBsprintfSized("IndexCacheUser = '%s', IndexCachePassword = '%s',IndexCachePathName = '%s'",
                                     row.IndexCacheUser, row.IndexCachePassword, row.IndexCachePathName);
     return updateHost(clientId, set.c_str(), tran);
 }

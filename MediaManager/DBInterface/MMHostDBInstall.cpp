@@ -2,6 +2,7 @@
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/MMHostDB.h"
 #include "MediaManager/DBInterface/MMMiscDB.h"
+#include "MediaManager/DBInterface/OwnTransaction.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/Log/MMDebug.h"
 
@@ -76,50 +77,24 @@ MmStatus MMHostDB::removeHost(int clientId, DBtran* tran) {
     if (getInfo(clientId, row, nullptr) != 0) return -1;
     if (clientId == 0) return 0;
 
-    DBtran own(false);
-    DBtran* use = tran;
-    int returnCode = 0;
-    if (tran == nullptr) {
-        if (startTransaction(&own, returnCode) != 0) return -1;
-        use = &own;
-    }
+    OwnTransaction work(*this, tran);
+    if (work.begin() != 0) return -1;
     char where[4096];
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "ClientId = %d", clientId);
-    if (deleteForQuery<MMHost>(where, use) != 0) {
-        if (tran == nullptr) rollbackTransaction(&own);
-        return -1;
-    }
-    if (tran == nullptr && commitTransaction(&own, returnCode) != 0) {
-        rollbackTransaction(&own);
-        return -1;
-    }
+    if (deleteForQuery<MMHost>(where, work.get()) != 0) return work.fail();
+    if (work.commit() != 0) return -1;
     postEvent(row.ClientId, mmdb::hostevent::kRemoved, true, &row);
     return 0;
 }
 
 MmStatus MMHostDB::uninstallAgent(int clientId, DBtran* tran) {
     if (clientId == 1) return 0;
-    DBtran own(false);
-    DBtran* use = tran;
-    int returnCode = 0;
-    if (tran == nullptr) {
-        if (startTransaction(&own, returnCode) != 0) return -1;
-        use = &own;
-    }
-    auto fail = [&](MMHost_t*& list) {
-        DeleteList(list, __FILE__, __LINE__);
-        if (tran == nullptr) rollbackTransaction(&own);
-        return -1;
-    };
+    OwnTransaction work(*this, tran);
+    if (work.begin() != 0) return -1;
     MMHost_t* list = nullptr;
     int count = 0;
-    if (getListByClientId(clientId, list, count, nullptr) != 0) return fail(list);
-    for (int i = 0; i < count; ++i)
-        if (removeHost(list[i].ClientId, use) != 0) return fail(list);
+    MmStatus answer = getListByClientId(clientId, list, count, nullptr);
+    for (int i = 0; answer == 0 && i < count; ++i) answer = removeHost(list[i].ClientId, work.get());
     DeleteList(list, __FILE__, __LINE__);
-    if (tran == nullptr && commitTransaction(&own, returnCode) != 0) {
-        rollbackTransaction(&own);
-        return -1;
-    }
-    return 0;
+    return work.finish(answer);
 }

@@ -108,9 +108,9 @@ MmStatus MMMiscDB::MarkCloudVMCanPowerOff(int hostId, int reason, DBtran*) {
         set += ", Flags = " + flags;
         set += ", NoPowerOff = CASE WHEN (" + flags + " & 3) = 0 THEN 0 ELSE NoPowerOff END";
     } else {
-        const std::string flags = MMFormatSized("(Flags & ~%d)", reason);
+        const std::string flags = MMDBsprintfSized("(Flags & ~%d)", reason);
         set += ", Flags = " + flags;
-        set += MMFormatSized(", NoPowerOff = CASE WHEN (%s & %d) = 0 THEN 0 ELSE NoPowerOff END", flags.c_str(),
+        set += MMDBsprintfSized(", NoPowerOff = CASE WHEN (%s & %d) = 0 THEN 0 ELSE NoPowerOff END", flags.c_str(),
                              kHoldBits);
     }
     return updatePowerRow(hostId, set) == 0 ? 0 : -1;
@@ -178,7 +178,7 @@ MmStatus MMMiscDB::canUpdatePowerMgmtForclientOnCGChange(int clientId, bool& can
     if (!rebuildIdList(groups, idList)) {
         rc = MM_STATUS_INVALID_ARGUMENT;
     } else {
-        std::string where = MMFormatSized(
+        std::string where = MMDBsprintfSized(
             "componentType = %d and componentId IN (%s) and propertyTypeId = %d and modified = 0 and dataType = %d "
             "and longVal = 1",
             kClientGroupComponent, idList.c_str(), kPowerMgmtProperty, kPowerMgmtDataType);

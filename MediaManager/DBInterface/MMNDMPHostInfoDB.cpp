@@ -137,7 +137,7 @@ MmStatus MMNDMPHostInfoDB::setLoginAndPassword(int ndmpHostId, const char* login
         setError(MM_STATUS_STRING_TOO_LONG);
         return -1;
     }
-    const std::string set = MMFormatSized("%s = '%s', %s = '%s'", "Login", login, "Password", password);
+    const std::string set = MMDBsprintfSized("%s = '%s', %s = '%s'", "Login", login, "Password", password);
     return setById("NDMPHostId", ndmpHostId, set.c_str(), tran);
 }
 

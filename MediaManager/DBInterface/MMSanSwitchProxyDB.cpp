@@ -1,9 +1,10 @@
 #include "MediaManager/DBInterface/MMSanSwitchProxyDB.h"
 
+#include <cstdio>
 #include <string>
 
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
-#include "Platform/DB/DBtran.h"
+#include "MediaManager/DBInterface/OwnTransaction.h"
 #include "Platform/Util/SafeString.h"
 
 MMSanSwitchProxyDB::MMSanSwitchProxyDB(MMDebug& logger) { initBase(logger, "MMSanSwitchProxyDB"); }
@@ -38,18 +39,9 @@ MmStatus MMSanSwitchProxyDB::addMMS2SanSwitchProxy(MMSanSwitchProxy_t& row, DBtr
 }
 
 MmStatus MMSanSwitchProxyDB::addMMS2SanSwitchProxy(MMSanSwitchProxy_t& row, int& switchId, DBtran* tran) {
-    DBtran own(false);
-    DBtran* use = tran;
-    int returnCode = 0;
-    if (tran == nullptr) {
-        if (startTransaction(&own, returnCode) != 0) return -1;
-        use = &own;
-    }
-    auto fail = [&] {
-        if (tran == nullptr) rollbackTransaction(&own);
-        return -1;
-    };
-    if (addMMS2SanSwitchProxy(row, use) != 0) return fail();
+    OwnTransaction work(*this, tran);
+    if (work.begin() != 0) return -1;
+    if (addMMS2SanSwitchProxy(row, work.get()) != 0) return work.fail();
     switchId = row.SwitchId;
     if (row.SwitchAlias[0] == '\0') {
         char alias[sizeof row.SwitchAlias];
@@ -59,11 +51,10 @@ MmStatus MMSanSwitchProxyDB::addMMS2SanSwitchProxy(MMSanSwitchProxy_t& row, int&
         MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "SwitchId = %d", switchId);
         MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "SwitchAlias = '%s'", alias);
         int rc = 0;
-        if (executeUpdateQuery(where, set, rc, use) != 0) return fail();
+        if (executeUpdateQuery(where, set, rc, work.get()) != 0) return work.fail();
         zkstrcpy(row.SwitchAlias, alias, sizeof row.SwitchAlias);
     }
-    if (tran == nullptr && commitTransaction(&own, returnCode) != 0) return fail();
-    return 0;
+    return work.commit();
 }
 
 MmStatus MMSanSwitchProxyDB::removeMMS2SanSwitchProxy(int switchId, DBtran* tran) {
@@ -88,7 +79,7 @@ MmStatus MMSanSwitchProxyDB::updateSanSwitchProxy(int switchId, const MMSanSwitc
     char where[4096];
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "SwitchId = %d", switchId);
     std::string set =
-        MMFormatSized("SwitchAlias = '%s', SwitchIP = '%s', SwitchLogin = '%s', SwitchPassword = '%s'",
+        MMDBsprintfSized("SwitchAlias = '%s', SwitchIP = '%s', SwitchLogin = '%s', SwitchPassword = '%s'",
                       row.SwitchAlias, row.SwitchIP, row.SwitchLogin, row.SwitchPassword);
     int rc = 0;
     return executeUpdateQuery(where, set.data(), rc, tran);
