@@ -4,6 +4,9 @@ namespace mmdb::embedded {
 
 std::span<const UnownedTable> unownedTables() {
     static const UnownedTable tables[] = {
+        // Which archive file each chunk holds data of.
+        {"archChunkMapping",
+         "CREATE TABLE IF NOT EXISTS archChunkMapping (archChunkId INTEGER NOT NULL, archFileId INTEGER NOT NULL)"},
         {"APP_ClientProp",
          "CREATE TABLE IF NOT EXISTS APP_ClientProp (componentNameId INTEGER NOT NULL, attrName TEXT COLLATE MMTEXT, "
          "attrVal TEXT COLLATE MMTEXT, modified INTEGER NOT NULL DEFAULT 0)"},
