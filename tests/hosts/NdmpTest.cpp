@@ -1,6 +1,7 @@
 // NDMP servers: checks on insert, the setters' refusals, look-ups by client and type, delete.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "MediaManager/DBInterface/MMNDMPHostInfoDB.h"
@@ -33,9 +34,9 @@ TEST_F(Ndmp, CheckValuesOnInsert) {
     const int client = addClient("filer", "filer.lab", 20);
     struct Case { const char* title; void (*change)(MMNDMPHostInfo_t&); int status; };
     const Case cases[] = {
-        {"login 1,024", [](MMNDMPHostInfo_t& r) { std::string(1024, 'l').copy(r.Login, 1024); }, 0},
-        {"password 2,048", [](MMNDMPHostInfo_t& r) { std::string(2048, 'p').copy(r.Password, 2048); }, 0},
-        {"revision 32", [](MMNDMPHostInfo_t& r) { std::string(32, 'r').copy(r.FirmwareRevision, 32); }, 0},
+        {"login 1,024", [](MMNDMPHostInfo_t& r) { std::snprintf(r.Login, sizeof r.Login, "%s", std::string(1024, 'l').c_str()); }, 0},
+        {"password 2,048", [](MMNDMPHostInfo_t& r) { std::snprintf(r.Password, sizeof r.Password, "%s", std::string(2048, 'p').c_str()); }, 0},
+        {"revision 32", [](MMNDMPHostInfo_t& r) { std::snprintf(r.FirmwareRevision, sizeof r.FirmwareRevision, "%s", std::string(32, 'r').c_str()); }, 0},
         {"OSType 0", [](MMNDMPHostInfo_t& r) { r.OSType = 0; }, MM_STATUS_INVALID_ARGUMENT},
         {"ProtocolType 0", [](MMNDMPHostInfo_t& r) { r.ProtocolType = 0; }, MM_STATUS_INVALID_ARGUMENT},
         {"port -1", [](MMNDMPHostInfo_t& r) { r.ListenPort = -1; }, MM_STATUS_INVALID_ARGUMENT},
@@ -48,7 +49,8 @@ TEST_F(Ndmp, CheckValuesOnInsert) {
         c.change(row);
         int id = -5;
         const long long before = scalar("SELECT COUNT(*) FROM MMNDMPHostInfo");
-        EXPECT_EQ(ndmp.addNDMPHostInfo(row, id, nullptr), c.status == 0 ? 0 : -1) << c.title;
+        EXPECT_EQ(ndmp.addNDMPHostInfo(row, id, nullptr), c.status == 0 ? 0 : -1)
+            << c.title << " " << ndmp.getErrorCode() << " " << ndmp.getLastErrorText();
         if (c.status != 0) {
             EXPECT_EQ(ndmp.getErrorCode(), c.status) << c.title;
             EXPECT_EQ(scalar("SELECT COUNT(*) FROM MMNDMPHostInfo"), before) << c.title;
