@@ -25,11 +25,14 @@ struct ColumnDecl {
 };
 
 // One column of a foreign key: this object's column refers to column `refColumn` of `table`.
-// Entries of one referenced table are declared next to each other, in key order.
+// Entries of one referenced table are declared next to each other, in key order. An entry that
+// would repeat a column of the entries before it starts the next key into that table, unless it
+// is declared as held with them (`withPrevious`: F(table, column, refColumn, with_previous)).
 struct ForeignKeyDecl {
     const char* table;
     const char* column;
     const char* refColumn;
+    bool withPrevious;
 };
 
 // Kinds of procedure and cursor input arguments, by their letter in the declaration, with the

@@ -19,7 +19,7 @@
 //
 //   #define IdxSIDBStore_COLUMNS(C) C(SIDBStoreId, i, 0) C(SIDBStoreName, u, 1025) ...
 //   #define IdxSIDBStore_KEYS(K) K(SIDBStoreId)
-//   #define IdxSIDBStore_FOREIGN_KEYS(F)                  // F(refTable, column, refColumn) ...
+//   #define IdxSIDBStore_FOREIGN_KEYS(F)                  // F(refTable, column, refColumn[, with_previous]) ...
 //   MMDB_TABLE(IdxSIDBStore, "IdxSIDBStore", 0, "SIDBStoreId", "1.44.2.10", "i|u1025|u1025|...|")
 //              class        name in the db  db  serial ("")    version      struct schema text
 //
@@ -84,7 +84,7 @@
 #define MMDB_RM_COUNT_(...) +1
 #define MMDB_RM_KEY_(name) #name,
 #define MMDB_RM_KEY_JOIN_(name) ", " #name
-#define MMDB_RM_FOREIGN_KEY_(table, column, refColumn) {#table, #column, #refColumn},
+#define MMDB_RM_FOREIGN_KEY_(table, column, refColumn, ...) {#table, #column, #refColumn, sizeof(#__VA_ARGS__) > 1},
 #define MMDB_RM_INPUT_(name, kind) {#name, static_cast<::mmdb::rowmodel::InputKind>((#kind)[0])},
 #define MMDB_RM_INPUT_FORMAT_(name, kind) "," MMDB_INPUT_FORMAT_##kind
 

@@ -57,11 +57,13 @@ void SchemaObject::fillStatics() {
 
         // One inner map per foreign key: adjacent entries of one referenced table, until a column
         // of the key would repeat (a key never names a column twice, so that starts the next key
-        // into the same table). A later key into the same table replaces the earlier one.
+        // into the same table). A later key into the same table replaces the earlier one. An entry
+        // declared as held with the previous ones stays in their map whatever it repeats.
         std::map<std::string, std::string> temporary;
         const auto& keys = m_decl.foreignKeys;
         auto continuesKey = [&](std::size_t next, std::size_t current) {
             if (std::string_view(keys[next].table) != keys[current].table) return false;
+            if (keys[next].withPrevious) return true;
             for (const auto& [column, refColumn] : temporary)
                 if (column == keys[next].column || refColumn == keys[next].refColumn) return false;
             return true;

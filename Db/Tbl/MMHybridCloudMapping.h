@@ -6,6 +6,9 @@
 
 #define MMHybridCloudMapping_COLUMNS(C) C(cloudLibId, i, 0) C(diskLibId, i, 0)
 #define MMHybridCloudMapping_KEYS(K)
-#define MMHybridCloudMapping_FOREIGN_KEYS(F) F(MMLibrary, cloudLibId, LibraryId) F(MMLibrary, diskLibId, LibraryId)
+// Both libraries are held under MMLibrary in the schema's foreign-key map.
+#define MMHybridCloudMapping_FOREIGN_KEYS(F) \
+    F(MMLibrary, cloudLibId, LibraryId)      \
+    F(MMLibrary, diskLibId, LibraryId, with_previous)
 
 MMDB_TABLE(MMHybridCloudMapping, "MMHybridCloudMapping", 0, "", "1.1.2.3", "i|i|");

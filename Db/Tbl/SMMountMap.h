@@ -23,13 +23,14 @@
     C(ReserveFieldStr, u, 1021) \
     C(Flags, b, 0)
 #define SMMountMap_KEYS(K) K(SMMountMapId)
-#define SMMountMap_FOREIGN_KEYS(F)                  \
-    F(SMVolSnapMap, SMVolSnapMapId, SMVolSnapMapId) \
-    F(SMVolume, SMVolumeId, SMVolumeId)             \
-    F(SMSnap, SMSnapId, SMSnapId)                   \
-    F(SMMetaData, MetaDataId, MetaDataId)           \
-    F(SMMetaData, MountMetaDataId, MetaDataId)      \
-    F(SMMountVolume, SMMountVolumeId, Id)           \
+// The map's and the mount's metadata are both held under SMMetaData in the foreign-key map.
+#define SMMountMap_FOREIGN_KEYS(F)                            \
+    F(SMVolSnapMap, SMVolSnapMapId, SMVolSnapMapId)           \
+    F(SMVolume, SMVolumeId, SMVolumeId)                       \
+    F(SMSnap, SMSnapId, SMSnapId)                             \
+    F(SMMetaData, MetaDataId, MetaDataId)                     \
+    F(SMMetaData, MountMetaDataId, MetaDataId, with_previous) \
+    F(SMMountVolume, SMMountVolumeId, Id)                     \
     F(SMMountSnap, SMMountSnapId, Id)
 
 MMDB_TABLE(SMMountMap, "SMMountMap", 0, "SMMountMapId", "1.3.12.2",

@@ -80,20 +80,29 @@ MmStatus MMEntityPropDB::getStringValue(int entityId, int entityType, const char
 }
 
 MmStatus MMEntityPropDB::setValue(MMEntityProp_t& row, DBtran* tran) {
-    MMEntityProp_t existing;
-    if (getValue(row.EntityId, row.EntityType, row.propertyName, existing, tran, row.TarrovinId) != 0) {
-        if (getDBError() != mmdb::db::kNoData) return -1;
-        row.created = now();
-        row.modified = row.created;
-        return insertRow(row, tran);
-    }
+    const std::string where = keyText(row.EntityId, row.EntityType, row.propertyName, row.TarrovinId, false);
     const std::string set =
         row.stringVal == nullptr
             ? mmdb::db::formatSqlv("propDataType = %d, intVal = %d, longlongVal = %lld, stringVal = NULL, modified = %lld",
                                    row.propDataType, row.intVal, row.longlongVal, now())
             : mmdb::db::formatSqlv("propDataType = %d, intVal = %d, longlongVal = %lld, stringVal = N'%b', modified = %lld",
                                    row.propDataType, row.intVal, row.longlongVal, row.stringVal, now());
-    return updateRow(keyText(row.EntityId, row.EntityType, row.propertyName, row.TarrovinId, false), set, tran);
+    MMEntityProp_t existing;
+    if (getValue(row.EntityId, row.EntityType, row.propertyName, existing, tran, row.TarrovinId) == 0)
+        return updateRow(where, set, tran);
+    if (getDBError() != mmdb::db::kNoData) return -1;
+    row.created = now();
+    row.modified = row.created;
+    return insertOrUpdate(row, where, set, tran);
+}
+
+MmStatus MMEntityPropDB::insertOrUpdate(MMEntityProp_t& row, const std::string& where, const std::string& set,
+                                        DBtran* tran) {
+    if (insertRow(row, tran) == 0) return 0;
+    // Another writer inserted the property between the read and this insert: its row gets this
+    // value, as if the read had found it.
+    if (getDBError() != mmdb::db::kDuplicateKey) return -1;
+    return updateRow(where, set, tran);
 }
 
 namespace {
@@ -116,51 +125,50 @@ MMEntityProp_t newProperty(int entityId, int entityType, const char* propertyNam
 MmStatus MMEntityPropDB::setIntValue(int entityId, int entityType, const char* propertyName, int value, DBtran* tran,
                                      int tarrovinId) {
     int current = 0;
-    if (getIntValue(entityId, entityType, propertyName, current, tran, tarrovinId) != 0) {
-        if (getDBError() != mmdb::db::kNoData) return -1;
-        MMEntityProp_t row = newProperty(entityId, entityType, propertyName, kIntValue, tarrovinId);
-        row.intVal = value;
-        return insertRow(row, tran);
-    }
-    return updateRow(keyText(entityId, entityType, propertyName, tarrovinId, false),
-                     mmdb::db::formatSqlv("intVal = %d, modified = %lld", value, now()), tran);
+    const bool found = getIntValue(entityId, entityType, propertyName, current, tran, tarrovinId) == 0;
+    if (!found && getDBError() != mmdb::db::kNoData) return -1;
+    const std::string where = keyText(entityId, entityType, propertyName, tarrovinId, false);
+    const std::string set = mmdb::db::formatSqlv("intVal = %d, modified = %lld", value, now());
+    if (found) return updateRow(where, set, tran);
+    MMEntityProp_t row = newProperty(entityId, entityType, propertyName, kIntValue, tarrovinId);
+    row.intVal = value;
+    return insertOrUpdate(row, where, set, tran);
 }
 
 MmStatus MMEntityPropDB::setLongLongValue(int entityId, int entityType, const char* propertyName, long long value,
                                           DBtran* tran, int tarrovinId) {
     long long current = 0;
-    if (getLongLongValue(entityId, entityType, propertyName, current, tran, tarrovinId) != 0) {
-        if (getDBError() != mmdb::db::kNoData) return -1;
-        MMEntityProp_t row = newProperty(entityId, entityType, propertyName, kLongLongValue, tarrovinId);
-        row.longlongVal = value;
-        return insertRow(row, tran);
-    }
-    return updateRow(keyText(entityId, entityType, propertyName, tarrovinId, false),
-                     mmdb::db::formatSqlv("longlongVal = %lld, modified = %lld", value, now()), tran);
+    const bool found = getLongLongValue(entityId, entityType, propertyName, current, tran, tarrovinId) == 0;
+    if (!found && getDBError() != mmdb::db::kNoData) return -1;
+    const std::string where = keyText(entityId, entityType, propertyName, tarrovinId, false);
+    const std::string set = mmdb::db::formatSqlv("longlongVal = %lld, modified = %lld", value, now());
+    if (found) return updateRow(where, set, tran);
+    MMEntityProp_t row = newProperty(entityId, entityType, propertyName, kLongLongValue, tarrovinId);
+    row.longlongVal = value;
+    return insertOrUpdate(row, where, set, tran);
 }
 
 MmStatus MMEntityPropDB::setStringValue(int entityId, int entityType, const char* propertyName, char* value,
                                         DBtran* tran, int tarrovinId) {
     std::string current;
-    if (getStringValue(entityId, entityType, propertyName, current, tran, tarrovinId) != 0) {
-        if (getDBError() != mmdb::db::kNoData) return -1;
-        MMEntityProp_t row = newProperty(entityId, entityType, propertyName, kStringValue, tarrovinId);
-        if (value != nullptr) {
-            const std::size_t size = std::strlen(value) + 1;
-            row.stringVal = new (std::nothrow) char[size];
-            if (row.stringVal == nullptr) {
-                setError(MM_STATUS_ALLOCATION_FAILED);
-                return -1;
-            }
-            std::memcpy(row.stringVal, value, size);
-        }
-        return insertRow(row, tran);
-    }
+    const bool found = getStringValue(entityId, entityType, propertyName, current, tran, tarrovinId) == 0;
+    if (!found && getDBError() != mmdb::db::kNoData) return -1;
     // The SET text is sized to the value, so a long text is written whole, never cut.
-    const std::string set = value == nullptr
-                                ? mmdb::db::formatSqlv("stringVal = NULL, modified = %lld", now())
-                                : mmdb::db::formatSqlv("stringVal = N'%b', modified = %lld", value, now());
-    return updateRow(keyText(entityId, entityType, propertyName, tarrovinId, true), set, tran);
+    const std::string where = keyText(entityId, entityType, propertyName, tarrovinId, true);
+    const std::string set = value == nullptr ? mmdb::db::formatSqlv("stringVal = NULL, modified = %lld", now())
+                                             : mmdb::db::formatSqlv("stringVal = N'%b', modified = %lld", value, now());
+    if (found) return updateRow(where, set, tran);
+    MMEntityProp_t row = newProperty(entityId, entityType, propertyName, kStringValue, tarrovinId);
+    if (value != nullptr) {
+        const std::size_t size = std::strlen(value) + 1;
+        row.stringVal = new (std::nothrow) char[size];
+        if (row.stringVal == nullptr) {
+            setError(MM_STATUS_ALLOCATION_FAILED);
+            return -1;
+        }
+        std::memcpy(row.stringVal, value, size);
+    }
+    return insertOrUpdate(row, where, set, tran);
 }
 
 MmStatus MMEntityPropDB::deleteValue(int entityId, int entityType, const char* propertyName, DBtran* tran) {

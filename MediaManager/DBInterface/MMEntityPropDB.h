@@ -57,7 +57,8 @@ public:
     MmStatus setValue(MMEntityProp_t& row, DBtran* tran);
     // One value: a new row gets the value's type, created = modified = now and the caller's
     // installation domain; an existing row gets only the value and modified (its type stays).
-    // Insert: 264 when the row appeared meanwhile, 288 otherwise; update: 289.
+    // Insert: 288; a row that another writer inserted between the read and the insert is
+    // updated instead (no 264); update: 289.
     MmStatus setIntValue(int entityId, int entityType, const char* propertyName, int value, DBtran* tran,
                          int tarrovinId = 2);
     MmStatus setLongLongValue(int entityId, int entityType, const char* propertyName, long long value, DBtran* tran,
@@ -86,5 +87,7 @@ private:
     // The key WHERE text of a property; numbers quoted as the text-value update writes them.
     std::string keyText(int entityId, int entityType, const char* propertyName, int tarrovinId, bool quotedNumbers);
     MmStatus insertRow(MMEntityProp_t& row, DBtran* tran);
+    // Inserts the new row; a duplicate key (the row appeared since the read) updates it instead.
+    MmStatus insertOrUpdate(MMEntityProp_t& row, const std::string& where, const std::string& set, DBtran* tran);
     MmStatus updateRow(const std::string& where, const std::string& set, DBtran* tran);
 };

@@ -51,6 +51,7 @@ MmStatus MMMiscDB::getRestoreTask(long long jobId, ZKOpType& opType, long& resto
     opType = ZKOpType{};
     restoreTaskId = 0;
     JMJobTaskLink binding(tran);
+    if (tran == nullptr) binding.setIsolationType(4);
     binding.setWhere("jobId = %ld", jobNumber(jobId));
     const int rc = getOneRow(binding, false, -1, 0);
     if (rc == mmdb::db::kNoData) return 0;
@@ -65,6 +66,7 @@ namespace {
 MmStatus readRestoreOption(long restoreTaskId, const char* option, int& value, DBtran* tran) {
     value = 0;
     SchedRestoreTaskOptions binding(tran);
+    if (tran == nullptr) binding.setIsolationType(4);
     binding.setWhere("restoreTaskId = %d AND name = '%s'", static_cast<int>(restoreTaskId), option);
     const int rc = getOneRow(binding, false, -1, 0);
     if (rc == mmdb::db::kNoData) return 0;
@@ -239,6 +241,7 @@ MmStatus MMMiscDB::updateActiveNode(const char* node, DBtran* tran) {
 
 MmStatus MMMiscDB::getUsersForMediaInMailSlotAlert(std::vector<unsigned long>& users, DBtran* tran) {
     NTnotificationUsers binding(tran);
+    if (tran == nullptr) binding.setIsolationType(4);
     binding.setWhere(
         "NTNotificationId in\t\t\t\t\t\t\t(select id from ntnotificationrule where alertTypeId = 18 AND id in\t\t\t\t\t"
         "\t\t(select ruleId from ntselcriteria where availCriteriaId = 10))");

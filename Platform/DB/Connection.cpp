@@ -5,10 +5,12 @@
 #include <atomic>
 #include <cctype>
 #include <mutex>
+#include <optional>
 
 #include "Platform/DB/Database.h"
 #include "Platform/DB/Dialect.h"
 #include "Platform/DB/ReturnCodes.h"
+#include "Platform/DB/Sql/SqlTokenizer.h"
 #include "Platform/DB/StandIns.h"
 
 namespace mmdb::db {
@@ -57,6 +59,40 @@ void bindParameters(sqlite3_stmt* stmt, const std::vector<SqlValue>& parameters)
         }, value);
         ++index;
     }
+}
+
+// The table an INSERT (or REPLACE) statement writes to, as written ("history.T" or "T"); none
+// for any other statement.
+std::optional<std::string> insertTarget(std::string_view sql) {
+    std::vector<sql::Token> words;
+    for (const sql::Token& token : sql::tokenize(sql)) {
+        if (sql::isTrivia(token)) continue;
+        words.push_back(token);
+        if (words.size() == 7) break;
+    }
+    auto word = [&](std::size_t k, std::string_view w) {
+        return k < words.size() && words[k].kind == sql::TokenKind::Identifier && sql::equalsIgnoreCase(words[k].text, w);
+    };
+    auto name = [&](std::size_t k) {
+        return k < words.size() &&
+               (words[k].kind == sql::TokenKind::Identifier || words[k].kind == sql::TokenKind::QuotedIdentifier);
+    };
+    std::size_t k = 0;
+    if (word(0, "INSERT")) {
+        k = 1;
+        if (word(1, "OR")) k = 3;
+    } else if (!word(0, "REPLACE")) {
+        return std::nullopt;
+    } else {
+        k = 1;
+    }
+    if (!word(k, "INTO") || !name(k + 1)) return std::nullopt;
+    std::string table(words[k + 1].text);
+    if (k + 3 < words.size() && words[k + 2].kind == sql::TokenKind::Operator && words[k + 2].text == "." && name(k + 3)) {
+        table += '.';
+        table += words[k + 3].text;
+    }
+    return table;
 }
 
 struct ThreadConnections {
@@ -248,7 +284,7 @@ int Connection::executeNative(const SqlText& text, DBtran* tran, const SqlText* 
         rc = step(statement);
     } while (rc == kOk);
     if (rc != kNoData) return rc;
-    if (!sqlite3_stmt_readonly(statement.get())) recordWrite(replay ? *replay : text, tran);
+    if (!sqlite3_stmt_readonly(statement.get())) record(replay ? *replay : text, tran, replay == nullptr);
     return kOk;
 }
 
@@ -259,14 +295,28 @@ bool Connection::isOpen(const DBtran* tran) const {
     return false;
 }
 
-void Connection::recordWrite(const SqlText& text, DBtran* tran) {
+void Connection::recordWrite(const SqlText& text, DBtran* tran) { record(text, tran, true); }
+
+void Connection::record(const SqlText& text, DBtran* tran, bool pinInsert) {
+    lastRecorded_ = nullptr;
     if (frames_.empty()) return;  // autocommit: nothing to undo, nothing to re-run
+    std::vector<RecordedWrite>* list = &survivors_;  // given no (live) transaction: independent of the open ones
     for (std::size_t k = 0; k < frames_.size(); ++k) {
         if (frames_[k].owner != tran) continue;
-        if (k > 0) lastRecorded_ = &frames_[k].pending.emplace_back(text);  // a nested transaction's own write
-        return;                                                              // the outermost transaction's write
+        if (k == 0) return;  // the outermost transaction's write
+        list = &frames_[k].pending;  // a nested transaction's own write
+        break;
     }
-    lastRecorded_ = &survivors_.emplace_back(text);  // given no (live) transaction: independent of the open ones
+    list->push_back(RecordedWrite{text, false});
+    // An insert re-run after the rollback would draw a new row id; the pin moves the re-run row
+    // to the id the insert got now, which rows and callers may already hold. Pinning never
+    // collides: the rows present after the re-run all held their ids together before it.
+    std::optional<std::string> table = pinInsert ? insertTarget(text.sql) : std::nullopt;
+    if (table && sqlite3_changes(db_) == 1) {
+        const std::int64_t rowId = sqlite3_last_insert_rowid(db_);
+        list->push_back(RecordedWrite{SqlText{"UPDATE " + *table + " SET rowid = ? WHERE rowid = last_insert_rowid()", {rowId}}, true});
+    }
+    lastRecorded_ = &(*list)[list->size() - (table ? 2 : 1)].text;
 }
 
 void Connection::patchLastRecordedSerial(std::int64_t serial) {
@@ -303,7 +353,7 @@ int Connection::commit(DBtran* tran) {
     if (frames_.size() > 1) {
         // A nested transaction was independent on the production server: once committed, its
         // writes survive a rollback of the transactions around it.
-        for (SqlText& write : frame.pending) survivors_.push_back(std::move(write));
+        for (RecordedWrite& write : frame.pending) survivors_.push_back(std::move(write));
         frames_.pop_back();
         return kOk;
     }
@@ -324,13 +374,17 @@ void Connection::rollback(DBtran* tran) {
     // Re-run the independent writes that the rollback undid, before the lock is released.
     // Recording is off while they run: frames_ no longer holds the rolled-back frame, and the
     // survivors stay listed for an outer rollback.
-    std::vector<SqlText> keep(survivors_.begin() + static_cast<long>(frame.survivorsMark), survivors_.end());
+    std::vector<RecordedWrite> keep(survivors_.begin() + static_cast<long>(frame.survivorsMark), survivors_.end());
     survivors_.resize(frame.survivorsMark);
     std::vector<Frame> outer = std::move(frames_);
     frames_.clear();
-    for (const SqlText& write : keep) executeNative(write, nullptr, nullptr);
+    bool insertedOne = false;
+    for (const RecordedWrite& write : keep) {
+        if (write.pinsPrevious && !insertedOne) continue;  // never move a row this re-run did not make
+        insertedOne = executeNative(write.text, nullptr, nullptr) == kOk && changes() == 1;
+    }
     frames_ = std::move(outer);
-    for (SqlText& write : keep) survivors_.push_back(std::move(write));
+    for (RecordedWrite& write : keep) survivors_.push_back(std::move(write));
     runSavepointCommand("RELEASE " + frame.savepoint);
     if (k == 0) {
         survivors_.clear();

@@ -80,7 +80,9 @@ public:
     // (0 = a row is there, 100 = no more rows).
     int step(StatementLease& statement);
 
-    // Records a write that ran through a leased statement, as executeNative() would.
+    // Records a write that ran through a leased statement, as executeNative() would. An insert
+    // of one row recorded in its own form is followed by a pin that gives the re-run row the
+    // row id it got now, so ids handed out stay right after a rollback.
     void recordWrite(const SqlText& text, DBtran* tran);
     // Whether a write of this transaction (or of none) would be recorded for re-running.
     bool wouldRecord(const DBtran* tran) const { return !frames_.empty() && frames_.front().owner != tran; }
@@ -115,11 +117,15 @@ private:
     int runSavepointCommand(const std::string& sql);
     void refreshFunctions();
 
+    struct RecordedWrite {
+        SqlText text;
+        bool pinsPrevious = false;  // re-run only when the insert before it re-ran one row
+    };
     struct Frame {
         DBtran* owner;
         std::string savepoint;
-        std::size_t survivorsMark;        // survivors recorded before this frame began
-        std::vector<SqlText> pending;     // writes of a nested frame, kept if it commits
+        std::size_t survivorsMark;            // survivors recorded before this frame began
+        std::vector<RecordedWrite> pending;   // writes of a nested frame, kept if it commits
     };
     struct CacheEntry {
         sqlite3_stmt* stmt = nullptr;
@@ -130,8 +136,10 @@ private:
     std::uint64_t generation_ = 0;
     std::uint64_t functionsVersion_ = 0;
     std::vector<Frame> frames_;
-    std::vector<SqlText> survivors_;  // writes that must survive a rollback of the open frames
-    SqlText* lastRecorded_ = nullptr;  // valid only until the next statement
+    void record(const SqlText& text, DBtran* tran, bool pinInsert);
+
+    std::vector<RecordedWrite> survivors_;  // writes that must survive a rollback of the open frames
+    SqlText* lastRecorded_ = nullptr;        // valid only until the next statement
     std::map<std::string, CacheEntry, std::less<>> cache_;
     std::string lastError_;
     int savepointSerial_ = 0;

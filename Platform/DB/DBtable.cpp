@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <unordered_map>
 
-#include "Db/RowModel/ZKDBDataTypeBase.h"
+#include "Platform/DB/Values/ZKDBDataTypeBase.h"
 #include "Platform/DB/ArgumentText.h"
 #include "Platform/DB/Connection.h"
 #include "Platform/DB/Counters.h"
@@ -78,6 +78,11 @@ void DBtable::setWhere(const char* text) {
 
 void DBtable::setOrderBy(const char* order) { m_orderBy = order ? order : ""; }
 
+int DBtable::seam(Op operation) {
+    rc::noteStatement(m_name, operation, m_isolation);
+    return rc::injectedFailure(m_name, operation);
+}
+
 bool DBtable::live() const { return m_tran != nullptr && m_tran->isLive(); }
 
 Connection* DBtable::connection(int& code) {
@@ -107,8 +112,8 @@ namespace {
 // Appends a caller's text (SQL Server's dialect) in SQLite's, with its literal values as
 // parameters. Only the callers' fragments are translated; the statement around them is built
 // here in SQLite's dialect already.
-void appendTranslated(rc::SqlText& out, const std::string& fragment) {
-    rc::SqlText text = rc::toNative(fragment);
+void appendTranslated(rc::SqlText& out, const std::string& fragment, const rc::TableDesc* own) {
+    rc::SqlText text = rc::toNative(fragment, own);
     out.sql += text.sql;
     for (rc::SqlValue& value : text.parameters) out.parameters.push_back(std::move(value));
 }
@@ -128,11 +133,11 @@ rc::SqlText DBtable::selectText(bool countOnly) const {
     text.sql += m_name;
     if (!m_where.empty()) {
         text.sql += " WHERE ";
-        appendTranslated(text, m_where);
+        appendTranslated(text, m_where, m_desc);
     }
     if (!m_orderBy.empty() && !countOnly) {
         text.sql += " ORDER BY ";
-        appendTranslated(text, m_orderBy);
+        appendTranslated(text, m_orderBy, m_desc);
     }
     if (m_top > 0) {
         text.sql += " LIMIT ";
@@ -147,7 +152,7 @@ rc::SqlText DBtable::selectText(bool countOnly) const {
 int DBtable::openSelection() {
     closeCursor();
     if (m_kind != ObjectKind::Table) return openProcedure();
-    if (const int injected = rc::injectedFailure(m_name, Op::Open)) return injected;
+    if (const int injected = seam(Op::Open)) return injected;
     if (const int cut = checkText(m_where)) return cut;
     int code = rc::kOk;
     Connection* c = connection(code);
@@ -160,7 +165,7 @@ int DBtable::openSelection() {
 }
 
 int DBtable::openProcedure() {
-    if (const int injected = rc::injectedFailure(m_name, Op::Call)) return injected;
+    if (const int injected = seam(Op::Call)) return injected;
     std::vector<rc::SqlValue> inputs;
     if (m_kind == ObjectKind::Cursor) {
         inputs.emplace_back(m_arguments);
@@ -270,7 +275,7 @@ const InsertTexts& insertTexts(const rc::TableDesc& desc) {
 }  // namespace
 
 int DBtable::rowInsert(bool) {
-    if (const int injected = rc::injectedFailure(m_name, Op::Insert)) return injected;
+    if (const int injected = seam(Op::Insert)) return injected;
     if (m_desc == nullptr) return rc::kMisuse;
     int code = rc::kOk;
     Connection* c = connection(code);
@@ -302,12 +307,12 @@ int DBtable::rowInsert(bool) {
 }
 
 int DBtable::rowDelete() {
-    if (const int injected = rc::injectedFailure(m_name, Op::Delete)) return injected;
+    if (const int injected = seam(Op::Delete)) return injected;
     if (const int cut = checkText(m_where)) return cut;
     rc::SqlText sql{"DELETE FROM " + m_name, {}};
     if (!m_where.empty()) {
         sql.sql += " WHERE ";
-        appendTranslated(sql, m_where);
+        appendTranslated(sql, m_where, m_desc);
     }
     int code = rc::kOk;
     Connection* c = connection(code);
@@ -318,7 +323,7 @@ int DBtable::rowDelete() {
 }
 
 int DBtable::rowUpdate(const char* setText) {
-    if (const int injected = rc::injectedFailure(m_name, Op::Update)) return injected;
+    if (const int injected = seam(Op::Update)) return injected;
     int code = rc::kOk;
     Connection* c = connection(code);
     if (c == nullptr) return code;
@@ -327,10 +332,10 @@ int DBtable::rowUpdate(const char* setText) {
         if (rc::isCutText(setText)) m_whereCut = true;
         if (const int cut = checkText(setText)) return cut;
         rc::SqlText sql{"UPDATE " + m_name + " SET ", {}};
-        appendTranslated(sql, setText);
+        appendTranslated(sql, setText, m_desc);
         if (!m_where.empty()) {
             sql.sql += " WHERE ";
-            appendTranslated(sql, m_where);
+            appendTranslated(sql, m_where, m_desc);
         }
         code = c->executeNative(sql, liveTran());
         if (code != rc::kOk) return failed(code);
@@ -366,7 +371,7 @@ int DBtable::rowUpdate(const char* setText) {
         }
     } else {
         if (const int cut = checkText(m_where)) return cut;
-        appendTranslated(update, m_where);
+        appendTranslated(update, m_where, m_desc);
     }
     code = c->executeNative(update, liveTran());
     if (code != rc::kOk) return failed(code);

@@ -32,6 +32,7 @@ class ZKDBRowBase;
 namespace mmdb::db {
 class Connection;
 class Selection;
+enum class Op : unsigned;
 }
 
 class DBtable {
@@ -92,7 +93,8 @@ public:
     void BindInput(ZKDBDataTypeBase* value);
 
     // Hands the indicator array (one 64-bit entry per column) to the connection: only the new
-    // layer takes it. A fetch sets an entry to -1 for a NULL column and leaves the field as it was.
+    // layer takes it. A fetch sets an entry to -1 for a NULL column and leaves the field at its
+    // cleared value (0, empty text, null owned text, a time stamp of zeros).
     void setExtIndicatorArray(void* indicators);
 
     static int b_newDBBase;                       // 1: new layer (bound value objects)
@@ -125,6 +127,7 @@ private:
     bool live() const;
     DBtran* liveTran() const { return live() ? m_tran : nullptr; }
     int failed(int rc);
+    int seam(mmdb::db::Op operation);  // the test seam: watching, then an injected failure
     int checkText(const std::string& text);
     int openProcedure();
     mmdb::db::SqlText selectText(bool countOnly) const;

@@ -2,11 +2,12 @@
 
 #include "Platform/DB/Sql/SqlRedact.h"
 #include "Platform/DB/Sql/SqlToSqlite.h"
+#include "Platform/DB/TableDirectory.h"
 
 namespace mmdb::db {
 
-SqlText toNative(std::string_view sqlServerText) {
-    sql::PreparedText prepared = sql::toSqlite(sqlServerText);
+SqlText toNative(std::string_view sqlServerText, const TableDesc* own) {
+    sql::PreparedText prepared = sql::toSqlite(sqlServerText, sql::TimeColumns{own, &findTable});
     SqlText text{std::move(prepared.sql), {}};
     text.parameters.reserve(prepared.parameters.size());
     for (sql::SqlParameter& parameter : prepared.parameters)

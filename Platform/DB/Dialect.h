@@ -2,16 +2,18 @@
 
 // The one entry from the table layer into the SQL translation: a finished text in SQL Server's
 // dialect becomes SQLite's text with its literals as parameters (cached by shape), and a text
-// bound for a log line has its secret values hidden.
+// bound for a log line has its secret values hidden. A literal becomes a time stamp only where it
+// meets a time-stamp column of `own` (the binding's table) or of a table the text names.
 
 #include <string>
 #include <string_view>
 
 #include "Platform/DB/SqlText.h"
+#include "Platform/DB/TableDesc.h"
 
 namespace mmdb::db {
 
-SqlText toNative(std::string_view sqlServerText);
+SqlText toNative(std::string_view sqlServerText, const TableDesc* own = nullptr);
 std::string redactForLog(std::string_view sqlText);
 
 // An ORDER BY text that puts the newest row first: by the time column, descending, and among rows

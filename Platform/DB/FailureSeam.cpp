@@ -19,6 +19,8 @@ struct Injection {
 std::mutex mutex;
 std::vector<Injection> injections;
 std::atomic<bool> anyInjection{false};  // keeps the common path free of the lock
+std::vector<WatchedStatement> watched;
+std::atomic<bool> watching{false};
 
 }  // namespace
 
@@ -32,6 +34,25 @@ void clearInjectedFailures() {
     std::lock_guard lock(mutex);
     injections.clear();
     anyInjection.store(false, std::memory_order_release);
+    watched.clear();
+    watching.store(false, std::memory_order_release);
+}
+
+void watchStatements(bool on) {
+    std::lock_guard lock(mutex);
+    watched.clear();
+    watching.store(on, std::memory_order_release);
+}
+
+std::vector<WatchedStatement> watchedStatements() {
+    std::lock_guard lock(mutex);
+    return watched;
+}
+
+void noteStatement(std::string_view object, Op operation, unsigned isolation) {
+    if (!watching.load(std::memory_order_acquire)) return;
+    std::lock_guard lock(mutex);
+    watched.push_back({std::string(object), operation, isolation});
 }
 
 int injectedFailure(std::string_view object, Op operation) {

@@ -7,7 +7,9 @@
 //
 //   mmdb::db::injectFailure("IdxSIDBStore", 1105, {.operations = Op::Fetch, .passFirst = 2});
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace mmdb::db {
 
@@ -33,7 +35,20 @@ struct FailurePlan {
 inline constexpr std::string_view kTransactionObject = "DBtran";
 
 void injectFailure(std::string_view object, int returnCode, FailurePlan plan = {});
+// Also stops watching.
 void clearInjectedFailures();
+
+// Watching: while on, each statement a binding runs (open, call, insert, update, delete) is
+// recorded with its object and the isolation type the binding carried (0 when none was set),
+// so a test sees how an operation reached the database.
+struct WatchedStatement {
+    std::string object;
+    Op operation;
+    unsigned isolation;
+};
+void watchStatements(bool on);  // on starts a fresh record
+std::vector<WatchedStatement> watchedStatements();
+void noteStatement(std::string_view object, Op operation, unsigned isolation);
 
 // The layer asks before each statement: 0, or the code the statement must answer.
 int injectedFailure(std::string_view object, Op operation);

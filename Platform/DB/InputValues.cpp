@@ -1,8 +1,8 @@
 #include "Platform/DB/InputValues.h"
 
-#include "Db/RowModel/ZKDBPrimitiveType.h"
-#include "Db/RowModel/ZKDB_datetime.h"
-#include "Db/RowModel/ZKDB_string.h"
+#include "Platform/DB/Values/ZKDBPrimitiveType.h"
+#include "Platform/DB/Values/ZKDB_datetime.h"
+#include "Platform/DB/Values/ZKDB_string.h"
 #include "Platform/DB/TimeText.h"
 
 namespace mmdb::db {

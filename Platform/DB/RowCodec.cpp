@@ -41,6 +41,33 @@ void storeText(void* row, const ColumnDesc& column, std::string_view text) {
     target[n] = '\0';
 }
 
+// The record's cleared value of a field: 0, an empty text, a null owned text, a time stamp with
+// every field 0. A NULL column leaves it there, so no fetch keeps a value of an earlier row.
+void clearField(void* row, const ColumnDesc& column) {
+    switch (column.type) {
+        case ColumnType::Int: field<int>(row, column) = 0; return;
+        case ColumnType::BigInt:
+        case ColumnType::Time64: field<long long>(row, column) = 0; return;
+        case ColumnType::Float: field<float>(row, column) = 0; return;
+        case ColumnType::Timestamp: field<tagTIMESTAMP_STRUCT>(row, column) = tagTIMESTAMP_STRUCT{}; return;
+        case ColumnType::Text:
+        case ColumnType::UnicodeText:
+            if (column.width == 0) {
+                char*& owned = field<char*>(row, column);
+                delete[] owned;
+                owned = nullptr;
+            } else {
+                field<char>(row, column) = '\0';
+            }
+            return;
+    }
+}
+
+bool isCleared(const tagTIMESTAMP_STRUCT& s) {
+    return s.year == 0 && s.month == 0 && s.day == 0 && s.hour == 0 && s.minute == 0 && s.second == 0 &&
+           s.fraction == 0;
+}
+
 // One reader for both sources of rows: a SQLite statement and a stand-in's result row.
 struct StatementSource {
     sqlite3_stmt* stmt;
@@ -75,6 +102,7 @@ void fill(const Source& source, const TableDesc& desc, void* row, long long* ind
     for (int i = 0; i < columns; ++i) {
         const ColumnDesc& column = desc.columns[static_cast<std::size_t>(i)];
         if (source.isNull(i)) {
+            clearField(row, column);
             if (indicators) indicators[i] = kNullIndicator;
             continue;
         }
@@ -125,7 +153,12 @@ SqlValue fieldValue(const ColumnDesc& column, const void* row) {
         case ColumnType::BigInt:
         case ColumnType::Time64: return std::int64_t{field<long long>(row, column)};
         case ColumnType::Float: return double{field<float>(row, column)};
-        case ColumnType::Timestamp: return timeText(field<tagTIMESTAMP_STRUCT>(row, column));
+        case ColumnType::Timestamp: {
+            // A cleared time stamp is no date (there is no year 0): it is stored as NULL.
+            const auto& stamp = field<tagTIMESTAMP_STRUCT>(row, column);
+            if (isCleared(stamp)) return std::monostate{};
+            return timeText(stamp);
+        }
         case ColumnType::Text:
         case ColumnType::UnicodeText:
             if (column.width == 0) {

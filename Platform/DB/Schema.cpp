@@ -5,6 +5,7 @@
 #include "Platform/DB/Connection.h"
 #include "Platform/DB/Counters.h"
 #include "Platform/DB/ReturnCodes.h"
+#include "Platform/DB/TableDirectory.h"
 
 namespace mmdb::db {
 namespace {
@@ -57,6 +58,7 @@ std::string tableDdl(const TableDesc& desc) {
 
 int createTable(const TableDesc& desc) {
     if (desc.kind != ObjectKind::Table) return kOk;
+    noteTable(desc);
     if (!isCounterTable(desc.name)) return executeSql(tableDdl(desc));
     int rc = kOk;
     Connection* connection = Connection::forThread(Connection::Target::Counters, rc);

@@ -57,6 +57,16 @@ TEST_F(Configs, MissingKeyFailsWith261AndCode100AndLeavesTheCallersValue) {
     EXPECT_EQ(value, 5);
 }
 
+TEST_F(Configs, ANameThatLooksLikeADateIsFoundAsWritten) {
+    addSetting("2024/1/5 3:4:5.250", 6);
+    int value = 0;
+    ASSERT_EQ(configs.getConfigParamValue("2024/1/5 3:4:5.250", value, nullptr), 0);
+    EXPECT_EQ(value, 6);
+    ASSERT_EQ(configs.setConfigParamToValue("2024/1/5 3:4:5.250", 7, nullptr), 0);
+    ASSERT_EQ(configs.getConfigParamValue("2024/1/5 3:4:5.250", value, nullptr), 0);
+    EXPECT_EQ(value, 7);
+}
+
 TEST_F(Configs, ReadFailureOtherThanMissingRowKeepsTheDatabaseCode) {
     addSetting("PRESENT", 5);
     db::injectFailure("MMConfigs", 1105, {.operations = db::Op::Open});

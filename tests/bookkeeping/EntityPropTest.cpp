@@ -1,9 +1,12 @@
 // Entity properties: insert-or-update by typed setter and whole record, the installation domain
 // ignored when finding rows, names handled alike everywhere, long and absent text values.
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "MediaManager/DBInterface/MMEntityPropDB.h"
 #include "Platform/DB/FailureSeam.h"
+#include "Platform/DB/ReturnCodes.h"
 #include "tests/bookkeeping/BookkeepingFixture.h"
 
 namespace mmdb::test {
@@ -104,6 +107,56 @@ TEST_F(EntityProps, AFailedReadIsNotTakenForAMissingRow) {
     EXPECT_EQ(props.setIntValue(5, 3, "DDBMaintenanceReason", 1, nullptr, 2), -1);
     EXPECT_EQ(props.getDBError(), 1105);
     EXPECT_EQ(rowCount(), 0);
+}
+
+// Texts that look like dates, in every form a date literal can take, are names and values like
+// any other: stored as given, found again, updated in place.
+TEST_F(EntityProps, NamesAndValuesThatLookLikeDatesStayAsWritten) {
+    const char* texts[] = {"2024-01-05 10:00:00", "2024/1/5 3:4:5.250", "2024/1/5  3:4:5.5", "1/5/2024 10:00:00.0",
+                           "2024-01-05 03:04:05.250"};
+    for (const char* text : texts) {
+        std::string value = text;
+        ASSERT_EQ(props.setStringValue(7, 3, text, value.data(), nullptr, 2), 0) << text;
+        ASSERT_EQ(props.setStringValue(7, 3, text, value.data(), nullptr, 2), 0) << text << ": a second set updates";
+        std::string back;
+        ASSERT_EQ(props.getStringValue(7, 3, text, back, nullptr, 2), 0) << text;
+        EXPECT_EQ(back, text);
+        EXPECT_STREQ(read(7, 3, text).propertyName, text);
+    }
+    EXPECT_EQ(rowCount(), static_cast<int>(std::size(texts)));
+}
+
+// Another writer inserts the property between a setter's read and its insert: the read is made
+// to answer "no row" while the row is there, so the insert meets the duplicate key.
+TEST_F(EntityProps, ASetterThatLosesTheRaceToInsertUpdatesTheOtherWritersRow) {
+    char text[] = "new text";
+    const std::function<int()> setters[] = {
+        [&] { return props.setIntValue(11, 8, "Raced", 5, nullptr, 2); },
+        [&] { return props.setLongLongValue(11, 8, "Raced", 5, nullptr, 2); },
+        [&] { return props.setStringValue(11, 8, "Raced", text, nullptr, 2); },
+        [&] {
+            MMEntityProp_t row;
+            row.EntityId = 11;
+            row.EntityType = 8;
+            std::strcpy(row.propertyName, "Raced");
+            row.propDataType = 1;
+            row.intVal = 5;
+            row.TarrovinId = 2;
+            return props.setValue(row, nullptr);
+        },
+    };
+    for (std::size_t k = 0; k < std::size(setters); ++k) {
+        ASSERT_EQ(props.deleteValue(11, 8, "Raced", nullptr), 0);
+        ASSERT_EQ(props.setIntValue(11, 8, "Raced", 4, nullptr, 2), 0);  // the other writer's row
+        db::injectFailure("MMEntityProp", db::kNoData, {.operations = db::Op::Fetch});
+        EXPECT_EQ(setters[k](), 0) << "setter " << k;
+        db::clearInjectedFailures();
+        const MMEntityProp_t row = read(11, 8, "Raced");
+        if (k == 1) EXPECT_EQ(row.longlongVal, 5);
+        else if (k == 2) EXPECT_STREQ(row.stringVal ? row.stringVal : "(null)", "new text");
+        else EXPECT_EQ(row.intVal, 5) << "setter " << k;
+        EXPECT_EQ(rowCount(), 1) << "setter " << k;
+    }
 }
 
 TEST_F(EntityProps, DeleteRemovesThePropertyAndAMissingOneIsNoFailure) {

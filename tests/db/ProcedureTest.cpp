@@ -118,6 +118,48 @@ TEST_F(Procedures, WritesOfAProcedureCalledWithoutTransactionSurviveTheRollback)
     EXPECT_EQ(countItems("Name = 'notified'"), 1);
 }
 
+TEST_F(Procedures, AStandInsInsertKeepsTheIdItsCallerWasToldAfterTheOuterRollback) {
+    const auto cpp = [](db::ProcedureCall& call) {
+        db::ProcedureResult result;
+        result.rc = call.exec("INSERT INTO Item (Name) VALUES (?)", {call.input(2)});
+        if (result.rc == 0) result.rc = call.query("SELECT last_insert_rowid(), ?", {call.input(2)}, result.rows);
+        return result;
+    };
+    const char* sql = "INSERT INTO Item (Name) VALUES (?3); SELECT last_insert_rowid(), ?3";
+    for (const bool sqlBody : {false, true}) {
+        for (const bool nested : {false, true}) {
+            if (sqlBody) db::registerProcedureSql("GetThings", sql);
+            else db::registerProcedure("GetThings", cpp);
+            const std::string name = std::string(sqlBody ? "sql" : "cpp") + (nested ? "-nested" : "-none");
+            DBtran outer(false);
+            ASSERT_EQ(outer.startTran(), 0);
+            ASSERT_EQ(insertItem("outer", &outer), 0);  // its id is free again after the rollback
+            int told = 0;
+            {
+                DBtran inner(false);
+                if (nested) {
+                    ASSERT_EQ(inner.startTran(), 0);
+                }
+                GetThings call(nested ? &inner : nullptr);
+                call.setValues(0, 0, name.c_str());
+                ASSERT_EQ(getOneRow(call, false, -1, 0), 0) << name;
+                told = call.row.Id;
+                if (nested) {
+                    ASSERT_EQ(inner.commitTran(false), 0);
+                }
+            }
+            ASSERT_EQ(insertItem("after", &outer), 0);
+            outer.rollbackTran();
+            ItemTable read;
+            read.setWhere("Id = %d", told);
+            ASSERT_EQ(getOneRow(read, false, -1, 0), 0) << name << ": no row with the id the caller holds";
+            EXPECT_STREQ(read.row.Name, name.c_str());
+            EXPECT_EQ(countItems(("Name = '" + name + "'").c_str()), 1) << name;
+            EXPECT_EQ(countItems("Name IN ('outer', 'after')"), 0) << name;
+        }
+    }
+}
+
 TEST_F(Procedures, RegisteredFunctionsAndTheClockAnswerInSql) {
     db::registerFunction("TwoTimes", 1, [](const std::vector<db::SqlValue>& args) -> db::SqlValue {
         return db::asInt(args.at(0)) * 2;

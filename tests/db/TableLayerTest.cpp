@@ -79,16 +79,90 @@ TEST_F(TableLayer, EveryColumnTypeRoundTripsAndTheSerialReachesTheRecord) {
     EXPECT_EQ(countItems("Name = 'other'"), 1) << "no other row changed";
 }
 
-TEST_F(TableLayer, ANullColumnSetsTheIndicatorAndLeavesTheField) {
-    ASSERT_EQ(db::executeSql("INSERT INTO Item (Id, Name) VALUES (7, NULL)"), 0);
-    ItemTable read;
-    std::strcpy(read.row.Name, "kept");
-    read.setWhere("Id = 7");
-    ASSERT_EQ(getOneRow(read, false, -1, 0), 0);
-    EXPECT_STREQ(read.row.Name, "kept");
-    EXPECT_EQ(read.indicators[5], db::kNullIndicator);
-    EXPECT_EQ(read.indicators[0], static_cast<long long>(sizeof(int)));
-    EXPECT_EQ(read.row.Note, nullptr);
+TEST_F(TableLayer, ANullColumnGivesTheClearedValueOnEveryFetchAndSetsTheIndicator) {
+    // Three rows through the record: the middle one's time stamp is cleared and its owned text
+    // null, both written as NULL; its number and fixed text are made NULL as well.
+    for (const char* name : {"first", "middle", "last"}) {
+        ItemTable insert;
+        Item& item = insert.row;
+        std::strcpy(item.Name, name);
+        item.Count = 5;
+        item.Size = 6;
+        item.Ratio = 0.5f;
+        if (std::string(name) != "middle") {
+            item.Stamp = {2024, 1, 5, 10, 0, 0, 0};
+            item.setNote("note");
+        }
+        ASSERT_EQ(insert.rowInsert(true), 0);
+    }
+    EXPECT_EQ(countItems("Stamp is null"), 1) << "a cleared time stamp is no year-0 text";
+    EXPECT_EQ(countItems("Note is null"), 1);
+    ASSERT_EQ(db::executeSql("UPDATE Item SET Count = NULL, Size = NULL, Ratio = NULL, Label = NULL WHERE Id = 2"), 0);
+    ASSERT_EQ(db::executeSql("UPDATE Item SET Name = NULL WHERE Id = 2"), 0);
+
+    ItemTable list;
+    std::strcpy(list.row.Label, "old");
+    int state = 0;
+    for (int id = 1; id <= 3; ++id) {
+        ASSERT_EQ(getNextRow(list, &state, -1, 0), 0);
+        const Item& row = list.row;
+        ASSERT_EQ(row.Id, id);
+        if (id == 2) {
+            EXPECT_EQ(row.Count, 0);
+            EXPECT_EQ(row.Size, 0);
+            EXPECT_EQ(row.Ratio, 0.0f);
+            EXPECT_STREQ(row.Name, "");
+            EXPECT_STREQ(row.Label, "");
+            EXPECT_EQ(row.Note, nullptr);
+            EXPECT_EQ(row.Stamp.year, 0);
+            EXPECT_EQ(row.Stamp.day, 0);
+            EXPECT_EQ(row.Stamp.hour, 0);
+            for (int column : {1, 2, 3, 4, 5, 6, 7}) EXPECT_EQ(list.indicators[column], db::kNullIndicator) << column;
+        } else {
+            EXPECT_EQ(row.Count, 5);
+            EXPECT_STREQ(row.Name, id == 1 ? "first" : "last");
+            ASSERT_NE(row.Note, nullptr);
+            EXPECT_STREQ(row.Note, "note");
+            EXPECT_EQ(row.Stamp.year, 2024);
+            EXPECT_EQ(list.indicators[1], static_cast<long long>(sizeof(int)));
+            EXPECT_EQ(list.indicators[7], 4);
+        }
+        EXPECT_EQ(list.indicators[0], static_cast<long long>(sizeof(int)));
+    }
+    EXPECT_EQ(getNextRow(list, &state, -1, 0), db::kNoData);
+}
+
+// Texts that look like dates are data; the same literal against the time-stamp column is a time.
+TEST_F(TableLayer, OnlyALiteralMeetingATimeStampColumnIsReadAsATime) {
+    const char* formats[] = {"2024/1/5  3:4:5.25", "2024/1/5 3:4:5.250", "2024-1-5 3:4:5.25", "1/5/2024 3:4:5.25",
+                             "2024-01-05 03:04:05.250"};
+    for (const char* text : formats) {
+        ASSERT_EQ(db::executeSql("DELETE FROM Item"), 0);
+        ItemTable insert;
+        insert.row.setNote(text);
+        insert.row.Stamp = {2024, 1, 5, 3, 4, 5, 250};
+        ASSERT_EQ(insert.rowInsert(true), 0);
+        const std::string quoted = std::string("'") + text + "'";
+        EXPECT_EQ(countItems(("Note = " + quoted + " AND Note = N" + quoted).c_str()), 1) << text;
+        EXPECT_EQ(countItems(("Stamp = " + quoted + " AND Stamp <= " + quoted).c_str()), 1) << text;
+        EXPECT_EQ(countItems(("Stamp BETWEEN " + quoted + " AND " + quoted + " AND Stamp IN (" + quoted + ")").c_str()), 1)
+            << text;
+        EXPECT_EQ(countItems(("Id IN (SELECT I.Id FROM Item I WHERE I.Stamp = " + quoted + " AND I.Note = " + quoted + ")")
+                                 .c_str()),
+                  1)
+            << text;
+
+        // Written by SET: the text stays as given, the time stamp becomes the time.
+        ItemTable update;
+        update.setWhere(("Note = " + quoted).c_str());
+        ASSERT_EQ(update.rowUpdate(("Name = 'x', Note = " + quoted + ", Stamp = '2024/1/5 9:5:7.1'").c_str()), 0) << text;
+        ItemTable read;
+        read.setWhere("Stamp = '2024-01-05 09:05:07.100'");
+        ASSERT_EQ(getOneRow(read, false, -1, 0), 0) << text;
+        ASSERT_NE(read.row.Note, nullptr);
+        EXPECT_STREQ(read.row.Note, text);
+        EXPECT_EQ(read.row.Stamp.fraction, 100u) << "a one-digit fraction is tenths of a second";
+    }
 }
 
 TEST_F(TableLayer, FetchedTextsAreCutToTheirFieldWithoutSplittingACharacter) {

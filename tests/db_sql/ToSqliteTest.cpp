@@ -11,6 +11,37 @@
 namespace mmdb::db::sql {
 namespace {
 
+// Two tables described by hand: a time-stamp column each, beside texts that may look like dates.
+struct HistoryRow {
+    int MediaId;
+    char Name[32];
+    int Flags;
+    char StateChangeTime[24];
+};
+const ColumnDesc kHistoryColumns[] = {
+    {"MediaId", ColumnType::Int, 0, 0},
+    {"Name", ColumnType::Text, 32, 0},
+    {"Flags", ColumnType::Int, 0, 0},
+    {"StateChangeTime", ColumnType::Timestamp, 0, 0},
+};
+const TableDesc kHistory{"MMMediaStateHistory", 0, ObjectKind::Table, kHistoryColumns, {}, nullptr, 0};
+const ColumnDesc kPropColumns[] = {
+    {"MediaId", ColumnType::Int, 0, 0},
+    {"PropName", ColumnType::Text, 32, 0},
+    {"PropValue", ColumnType::Text, 0, 0},
+    {"ModifiedAt", ColumnType::Timestamp, 0, 0},
+};
+const TableDesc kProp{"Prop", 0, ObjectKind::Table, kPropColumns, {}, nullptr, 0};
+
+const TableDesc* findTestTable(std::string_view name) {
+    for (const TableDesc* desc : {&kHistory, &kProp})
+        if (equalsIgnoreCase(desc->name, name)) return desc;
+    return nullptr;
+}
+
+const TimeColumns kHistoryText{&kHistory, &findTestTable};  // a text of a binding on the history table
+const TimeColumns kAnyText{nullptr, &findTestTable};        // a whole statement
+
 SqlParameter I(std::int64_t v) { return SqlParameter{v}; }
 SqlParameter R(double v) { return SqlParameter{v}; }
 SqlParameter T(std::string v) { return SqlParameter{std::move(v)}; }
@@ -43,8 +74,47 @@ TEST(SqlToSqlite, ParametersFollowTheTranslatedText) {
     EXPECT_EQ(p.sql, "x IN (SELECT  a FROM t WHERE b = ? LIMIT ?) AND y = CAST(c AS TEXT) AND z = ?");
     EXPECT_EQ(p.parameters, (std::vector{T("k"), I(2), I(9)}));
 
-    p = toSqlite("StateChangeTime = '2024/1/5  3:4:5.250' AND Note = '1/5/2024'");
+    p = toSqlite("StateChangeTime = '2024/1/5  3:4:5.250' AND Note = '1/5/2024'", kHistoryText);
     EXPECT_EQ(p.parameters, (std::vector{T("2024-01-05 03:04:05.250"), T("1/5/2024")}));
+}
+
+TEST(SqlToSqlite, ALiteralBecomesATimeStampOnlyWhereItMeetsATimeStampColumn) {
+    const std::string d = "2024/1/5  3:4:5.25";
+    const SqlParameter raw = T(d), stamp = T("2024-01-05 03:04:05.250");
+    struct Case {
+        std::string text;
+        const TimeColumns* columns;
+        std::vector<SqlParameter> parameters;
+    };
+    const Case cases[] = {
+        {"StateChangeTime = '" + d + "' AND Name = '" + d + "'", &kHistoryText, {stamp, raw}},
+        {"'" + d + "' <= statechangetime OR '" + d + "' <> [Name]", &kHistoryText, {stamp, raw}},
+        {"Name = N'" + d + "', StateChangeTime = N'" + d + "'", &kHistoryText, {raw, stamp}},  // SET
+        {"StateChangeTime NOT BETWEEN '" + d + "' AND '" + d + "' AND Name BETWEEN '" + d + "' AND 'z'", &kHistoryText,
+         {stamp, stamp, raw, T("z")}},
+        {"StateChangeTime IN ('" + d + "', '" + d + "') AND Name NOT IN ('" + d + "')", &kHistoryText, {stamp, stamp, raw}},
+        {"Name LIKE '" + d + "' AND Name = CONVERT(datetime, '" + d + "') AND Flags = CAST('" + d + "' AS datetime)",
+         &kHistoryText, {raw, stamp, stamp}},
+        // A qualified column of another table, through its alias, in a sub-select.
+        {"MediaId IN (SELECT P.MediaId FROM Prop P WITH (NOLOCK) WHERE P.ModifiedAt < '" + d + "' AND P.PropValue = '" + d +
+             "')", &kHistoryText, {stamp, raw}},
+        {"SELECT MediaId FROM Prop AS X, MMMediaStateHistory H WHERE X.PropName = '" + d + "' AND H.StateChangeTime = '" + d +
+             "' AND ModifiedAt = '" + d + "'", &kAnyText, {raw, stamp, stamp}},
+        {"INSERT INTO Prop (PropName, ModifiedAt, PropValue) VALUES ('" + d + "', '" + d + "', '" + d + "'), ('a', '" + d +
+             "', 'b')", &kAnyText, {raw, stamp, raw, T("a"), stamp, T("b")}},
+        {"UPDATE Prop SET PropValue = '" + d + "', ModifiedAt = '" + d + "' WHERE PropName = '" + d + "'", &kAnyText,
+         {raw, stamp, raw}},
+        // No table known: nothing is a time stamp.
+        {"StateChangeTime = '" + d + "'", nullptr, {raw}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(toSqlite(c.text, c.columns ? *c.columns : TimeColumns{}).parameters, c.parameters) << c.text;
+
+    // A text kept whole (it holds a placeholder) decides the same way.
+    const PreparedText whole = toSqlite("Flags = ? AND StateChangeTime = '" + d + "' AND Name = '" + d + "'", kHistoryText);
+    EXPECT_TRUE(whole.parameters.empty());
+    EXPECT_NE(whole.sql.find("StateChangeTime = '2024-01-05 03:04:05.250'"), std::string::npos) << whole.sql;
+    EXPECT_NE(whole.sql.find("Name = '" + d + "'"), std::string::npos) << whole.sql;
 }
 
 TEST(SqlToSqlite, KeepsNumbersThatAreNotValues) {
@@ -124,7 +194,7 @@ protected:
 
     // The first column of every row, as text.
     std::vector<std::string> run(const std::string& sqlServerText) {
-        const PreparedText p = toSqlite(sqlServerText);
+        const PreparedText p = toSqlite(sqlServerText, kAnyText);
         sqlite3_stmt* stmt = nullptr;
         EXPECT_EQ(sqlite3_prepare_v2(db_, p.sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << p.sql << ": " << sqlite3_errmsg(db_);
         for (std::size_t i = 0; i < p.parameters.size(); ++i) {

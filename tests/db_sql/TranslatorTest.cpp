@@ -81,8 +81,9 @@ TEST(SqlTranslator, ExpandsCompoundAssignments) {
 TEST(SqlTranslator, FixesLiteralsAndGluedNumbers) {
     expectTranslations({
         {"a = N'it''s' AND b = N'' AND c = n'x'", "a = 'it''s' AND b = '' AND c = 'x'"},
+        // With no table known, a text that looks like a date is data like any other.
         {"MediaId = 1 AND StateChangeTime = '2024/1/5  3:4:5.250'",
-         "MediaId = 1 AND StateChangeTime = '2024-01-05 03:04:05.250'"},
+         "MediaId = 1 AND StateChangeTime = '2024/1/5  3:4:5.250'"},
         {"JM.archGrpCopyId = 5WHERE JM.status NOT IN (100, 1000)", "JM.archGrpCopyId = 5 WHERE JM.status NOT IN (100, 1000)"},
         {"a = 0x1F AND b = 1e3AND c = 2", "a = 0x1F AND b = 1e3 AND c = 2"},
         // Literal contents, comments and tabs pass untouched.

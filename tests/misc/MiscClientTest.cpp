@@ -177,6 +177,15 @@ TEST_F(ClientLookups, AMissingClientNamesTheInstallationAndLeavesTheRecord) {
     EXPECT_EQ(misc.getMAInfoByClientName("beta", row, nullptr), 0);
 }
 
+TEST_F(ClientLookups, AClientNamedLikeADateIsFoundByName) {
+    const int id = addClient("2024/1/5 3:4:5.250", "1/5/2024 10:00:00", 16);
+    APP_Client_t row;
+    ASSERT_EQ(misc.getInfoByClientName("2024/1/5 3:4:5.250", row, nullptr), 0);
+    EXPECT_EQ(row.id, id);
+    EXPECT_STREQ(row.name, "2024/1/5 3:4:5.250");
+    EXPECT_STREQ(row.net_hostname, "1/5/2024 10:00:00");
+}
+
 TEST_F(ClientLookups, InstallationDomainsByEveryKey) {
     const int client = addClient("o'hare", "o'hare.host", 16);
     const int other = addClient("gamma", "gamma.host", 16);

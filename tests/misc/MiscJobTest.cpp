@@ -100,6 +100,32 @@ TEST_F(MiscJobs, RestoreTaskOptionsReadTheirLeadingNumber) {
     EXPECT_EQ(value, 0);
 }
 
+// Reads run without a transaction read at isolation type 4; on a transaction they keep its own.
+TEST_F(MiscJobs, ReadsWithoutATransactionSetIsolationTypeFour) {
+    DBtran tran(false);
+    ASSERT_EQ(tran.startTran(), 0);
+    for (DBtran* used : {static_cast<DBtran*>(nullptr), &tran}) {
+        db::watchStatements(true);
+        ZKOpType opType{};
+        long taskId = 0;
+        int value = 0;
+        std::vector<unsigned long> users;
+        ASSERT_EQ(misc.getRestoreTask(77, opType, taskId, used), 0);
+        ASSERT_EQ(misc.getRestoreRevevEzuze(9, value, used), 0);
+        ASSERT_EQ(misc.getRestoreDrivePool(9, value, used), 0);
+        ASSERT_EQ(misc.getUsersForMediaInMailSlotAlert(users, used), 0);
+        std::vector<std::pair<std::string, unsigned>> seen;
+        for (const db::WatchedStatement& statement : db::watchedStatements())
+            if (statement.operation == db::Op::Open) seen.emplace_back(statement.object, statement.isolation);
+        const unsigned expected = used == nullptr ? 4 : 0;
+        EXPECT_EQ(seen, (std::vector<std::pair<std::string, unsigned>>{{"JMJobTaskLink", expected},
+                                                                        {"SchedRestoreTaskOptions", expected},
+                                                                        {"SchedRestoreTaskOptions", expected},
+                                                                        {"NTnotificationUsers", expected}}));
+    }
+    db::watchStatements(false);
+}
+
 TEST_F(MiscJobs, JobStatusOfTheOwnInstallation) {
     for (auto [job, tarrovin, state] : {std::tuple{77, 2, 1}, std::tuple{78, 2, 0}, std::tuple{79, 3, 1}}) {
         JMJobInfo_t row;
@@ -309,6 +335,13 @@ TEST_F(ActiveNode, TheNamedNodeAndNodelessRowsBecomeActiveOthersInactive) {
     EXPECT_EQ(active(other), (std::vector<int>{0}));
     ASSERT_EQ(misc.updateActiveNode("node'1", nullptr), 0);
     EXPECT_EQ(active(client), (std::vector<int>{1, 0, 1}));
+}
+
+TEST_F(ActiveNode, ANodeNamedLikeADateIsActivated) {
+    addPackage(client, 1, "node1", 1);
+    addPackage(client, 2, "2024-01-05 10:00:00", 0);
+    ASSERT_EQ(misc.updateActiveNode("2024-01-05 10:00:00", nullptr), 0);
+    EXPECT_EQ(active(client), (std::vector<int>{0, 1}));
 }
 
 TEST_F(ActiveNode, AFailedSecondUpdateLeavesTheOldActiveNode) {

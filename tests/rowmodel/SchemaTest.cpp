@@ -11,6 +11,8 @@
 #include "Db/Tbl/APP_Application.h"
 #include "Db/Tbl/ArchVMAAppAFLink.h"
 #include "Db/Tbl/IdxSIDBStore.h"
+#include "Db/Tbl/MMHybridCloudMapping.h"
+#include "Db/Tbl/SMMountMap.h"
 #include "tests/rowmodel/TestDeclarations.h"
 
 namespace {
@@ -104,6 +106,17 @@ TEST(SchemaTest, ALaterKeyIntoTheSameTableReplacesTheEarlierOne) {
     APP_Application_t2 application;
     EXPECT_EQ(application.getForeignKeyMap().at("archGroup"), (std::map<std::string, std::string>{{"logArchGrpID", "id"}}));
     EXPECT_EQ(application.getForeignKeyMap().size(), 5u);
+}
+
+TEST(SchemaTest, KeysDeclaredWithThePreviousAreHeldTogether) {
+    using Map = std::map<std::string, std::string>;
+    MMHybridCloudMapping_t2 mapping;
+    EXPECT_EQ(mapping.getForeignKeyMap(), (ZKDBRowBase::ForeignKeyMap{
+                                              {"MMLibrary", Map{{"cloudLibId", "LibraryId"}, {"diskLibId", "LibraryId"}}}}));
+    SMMountMap_t2 mount;
+    EXPECT_EQ(mount.getForeignKeyMap().at("SMMetaData"),
+              (Map{{"MetaDataId", "MetaDataId"}, {"MountMetaDataId", "MetaDataId"}}));
+    EXPECT_EQ(mount.getForeignKeyMap().size(), 6u);
 }
 
 TEST(SchemaTest, SecondObjectSharesStaticsButOwnsItsColumns) {

@@ -57,11 +57,16 @@ std::optional<std::string> canonicalTimeStamp(std::string_view s) {
     if (!readNumber(s, pos, 2, hour, d) || !expect(s, pos, ':') || !readNumber(s, pos, 2, minute, d) ||
         !expect(s, pos, ':') || !readNumber(s, pos, 2, second, d))
         return std::nullopt;
-    if (expect(s, pos, '.') && !readNumber(s, pos, 9, fraction, d)) return std::nullopt;
+    if (expect(s, pos, '.')) {
+        // Decimal digits of a second: ".1" is 100 ms, ".25" 250 ms; digits past the third
+        // (below a millisecond) are dropped.
+        if (!readNumber(s, pos, 9, fraction, d)) return std::nullopt;
+        for (; d < 3; ++d) fraction *= 10;
+        for (; d > 3; --d) fraction /= 10;
+    }
     if (pos != s.size()) return std::nullopt;
 
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59 ||
-        fraction > 999)
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
 
     char buf[160];

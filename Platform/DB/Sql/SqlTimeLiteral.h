@@ -7,11 +7,11 @@
 //   canonicalTimeStamp("2024/1/5  3:4:5.250")  ->  "2024-01-05 03:04:05.250"
 //
 // Accepted: 'Y/M/D H:M:S[.F]' (any run of blanks between date and time, '-' also accepted as
-// the date separator) and 'M/D/YYYY H:M:S[.F]'. F is the time stamp's fraction field as an
-// integer, which holds milliseconds in this system: ".5" is 5 ms, not half a second, so that
-// a text built from a fetched row selects that same row. A text that is not such a literal,
-// or whose fields are out of range (month 13, fraction 1000, ...), gives nullopt and is left
-// alone. Pure function; thread-safe.
+// the date separator) and 'M/D/YYYY H:M:S[.F]'. F is decimal digits of a second, as the
+// production server reads them: ".1" is 100 ms, ".25" 250 ms, ".250" 250 ms; digits below a
+// millisecond are dropped. A text that is not such a literal, or whose fields are out of range
+// (month 13, hour 24, ...), gives nullopt and is left alone. Whether a literal is a time stamp
+// at all is decided by the column it meets (SqlTimeColumns.h). Pure function; thread-safe.
 
 #include <optional>
 #include <string>

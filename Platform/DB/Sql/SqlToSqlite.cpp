@@ -68,8 +68,9 @@ struct Level {
     bool orderList = false;
 };
 
-std::optional<Shape> takeLiteralsOut(std::string_view sql) {
+std::optional<Shape> takeLiteralsOut(std::string_view sql, const TimeColumns& columns) {
     const std::vector<Token> tokens = tokenize(sql);
+    const std::vector<bool> stamps = timeLiterals(tokens, columns);
     Shape shape;
     shape.text.reserve(sql.size());
     std::vector<Level> levels(1);
@@ -100,7 +101,8 @@ std::optional<Shape> takeLiteralsOut(std::string_view sql) {
                     shape.text += t.text;  // an alias written as a string
                 } else {
                     std::string value = literalValue(t);
-                    if (auto stamp = canonicalTimeStamp(value)) value = std::move(*stamp);
+                    if (stamps[i])
+                        if (auto stamp = canonicalTimeStamp(value)) value = std::move(*stamp);
                     placeholder(i, SqlParameter{std::move(value)});
                 }
                 break;
@@ -218,9 +220,9 @@ TranslationCache& cache() {
 
 }  // namespace
 
-PreparedText toSqlite(std::string_view sqlServerText) {
-    std::optional<Shape> shape = takeLiteralsOut(sqlServerText);
-    if (!shape) return PreparedText{translate(sqlServerText), {}};
+PreparedText toSqlite(std::string_view sqlServerText, const TimeColumns& columns) {
+    std::optional<Shape> shape = takeLiteralsOut(sqlServerText, columns);
+    if (!shape) return PreparedText{translate(sqlServerText, columns), {}};
     const Translation t = cache().get(shape->text);
     PreparedText out;
     out.sql = t.sql;

@@ -9,9 +9,10 @@
 //   // p.sql == "MediaId = ? AND Name = ?", p.parameters == {5, "x"}
 //   sqlite3_prepare_v2(db, p.sql.c_str(), ...);  then bind p.parameters[i] to ?(i+1)
 //
-// Order of work: literals are taken out first, on the SQL Server text, and N'x' and date-time
-// literals are turned into their SQLite values on the way (the N is dropped, a date becomes
-// the canonical time-stamp text), so the parameter values are already right. Then the shape
+// Order of work: literals are taken out first, on the SQL Server text, and turned into their
+// SQLite values on the way (the N of N'x' is dropped; a date-time literal that meets a
+// time-stamp column, and only such a one, becomes the canonical time-stamp text, see
+// SqlTimeColumns.h), so the parameter values are already right. Then the shape
 // (the text with `?` in place of each literal) is translated; the translation depends only on
 // the shape, so it is cached by it (bounded, least recently used out first).
 //
@@ -29,6 +30,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "Platform/DB/Sql/SqlTimeColumns.h"
 
 namespace mmdb::db::sql {
 
@@ -56,7 +59,8 @@ struct PreparedText {
 // far higher; such texts are one-off id lists that no cached statement would serve anyway).
 inline constexpr std::size_t kMaxParameters = 999;
 
-PreparedText toSqlite(std::string_view sqlServerText);
+// `columns` tells which columns hold time stamps; with none, no literal is a time stamp.
+PreparedText toSqlite(std::string_view sqlServerText, const TimeColumns& columns = {});
 
 // ---- the translation cache ---------------------------------------------------------------
 

@@ -62,17 +62,21 @@ std::size_t topLevelComma(const Pieces& v, std::size_t from, std::size_t to) {
 
 Piece text(std::string s) { return Piece{TokenKind::Other, std::move(s), -1}; }
 
-Pieces toPieces(std::string_view sql) {
+Pieces toPieces(std::string_view sql, const TimeColumns& columns) {
     Pieces out;
     int parameter = 0;
-    for (const Token& t : tokenize(sql)) {
+    const std::vector<Token> tokens = tokenize(sql);
+    const std::vector<bool> stamps = timeLiterals(tokens, columns);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
         Piece p{t.kind, std::string(t.text), -1};
         if (t.kind == TokenKind::Parameter) p.parameter = parameter++;
         if ((t.kind == TokenKind::String || t.kind == TokenKind::NString) && !t.unterminated) {
             // N'x' is plain 'x' for SQLite (texts are UTF-8 either way).
             if (t.kind == TokenKind::NString) p.text.erase(0, 1);
             p.kind = TokenKind::String;
-            if (auto stamp = canonicalTimeStamp(literalValue(t))) p.text = "'" + *stamp + "'";
+            if (stamps[i])
+                if (auto stamp = canonicalTimeStamp(literalValue(t))) p.text = "'" + *stamp + "'";
         }
         out.push_back(std::move(p));
     }
@@ -372,11 +376,13 @@ std::string translatePieces(Pieces v, std::vector<int>* order) {
 
 }  // namespace
 
-std::string translate(std::string_view sqlServerText) { return translatePieces(toPieces(sqlServerText), nullptr); }
+std::string translate(std::string_view sqlServerText, const TimeColumns& columns) {
+    return translatePieces(toPieces(sqlServerText, columns), nullptr);
+}
 
 std::string translateWithPlaceholders(std::string_view text, std::vector<int>& parameterOrder) {
     parameterOrder.clear();
-    return translatePieces(toPieces(text), &parameterOrder);
+    return translatePieces(toPieces(text, TimeColumns{}), &parameterOrder);
 }
 
 }  // namespace mmdb::db::sql

@@ -7,7 +7,8 @@
 //     ROWLOCK, UPDLOCK, HOLDLOCK, READPAST and the other lock hints, alone or in lists;
 //   - SELECT [DISTINCT] TOP n / TOP (n)  ->  LIMIT n at the end of that same SELECT (before
 //     its closing parenthesis when it is a sub-select);
-//   - N'text' -> 'text'; date-time literals -> the canonical time-stamp text (SqlTimeLiteral.h);
+//   - N'text' -> 'text'; a date-time literal that meets a time-stamp column -> the canonical
+//     time-stamp text (SqlTimeColumns.h, SqlTimeLiteral.h); every other literal stays as written;
 //   - ISNULL(a, b) -> ifnull(a, b);
 //   - CONVERT(type, x [, style]) and CAST(x AS type) with SQL Server types -> CAST(x AS affinity);
 //   - col += x, -=, *=, /=, %=, &=, |=  ->  col = col op (x);
@@ -22,9 +23,11 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/DB/Sql/SqlTimeColumns.h"
+
 namespace mmdb::db::sql {
 
-std::string translate(std::string_view sqlServerText);
+std::string translate(std::string_view sqlServerText, const TimeColumns& columns = {});
 
 // As translate(), for a text whose values are already `?` placeholders. `parameterOrder`
 // receives, for each `?` of the result in order, the index of the placeholder in the input

@@ -1,4 +1,4 @@
-#include "Db/RowModel/ZKDB_string.h"
+#include "Platform/DB/Values/ZKDB_string.h"
 
 ZKDB_string::ZKDB_string(const char* text) : ZKDBCompositeType(std::string(text ? text : "")) {
     if (text == nullptr) m_isNull = true;

@@ -1,4 +1,4 @@
-#include "Db/RowModel/ZKDBCompositeType.h"
+#include "Platform/DB/Values/ZKDBCompositeType.h"
 
 #include <cstdio>
 #include <cstring>

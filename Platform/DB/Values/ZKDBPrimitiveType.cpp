@@ -1,4 +1,4 @@
-#include "Db/RowModel/ZKDBPrimitiveType.h"
+#include "Platform/DB/Values/ZKDBPrimitiveType.h"
 
 template class ZKDBPrimitiveType<int, &ZKDB_int_format, 1>;
 template class ZKDBPrimitiveType<float, &ZKDB_float_format, 2>;

@@ -1,4 +1,4 @@
-#include "Db/RowModel/ZKDBDataTypeBase.h"
+#include "Platform/DB/Values/ZKDBDataTypeBase.h"
 
 ZKDBDataTypeBase::~ZKDBDataTypeBase() = default;
 

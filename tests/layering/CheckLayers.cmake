@@ -1,0 +1,15 @@
+# Fails, naming each line, when a file under Platform/ includes a header of Db/, HistoryDB/ or
+# MediaManager/.
+file(GLOB_RECURSE sources ${ROOT}/Platform/*.h ${ROOT}/Platform/*.cpp)
+set(found "")
+foreach(source IN LISTS sources)
+  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](Db|HistoryDB|MediaManager)/")
+  foreach(line IN LISTS lines)
+    file(RELATIVE_PATH name ${ROOT} ${source})
+    string(APPEND found "\n  ${name}: ${line}")
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "Platform includes from the layers above it:${found}")
+endif()
+message(STATUS "Platform includes nothing from Db/, HistoryDB/ or MediaManager/")
