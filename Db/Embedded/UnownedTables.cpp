@@ -4,6 +4,13 @@ namespace mmdb::embedded {
 
 std::span<const UnownedTable> unownedTables() {
     static const UnownedTable tables[] = {
+        {"KQActionMedia", "CREATE TABLE IF NOT EXISTS KQActionMedia (ActionId INTEGER, MediaId INTEGER NOT NULL)"},
+        {"MMRecFmtMedTyp",
+         "CREATE TABLE IF NOT EXISTS MMRecFmtMedTyp (RecordingFormatId INTEGER NOT NULL, MediaTypeId INTEGER NOT NULL, "
+         "CleaningMediaTypeId INTEGER NOT NULL DEFAULT 0, DriveTypeId INTEGER NOT NULL)"},
+        // The media group of every volume.
+        {"MMS2VolumeToMediaGroup",
+         "CREATE VIEW IF NOT EXISTS MMS2VolumeToMediaGroup AS SELECT VolumeId, MediaGroupId FROM MMVolume"},
         {"JMAdminJobStatsTable",
          "CREATE TABLE IF NOT EXISTS JMAdminJobStatsTable (JobId INTEGER NOT NULL, Status INTEGER NOT NULL, "
          "opType INTEGER NOT NULL)"},
