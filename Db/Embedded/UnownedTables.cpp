@@ -50,18 +50,11 @@ std::span<const UnownedTable> unownedTables() {
          "SoftState INTEGER NOT NULL DEFAULT 1)"},
         {"IdxSIDBSubStoreStateHistory",
          "CREATE TABLE IF NOT EXISTS IdxSIDBSubStoreStateHistory (SubStoreId INTEGER NOT NULL, Time INTEGER NOT NULL)"},
-        {"KQActionMedia",
-         "CREATE TABLE IF NOT EXISTS KQActionMedia (ActionId INTEGER NOT NULL, MediaId INTEGER NOT NULL)"},
         {"KQPolicy",
          "CREATE TABLE IF NOT EXISTS KQPolicy (PolicyId INTEGER PRIMARY KEY, PolicyName TEXT COLLATE MMTEXT, "
          "ContainerId INTEGER NOT NULL DEFAULT 0)"},
         {"MMOstrelinStorage", "CREATE TABLE IF NOT EXISTS MMOstrelinStorage (MountPathId INTEGER NOT NULL)"},
-        {"MMRecFmtMedTyp",
-         "CREATE TABLE IF NOT EXISTS MMRecFmtMedTyp (RecordingFormatId INTEGER NOT NULL DEFAULT 0, "
-         "DriveTypeId INTEGER NOT NULL, MediaTypeId INTEGER NOT NULL, CleaningMediaTypeId INTEGER NOT NULL DEFAULT 0)"},
         // Views of the database over owned tables.
-        {"MMS2VolumeToMediaGroup",
-         "CREATE VIEW IF NOT EXISTS MMS2VolumeToMediaGroup AS SELECT VolumeId, MediaGroupId FROM MMVolume"},
         {"mms2drive", "CREATE VIEW IF NOT EXISTS mms2drive AS SELECT * FROM MMDrive"},
         {"mms2drivetodrivecontroller",
          "CREATE VIEW IF NOT EXISTS mms2drivetodrivecontroller AS SELECT DC.DriveControllerId, DC.ClientId, "
