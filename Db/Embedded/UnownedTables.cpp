@@ -46,18 +46,11 @@ std::span<const UnownedTable> unownedTables() {
         {"JMJobDataStats",
          "CREATE TABLE IF NOT EXISTS JMJobDataStats (jobId INTEGER NOT NULL, tarrovinId INTEGER NOT NULL, "
          "dataType INTEGER NOT NULL, archGrpCopyId INTEGER NOT NULL, status INTEGER NOT NULL)"},
-        {"APP_ClientProp",
-         "CREATE TABLE IF NOT EXISTS APP_ClientProp (componentNameId INTEGER NOT NULL, attrName TEXT COLLATE MMTEXT "
-         "NOT NULL, attrVal TEXT COLLATE MMTEXT, modified INTEGER NOT NULL DEFAULT 0)"},
         {"APP_ClientGroupAssoc",
          "CREATE TABLE IF NOT EXISTS APP_ClientGroupAssoc (ClientGroupId INTEGER NOT NULL, ClientId INTEGER NOT NULL)"},
-        {"APP_CredentialAssoc",
-         "CREATE TABLE IF NOT EXISTS APP_CredentialAssoc (credentialId INTEGER NOT NULL, entityType INTEGER NOT NULL, "
-         "entityId INTEGER NOT NULL)"},
         {"UMUsers", "CREATE TABLE IF NOT EXISTS UMUsers (id INTEGER PRIMARY KEY, login TEXT COLLATE MMTEXT)"},
         {"ArchGroupControlHost",
          "CREATE TABLE IF NOT EXISTS ArchGroupControlHost (ArchGroupId INTEGER NOT NULL, ControlHostId INTEGER)"},
-        {"archChunkMapping", "CREATE TABLE IF NOT EXISTS archChunkMapping (archChunkId INTEGER NOT NULL)"},
         {"IdxCache",
          "CREATE TABLE IF NOT EXISTS IdxCache (IdxCacheId INTEGER PRIMARY KEY, Enabled INTEGER NOT NULL DEFAULT 1, "
          "SoftState INTEGER NOT NULL DEFAULT 1)"},
