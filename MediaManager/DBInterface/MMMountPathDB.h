@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 
+#include "Db/Tbl/APP_Credentials.h"
 #include "Db/Tbl/MMMountPath.h"
 #include "MediaManager/DBInterface/MMBaseDB.h"
 
@@ -202,7 +203,53 @@ public:
     // in the caller's transaction or one of its own. Id 0 does nothing.
     MmStatus deleteMountPath(int mountPathId, DBtran* tran);
 
-    // ---- Names ---------------------------------------------------------------------------------
+    // ---- States and settings -------------------------------------------------------------------
+    // Each of the four writes only when the path is not in the target state already (then 0,
+    // nothing written, nothing posted). setEnabled and setOnline post the online event
+    // (0x2000004C) best effort: a failed look-up for it leaves its status here and still answers 0.
+    MmStatus setEnabled(int mountPathId, DBtran* tran);
+    // IsEnabled 0 and OffLineTimeStamp now, together, in the caller's transaction or one of its own.
+    MmStatus setDisabled(int mountPathId, DBtran* tran);
+    // IsOffline 0, OfflineReason 0 and the event id of reason 0; OffLineTimeStamp is kept.
+    MmStatus setOnline(int mountPathId, DBtran* tran);
+    // IsOffline 1, the reason with its event id, and OffLineTimeStamp now, together. A path that
+    // is offline already keeps its reason and time.
+    MmStatus setOffline(int mountPathId, MountPathOfflineReason reason, DBtran* tran);
+    // Posts the online event (0x2000004C) for the row: library and media ids, the display name
+    // and the library's alias. Every other message id does nothing.
+    void postInfoEvent(const MMMountPath_t& mountPath, int messageId, DBtran* tran);
+    // OffLineTimeStamp = now, in seconds since 1970 (64 bits).
+    MmStatus setOffLineTimeStamp(int mountPathId, DBtran* tran);
+    // Replaces Attribute whole.
+    MmStatus setAttribute(int mountPathId, int attribute, DBtran* tran);
+    MmStatus setMountPathType(int mountPathId, MountPathType type, DBtran* tran);
+    // Sets (on every linked path) or clears (only where set) the maintenance bit 16 of the paths
+    // of a storage device; the bit changes inside the statement, other bits stay as stored.
+    MmStatus setUnsetMaintenanceFlagForMountPathRefreshByDeviceId(int deviceId, bool set, DBtran* tran);
+    // Clears bit 32 inside the statement; every other bit stays as stored.
+    MmStatus disableMicroPruning(int mountPathId, DBtran* tran);
+
+    // ---- Names, credentials and identity ----------------------------------------------------
+    // Writes UserName and UserPassword: -1 with 109 (null), 111 (empty) or 112 (user name over
+    // 1,024, password over 2,048 characters) before any write. The password is never logged.
+    MmStatus setUserNameAndPassword(int mountPathId, const char* userName, const char* password, DBtran* tran);
+    // Empties UserPassword, and UserName too unless passwordOnly.
+    MmStatus resetUserNameAndPassword(int mountPathId, bool passwordOnly, DBtran* tran);
+    // The credential record associated (type 185) with the path's storage device; -1 with 261 when
+    // there is none (the record is then untouched).
+    MmStatus getCredentialInfo(int mountPathId, APP_Credentials_t& credential, DBtran* tran);
+    // Writes MountPathName of one path (at most 4,096 characters; 109, 111, 112 as above).
+    MmStatus setNewMountPath(int mountPathId, const char* path, DBtran* tran);
+    // Writes MountPathName and CurrentFileMarker of every path of the media side.
+    MmStatus setMountPath(int mediaSideId, const char* path, int fileMarker, DBtran* tran);
+    // Whether the path holds single-instanced data: 0 with the flag; -1 with 259 when the
+    // procedure gives no row or fails (flag false).
+    MmStatus isMountPathSingleInstanced(int mountPathId, bool& singleInstanced, DBtran* tran);
+    // Whether a cloud path of the vendor is archive storage: vendors 22 and 28 always; 2 and 23
+    // when the number between '@' and the next "//" is 8 or more; 3 when it is 3, 4 or 5. A
+    // number that is missing, negative or out of range counts as none (false, logged).
+    static bool isMountPathStorageArchive(const std::string& path, int vendorId);
+
     // The display name of a mount path, as procedure MMS2getMountPathNameGUI gives it, on the
     // caller's transaction. name is emptied first. Id 0 answers false without a database call;
     // no row or a failed call answers false with an error line. The error state is not changed.
