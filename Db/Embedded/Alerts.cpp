@@ -21,7 +21,8 @@
 // when there is at least one.
 // archContentIndexFallenBehindAlert(): for each policy, the files on its primary copy that were
 // never content-indexed (contentIndexTime 0) and are older than a day; listed when there is one.
-// MMS2getMountPathNameGUI(id): the mount path's name, side, pool, library, type and states,
+// MMS2getMountPathNameGUI(id): the mount path's display name (for a Centera path, type 1, its
+// cluster's friendly name when known, else the path's name), side, pool, library, type, states,
 // with the media of its side and its storage device (0 when none); no row for an unknown id.
 
 #include "Db/Embedded/BuiltIn.h"
@@ -98,7 +99,10 @@ db::ProcedureResult contentIndexFallenBehind(db::ProcedureCall& call) {
 
 db::ProcedureResult mountPathName(db::ProcedureCall& call) {
     return query(call,
-                 "SELECT MP.MountPathId, MP.MountPathName, MP.MediaSideId, MP.MasterPoolId, MP.LibraryId, "
+                 "SELECT MP.MountPathId, CASE WHEN MP.MountPathTypeId = 1 THEN COALESCE((SELECT C.FriendlyName FROM "
+                 "MMCenteraInfo C JOIN MMMountPathToStorageDevice D ON D.CenteraId = C.CenteraId WHERE "
+                 "D.MountPathId = MP.MountPathId ORDER BY C.CenteraId LIMIT 1), MP.MountPathName) "
+                 "ELSE MP.MountPathName END, MP.MediaSideId, MP.MasterPoolId, MP.LibraryId, "
                  "MP.MountPathTypeId, COALESCE(MS.MediaId, 0), "
                  "COALESCE((SELECT MIN(DeviceId) FROM MMMountPathToStorageDevice D WHERE D.MountPathId = MP.MountPathId), 0), "
                  "COALESCE((SELECT MIN(CenteraId) FROM MMMountPathToStorageDevice D WHERE D.MountPathId = MP.MountPathId), 0), "
