@@ -24,4 +24,8 @@ public:
     // The first row matching the WHERE text, on a binding of the caller's transaction; 261 when
     // none matches or the read fails.
     MmStatus getRowForQuery(char* where, MMDrive_t& row, DBtran* tran);
+
+    // The drives that hold oldVolumeId get newVolumeId, file marker -1 with cache type 0 and a
+    // last use of now. No drive holding it is success; failure 289.
+    MmStatus replaceVolumeIdInDrive(int oldVolumeId, int newVolumeId, DBtran* tran);
 };
