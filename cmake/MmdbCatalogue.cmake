@@ -10,32 +10,69 @@ foreach(dir IN LISTS declaration_dirs)
   list(APPEND declarations ${found})
 endforeach()
 
-set(catalogue_includes "")
-set(catalogue_entries "")
-foreach(header IN LISTS declarations)
-  get_filename_component(object ${header} NAME_WE)
-  string(APPEND catalogue_includes "#include \"${header}\"\n")
-  string(APPEND catalogue_entries "        entryFor<${object}_traits, ${object}>(),\n")
-endforeach()
+# The entries are made in units of a few dozen objects each: one unit for every object would be
+# a single very large object file that no parallel build can split.
+set(catalogue_chunk 24)
+set(catalogue_parts "")
+set(catalogue_declarations "")
+set(catalogue_calls "")
+list(LENGTH declarations declaration_count)
+set(part 0)
+set(index 0)
+while(index LESS declaration_count)
+  set(part_includes "")
+  set(part_entries "")
+  math(EXPR part_end "${index} + ${catalogue_chunk}")
+  while(index LESS declaration_count AND index LESS part_end)
+    list(GET declarations ${index} header)
+    get_filename_component(object ${header} NAME_WE)
+    string(APPEND part_includes "#include \"${header}\"\n")
+    string(APPEND part_entries "    entries.push_back(entryFor<${object}_traits, ${object}>());\n")
+    math(EXPR index "${index} + 1")
+  endwhile()
+  set(part_source ${PROJECT_BINARY_DIR}/generated/CataloguePart${part}.cpp)
+  file(CONFIGURE OUTPUT ${part_source} @ONLY CONTENT [=[
+// Made by the build from the declaration headers; not kept in the source tree.
+#include <vector>
+
+#include "Db/RowModel/Catalogue.h"
+
+@part_includes@
+namespace mmdb::rowmodel {
+
+void cataloguePart@part@(std::vector<CatalogueEntry>& entries) {
+@part_entries@}
+
+}  // namespace mmdb::rowmodel
+]=])
+  list(APPEND catalogue_parts ${part_source})
+  string(APPEND catalogue_declarations "void cataloguePart${part}(std::vector<CatalogueEntry>& entries);\n")
+  string(APPEND catalogue_calls "        cataloguePart${part}(entries);\n")
+  math(EXPR part "${part} + 1")
+endwhile()
 
 set(catalogue_source ${PROJECT_BINARY_DIR}/generated/Catalogue.cpp)
 file(CONFIGURE OUTPUT ${catalogue_source} @ONLY CONTENT [=[
 // Made by the build from the declaration headers; not kept in the source tree.
 #include "Db/RowModel/Catalogue.h"
 
-@catalogue_includes@
+#include <vector>
+
 namespace mmdb::rowmodel {
 
+@catalogue_declarations@
 std::span<const CatalogueEntry> catalogue() {
-    static const CatalogueEntry entries[] = {
-@catalogue_entries@    };
+    static const std::vector<CatalogueEntry> entries = [] {
+        std::vector<CatalogueEntry> entries;
+@catalogue_calls@        return entries;
+    }();
     return entries;
 }
 
 }  // namespace mmdb::rowmodel
 ]=])
 
-target_sources(mmdb PRIVATE ${catalogue_source})
+target_sources(mmdb PRIVATE ${catalogue_source} ${catalogue_parts})
 if(declarations)
   target_sources(mmdb PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR} FILES ${declarations})
 endif()

@@ -1,3 +1,16 @@
+# mmdb_warnings(target)
+# The project's warning flags; errors only with MMDB_WARNINGS_AS_ERRORS.
+function(mmdb_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(MMDB_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  # GCC 12 reports std::string copies as overlapping at -O2 and above (a known false positive).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
+endfunction()
+
 # mmdb_library_sources(SOURCES a.cpp ... HEADERS a.h ...)
 # Adds a folder's sources to the library and its headers to the installed header set.
 function(mmdb_library_sources)
@@ -10,17 +23,29 @@ function(mmdb_library_sources)
   endif()
 endfunction()
 
-# mmdb_add_test(NAME SOURCES a_test.cpp ... [RESOURCE_LOCK name ...])
-# One GoogleTest executable; each test case becomes a ctest test, so `ctest -j` runs them in parallel.
-# RESOURCE_LOCK serialises tests that touch a process-wide resource (a fixed file path, say).
+# mmdb_add_test(NAME SOURCES a_test.cpp ... [SHARDS n] [RESOURCE_LOCK name ...])
+# One GoogleTest executable, run by ctest as a few shards (GoogleTest's own sharding): each shard
+# is one process running its share of the cases, so `ctest -j` runs the shards in parallel and
+# the start-up of a sanitized process is paid a few times per suite, not once per case. The
+# cases of a suite therefore share a process and must leave no state behind.
+# RESOURCE_LOCK serialises shards that touch a process-wide resource (a fixed file path, say).
+set(MMDB_TEST_SHARDS 4 CACHE STRING "Processes each test executable is split into under ctest")
 function(mmdb_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror)
+  mmdb_warnings(${name})
   target_link_libraries(${name} PRIVATE mmdb mmdb_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  set(props "")
-  if(ARG_RESOURCE_LOCK)
-    set(props PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  set(shards ${MMDB_TEST_SHARDS})
+  if(ARG_SHARDS)
+    set(shards ${ARG_SHARDS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    add_test(NAME ${name}.${index} COMMAND ${name})
+    set_tests_properties(${name}.${index} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    if(ARG_RESOURCE_LOCK)
+      set_tests_properties(${name}.${index} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+    endif()
+  endforeach()
 endfunction()

@@ -37,6 +37,41 @@ std::span<const UnownedTable> unownedTables() {
          "CREATE TABLE IF NOT EXISTS ntnotificationrule (id INTEGER PRIMARY KEY, alertTypeId INTEGER NOT NULL)"},
         {"ntselcriteria",
          "CREATE TABLE IF NOT EXISTS ntselcriteria (ruleId INTEGER NOT NULL, availCriteriaId INTEGER NOT NULL)"},
+        {"JMJobOptions",
+         "CREATE TABLE IF NOT EXISTS JMJobOptions (jobId INTEGER NOT NULL, optionId INTEGER NOT NULL, value NUMERIC, "
+         "PRIMARY KEY (jobId, optionId))"},
+        {"JMBkpStats",
+         "CREATE TABLE IF NOT EXISTS JMBkpStats (jobId INTEGER NOT NULL, TarrovinId INTEGER NOT NULL, "
+         "appId INTEGER NOT NULL)"},
+        {"JMJobDataStats",
+         "CREATE TABLE IF NOT EXISTS JMJobDataStats (jobId INTEGER NOT NULL, tarrovinId INTEGER NOT NULL, "
+         "dataType INTEGER NOT NULL, archGrpCopyId INTEGER NOT NULL, status INTEGER NOT NULL)"},
+        {"APP_ClientGroupAssoc",
+         "CREATE TABLE IF NOT EXISTS APP_ClientGroupAssoc (ClientGroupId INTEGER NOT NULL, ClientId INTEGER NOT NULL)"},
+        {"UMUsers", "CREATE TABLE IF NOT EXISTS UMUsers (id INTEGER PRIMARY KEY, login TEXT COLLATE MMTEXT)"},
+        {"ArchGroupControlHost",
+         "CREATE TABLE IF NOT EXISTS ArchGroupControlHost (ArchGroupId INTEGER NOT NULL, ControlHostId INTEGER)"},
+        {"IdxCache",
+         "CREATE TABLE IF NOT EXISTS IdxCache (IdxCacheId INTEGER PRIMARY KEY, Enabled INTEGER NOT NULL DEFAULT 1, "
+         "SoftState INTEGER NOT NULL DEFAULT 1)"},
+        {"IdxSIDBSubStoreStateHistory",
+         "CREATE TABLE IF NOT EXISTS IdxSIDBSubStoreStateHistory (SubStoreId INTEGER NOT NULL, Time INTEGER NOT NULL)"},
+        {"KQPolicy",
+         "CREATE TABLE IF NOT EXISTS KQPolicy (PolicyId INTEGER PRIMARY KEY, PolicyName TEXT COLLATE MMTEXT, "
+         "ContainerId INTEGER NOT NULL DEFAULT 0)"},
+        {"MMOstrelinStorage", "CREATE TABLE IF NOT EXISTS MMOstrelinStorage (MountPathId INTEGER NOT NULL)"},
+        // Views of the database over owned tables.
+        {"mms2drive", "CREATE VIEW IF NOT EXISTS mms2drive AS SELECT * FROM MMDrive"},
+        {"mms2drivetodrivecontroller",
+         "CREATE VIEW IF NOT EXISTS mms2drivetodrivecontroller AS SELECT DC.DriveControllerId, DC.ClientId, "
+         "DC.DriveId AS driveid, DC.DrivePoolId AS drivepoolid, D.DriveEnabled, D.DriveSoftState, D.DriveBroken "
+         "FROM MMDriveController DC JOIN MMDrive D ON D.DriveId = DC.DriveId"},
+        {"JZ5SearchServerCoreInfo",
+         "CREATE TABLE IF NOT EXISTS JZ5SearchServerCoreInfo (ClientId INTEGER NOT NULL, CoreId INTEGER NOT NULL, "
+         "Text3 TEXT, Text4 TEXT, Figure5 INTEGER, Figure6 INTEGER, Figure7 INTEGER, Figure8 INTEGER, "
+         "CollectionSize INTEGER, FreeSpace INTEGER, OccupiedSpace INTEGER, Text12 TEXT, Figure13 INTEGER, "
+         "Figure14 INTEGER, Figure15 INTEGER, Figure16 INTEGER, Figure17 INTEGER, Figure18 INTEGER, "
+         "Figure19 INTEGER, PRIMARY KEY (ClientId, CoreId))"},
     };
     return tables;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Tables that no data-access class owns but the system's SQL texts and the embedded procedures
+// Tables (and views over owned tables) that no data-access class owns but the system's SQL texts and the embedded procedures
 // read or write: jobs, tasks, notifications, index caches and the like, kept by other services
 // of the product. Each is declared once here, with the columns the texts use, in SQLite's
 // dialect (text columns compare as the production server does: collation MMTEXT).

@@ -437,6 +437,9 @@ int MMAlertsDB::SendKQAlerts() {
         pendingActionId = row.o_ActionId;
         isPending = true;
     }
+    // The action being gathered goes out even when a fetch failed: an alert with the media read
+    // so far beats a lost one, as the procedure may not offer the action again.
+    if (isPending) send(pending);
     setDBError(returnCode);
     if (returnCode != mmdb::db::kNoData) {
         setFailure(MM_STATUS_FETCH_FAILED, procedure, returnCode);
@@ -444,7 +447,6 @@ int MMAlertsDB::SendKQAlerts() {
                            returnCode, getLastErrorText());
         return -1;
     }
-    if (isPending) send(pending);
     return 0;
 }
 

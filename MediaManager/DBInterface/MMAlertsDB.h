@@ -111,7 +111,7 @@ public:
     // One alert 2022 per off-site tracking action listed by MMS2GetKQAlerts: consecutive rows of
     // one action (action, action id, initiator) become one alert with their media ids; a row
     // without media (media id 0) is an alert of its own. 0; -1 with 259 when a fetch fails (the
-    // action being gathered is then not sent: its media list may be incomplete).
+    // action being gathered is still sent, with the media read so far).
     int SendKQAlerts();
 
     // One alert (type 2, criteria 56) per auxiliary copy fallen behind, or a critical event for

@@ -67,10 +67,21 @@ void registerProcedure(std::string_view name, ProcedureBody body);
 // statement that yields rows are the result.
 void registerProcedureSql(std::string_view name, std::string sqlBody);
 void unregisterProcedure(std::string_view name);
+// The stand-in registered under the name (empty when none), so a replacement can watch and
+// pass calls on, and put it back afterwards.
+ProcedureBody registeredProcedure(std::string_view name);
 
 // Scalar SQL functions, by bare name (the dialect drops "dbo."); argument count -1 = any.
 // GetUTCDate() and NEWID() are built in.
 void registerFunction(std::string_view name, int argumentCount, ScalarFunction body);
+// A scalar function whose body is one query on the caller's connection with ?1…?n for the
+// arguments: the first column of its first row, NULL without a row.
+void registerFunctionSql(std::string_view name, int argumentCount, std::string query);
+// A table-valued function, used as "SELECT … FROM name(a, b, …)": the rows of a query on the
+// caller's connection with ?1…?n for the arguments, under the given column names. Registering
+// the same name, columns and query again changes nothing.
+void registerTableFunctionSql(std::string_view name, std::vector<std::string> columns, int argumentCount,
+                              std::string query);
 
 // Runs a registered procedure on the caller's connection; used by the table layer.
 ProcedureResult callProcedure(std::string_view name, std::vector<SqlValue> inputs,

@@ -25,18 +25,12 @@
 
 namespace mmdb::test {
 
-// A fresh database with every table the alerts read, the procedures' stand-ins, and capture of
+// A fresh database, the double of the procedures the senders read, and capture of
 // alerts, events and log lines.
 class AlertFixture : public TestDatabase {
 protected:
     void SetUp() override {
         TestDatabase::SetUp();
-        for (const db::TableDesc* desc :
-             {&MMLibrary_t2::tableDesc(), &MMDrive_t2::tableDesc(), &MMDrivePool_t2::tableDesc(),
-              &MMExportLocation_t2::tableDesc(), &MMSpareGroup_t2::tableDesc(), &MMMountPath_t2::tableDesc(),
-              &APP_Client_t2::tableDesc(), &NTDetectedAlerts_t2::tableDesc(), &ArchGroup_t2::tableDesc(),
-              &ArchGroupCopy_t2::tableDesc()})
-            ASSERT_EQ(db::createTable(*desc), 0) << desc->name;
         standIns = std::make_unique<AlertStandIns>();
     }
     void TearDown() override {

@@ -119,7 +119,7 @@ TEST_F(KQAlerts, AnActionOfCodeZeroOrLessIsSentWithOnlyItsOwnMedia) {
     EXPECT_EQ(alerts[2].fields.mediaIdList, (std::vector<int>{7}));
 }
 
-TEST_F(KQAlerts, AFailingFetchIsReportedAndTheActionBeingGatheredIsNotSent) {
+TEST_F(KQAlerts, AFailingFetchIsReportedAndTheActionBeingGatheredIsSentWithTheMediaReadSoFar) {
     standIns->addKQRow(row(3, "admin", 9, 5));
     standIns->addKQRow(row(4, "admin", 10, 6));
     standIns->addKQRow(row(4, "admin", 10, 7));
@@ -127,8 +127,10 @@ TEST_F(KQAlerts, AFailingFetchIsReportedAndTheActionBeingGatheredIsNotSent) {
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(status, 259);
     const auto alerts = captured.alerts();
-    ASSERT_EQ(alerts.size(), 1u) << "the completed first action only";
+    ASSERT_EQ(alerts.size(), 2u);
     EXPECT_EQ(alerts[0].fields.condition, 3);
+    EXPECT_EQ(alerts[1].fields.condition, 4);
+    EXPECT_EQ(alerts[1].fields.mediaIdList, (std::vector<int>{6})) << "the media read before the failure";
     EXPECT_FALSE(log.errors().empty());
 
     captured.clear();

@@ -25,7 +25,7 @@
 #include "Platform/DB/StandIns.h"
 #include "tests/support/CaptureLog.h"
 #include "tests/support/MiscFixture.h"
-#include "tests/support/Subsystem2StandIns.h"
+#include "tests/support/QueryRows.h"
 
 namespace mmdb::test {
 namespace {
@@ -460,10 +460,10 @@ TEST_F(MiscJobs, SearchCoreFiguresReachTheProcedure) {
     ASSERT_EQ(misc.updateMASearchServerCoreCollectionInfo(4, 9, huge, 200, 300, 13, 14, 15, 16, 17, 18, 19, nullptr), 0);
     EXPECT_TRUE(log.contains("CoreId [9], ClientId [4], CollectionSize [9223372036854775813], freeSpace [200], and "
                              "occupiedSpace [300]."));
-    std::string passed;
-    for (const db::SqlValue& v : lastSearchCoreInputs()) passed += (db::isNull(v) ? "NULL" : db::asText(v)) + ",";
-    // Unsigned figures pass bit for bit into the signed 64-bit arguments.
-    EXPECT_EQ(passed, "4,9,,,-1,-1,0,0,-9223372036854775803,200,300,,13,14,15,16,17,18,19,");
+    // Unsigned figures pass bit for bit into the signed 64-bit arguments; the database records them.
+    const auto recorded = queryRows("SELECT * FROM JZ5SearchServerCoreInfo");
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(rowText(recorded[0]), "4,9,,,-1,-1,0,0,-9223372036854775803,200,300,,13,14,15,16,17,18,19");
 
     EXPECT_EQ(misc.updateMASearchServerCoreCollectionInfo(4, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, nullptr), -1);
     EXPECT_EQ(misc.getErrorCode(), MM_STATUS_PROCEDURE_FAILED);

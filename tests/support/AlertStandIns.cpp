@@ -16,6 +16,8 @@ db::SqlValue n(long long value) { return std::int64_t{value}; }
 }  // namespace
 
 AlertStandIns::AlertStandIns() {
+    for (const char* name : {kKQ, kAuxCopy, kBackupCopy, kContentIndex, kMountPathName})
+        replaced_.emplace_back(name, db::registeredProcedure(name));
     for (const char* name : {kKQ, kAuxCopy, kBackupCopy, kContentIndex}) {
         state_->rows[name];
         db::registerProcedure(name, [state = state_, name = std::string(name)](db::ProcedureCall& call) {
@@ -25,20 +27,16 @@ AlertStandIns::AlertStandIns() {
             return result;
         });
     }
-    // The display name of a mount path is its path text here.
-    db::registerProcedure(kMountPathName, [state = state_](db::ProcedureCall& call) {
+    // The mount path names come from the shipped procedure; the double only watches its calls.
+    db::ProcedureBody shipped = db::registeredProcedure(kMountPathName);
+    db::registerProcedure(kMountPathName, [state = state_, shipped](db::ProcedureCall& call) {
         state->inputs[kMountPathName].push_back(call.inputs());
-        db::ProcedureResult result;
-        result.rc = call.query(
-            "SELECT MountPathId, MountPathName, MediaSideId, MasterPoolId, LibraryId, MountPathTypeId, 0, 0, 0, "
-            "IsEnabled, IsOffline, Attribute FROM MMMountPath WHERE MountPathId = ?",
-            {call.input(0)}, result.rows);
-        return result;
+        return shipped(call);
     });
 }
 
 AlertStandIns::~AlertStandIns() {
-    for (const char* name : {kKQ, kAuxCopy, kBackupCopy, kContentIndex, kMountPathName}) db::unregisterProcedure(name);
+    for (auto& [name, body] : replaced_) db::registerProcedure(name, body);
 }
 
 void AlertStandIns::addKQRow(const KQRow& r) {

@@ -3,16 +3,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/DB/StandIns.h"
 
 namespace mmdb::test {
 
-// Stand-ins for the procedures the alert senders read, registered while the object lives.
-// The off-site tracking and fallen-behind procedures answer the rows a test added, in the order
-// added (the senders group and clear by that order); MMS2getMountPathNameGUI reads table
-// MMMountPath, which the test creates. Each records the inputs of its calls.
+// A test double for the procedures the alert senders read, in force while the object lives (the
+// shipped stand-ins come back afterwards). The off-site tracking and fallen-behind procedures
+// answer the rows a test added, in the order added (the senders group and clear by that order);
+// MMS2getMountPathNameGUI stays the shipped one. Each records the inputs of its calls.
 //
 //   AlertStandIns standIns;
 //   standIns.addKQRow({.action = 3, .initiator = "admin", .actionId = 9, .mediaId = 5});
@@ -78,6 +79,7 @@ private:
         std::map<std::string, std::vector<std::vector<db::SqlValue>>> inputs;
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
+    std::vector<std::pair<std::string, db::ProcedureBody>> replaced_;
 };
 
 }  // namespace mmdb::test

@@ -2,25 +2,10 @@
 
 #include <cstdio>
 
-#include "Db/Proc/JZ5UpdateSearchServerCoreInfo.h"
-#include "Db/Proc/MMPruneData.h"
-#include "Db/Tbl/JMJobInfo.h"
-#include "Db/Tbl/JMJobStats.h"
-#include "Db/Tbl/JMJobTaskLink.h"
-#include "Db/Tbl/MMDataPath.h"
-#include "Db/Tbl/MMDiskHWInfo.h"
 #include "Db/Tbl/MMHost.h"
-#include "Db/Tbl/MMMountPathToStorageDevice.h"
 #include "Db/Tbl/MMNDMPHostInfo.h"
-#include "Db/Tbl/NTnotificationUsers.h"
-#include "Db/Tbl/SchedRestoreTaskOptions.h"
-#include "Db/Tbl/SimInstalledPackages.h"
-#include "Db/Tbl/TM_Task.h"
-#include "Db/Tbl/ZTCounter.h"
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "Platform/Config/Settings.h"
-#include "Platform/DB/Schema.h"
-#include "tests/support/Subsystem2StandIns.h"
 
 namespace mmdb::test {
 
@@ -40,18 +25,6 @@ void MiscFixture::SetUp() {
     TestDatabase::SetUp();
     // Named locks of these tests live in the test's own directory.
     config::setOverride("Locks", "Directory", (dir / "locks").string());
-    for (const db::TableDesc* desc :
-         {&APP_Client_t2::tableDesc(), &APP_Tarrovin_t2::tableDesc(), &APP_Application_t2::tableDesc(),
-          &APP_AppToDataPath_t2::tableDesc(), &SimOperatingSystem_t2::tableDesc(),
-          &SimInstalledPackages_t2::tableDesc(), &ZTGlobalParam_t2::tableDesc(), &ZTCounter_t2::tableDesc(),
-          &JMBkpJobInfo_t2::tableDesc(), &JMJobStats_t2::tableDesc(), &JMJobInfo_t2::tableDesc(),
-          &JMJobTaskLink_t2::tableDesc(), &TM_Task_t2::tableDesc(), &SchedRestoreTaskOptions_t2::tableDesc(),
-          &NTnotificationUsers_t2::tableDesc(), &MMHost_t2::tableDesc(), &MMNDMPHostInfo_t2::tableDesc(),
-          &MMDataPath_t2::tableDesc(), &MMDiskHWInfo_t2::tableDesc(),
-          &MMMountPathToStorageDevice_t2::tableDesc()})
-        ASSERT_EQ(db::createTable(*desc), 0) << desc->name;
-    ASSERT_EQ(createSubsystem2FixtureTables(), 0);
-    registerSubsystem2StandIns();
 }
 
 void MiscFixture::TearDown() {

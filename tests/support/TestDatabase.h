@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Db/Embedded/Schema.h"
 #include "Platform/DB/Database.h"
 #include "Platform/DB/FailureSeam.h"
@@ -10,7 +12,7 @@
 namespace mmdb::test {
 
 // A fresh embedded database per test: main, history and counters files in a temporary
-// directory with the library's whole schema and its shipped procedures, opened for every thread
+// directory with the library's whole schema (createSchema()) and its shipped procedures, opened for every thread
 // of the process, closed and removed afterwards. Injected failures never outlive the test.
 class TestDatabase : public ::testing::Test {
 protected:
@@ -24,11 +26,34 @@ protected:
         db::DatabaseFiles files;
         files.main = dir / "main.db";
         files.busyTimeoutMs = busyTimeoutMs;
+        if (!std::filesystem::exists(files.main)) copySchemaFiles();
         db::openDatabase(files);
         ASSERT_EQ(embedded::createSchema(), 0);
     }
 
     TempDir dir;
+
+private:
+    // The schema is made once per process, by the library's own call, into files that every
+    // test then copies: making a few hundred tables for each test would cost more than most
+    // tests do.
+    void copySchemaFiles() {
+        static const TempDir schema;
+        static const bool made = [] {
+            db::DatabaseFiles files;
+            files.main = schema / "main.db";
+            db::openDatabase(files);
+            const bool ok = embedded::createSchema() == 0;
+            db::closeDatabase();
+            return ok;
+        }();
+        ASSERT_TRUE(made);
+        for (const auto& file : std::filesystem::directory_iterator(schema.path())) {
+            // The shared-memory index of a write-ahead log is rebuilt from the log.
+            if (file.path().filename().string().ends_with("-shm")) continue;
+            std::filesystem::copy_file(file.path(), dir / file.path().filename());
+        }
+    }
 };
 
 }  // namespace mmdb::test

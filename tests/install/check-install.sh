@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs a build tree under a fresh prefix and uses it as a user would: the tool runs from
+# there, and a small program builds against it with find_package(mmdb) and with pkg-config.
+# usage: check-install.sh <build dir> <source dir> <C++ compiler> [extra compile/link flags]
+set -euo pipefail
+build=$1 source=$2 cxx=$3 flags=${4:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+unset LD_LIBRARY_PATH
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+# The tool finds its library relative to itself.
+printf '[Database]\nMainDB=%s/tool.db\n' "$work" >"$work/settings.ini"
+MMDB_CONFIG=$work/settings.ini "$prefix/bin/mmdb" schema create
+
+# find_package(mmdb)
+cmake -S "$source/tests/install/consumer" -B "$work/cmake-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_BUILD_RPATH="$(dirname "$(find "$prefix" -name 'libmmdb.so' | head -1)")" \
+  >/dev/null
+cmake --build "$work/cmake-build" >/dev/null
+mkdir "$work/one"
+"$work/cmake-build/consumer" "$work/one"
+
+# pkg-config mmdb
+pcdir=$(dirname "$(find "$prefix" -name mmdb.pc | head -1)")
+libdir=$(PKG_CONFIG_PATH=$pcdir pkg-config --variable=libdir mmdb)
+# shellcheck disable=SC2046,SC2086
+"$cxx" -std=c++20 $flags $(PKG_CONFIG_PATH=$pcdir pkg-config --cflags mmdb) \
+  "$source/tests/install/consumer/main.cpp" -o "$work/pc-consumer" \
+  $(PKG_CONFIG_PATH=$pcdir pkg-config --libs mmdb) -Wl,-rpath,"$libdir"
+mkdir "$work/two"
+"$work/pc-consumer" "$work/two"
+echo "installed tree works"
