@@ -13,7 +13,9 @@
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/Dialect.h"
 #include "Platform/DB/Format/DBsprintf.h"
+#include "Platform/DB/Format/SqlFormat.h"
 #include "Platform/Log/MMDebug.h"
+#include "Platform/Util/TimeSource.h"
 
 MMBaseDB::MMBaseDB() = default;
 
@@ -63,6 +65,14 @@ char* MMBaseDB::MMCallMMDBsprintf(const char* source, int line, char* buffer, un
     return buffer;
 }
 
+std::string MMBaseDB::MMFormatSized(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = mmdb::db::formatSql(format, args);
+    va_end(args);
+    return text;
+}
+
 MmStatus MMBaseDB::baseGetRowsInTable(DBtable& binding, char* where, int& count, int& returnCode) {
     if (binding.getTran() == nullptr) binding.setIsolationType(4);
     if (where != nullptr) binding.setWhere(where);
@@ -92,6 +102,24 @@ void MMBaseDB::baseSetDBSysTime(tagTIMESTAMP_STRUCT& stamp, _SYSTEMTIME& time) {
     stamp.minute = time.wMinute;
     stamp.second = time.wSecond;
     stamp.fraction = time.wMilliseconds;  // milliseconds, as every writer of this system fills it
+}
+
+tagTIMESTAMP_STRUCT MMBaseDB::baseUtcNowStamp() {
+    const std::time_t now = mmdb::nowSeconds();
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    _SYSTEMTIME system;
+    system.wYear = static_cast<std::uint16_t>(utc.tm_year + 1900);
+    system.wMonth = static_cast<std::uint16_t>(utc.tm_mon + 1);
+    system.wDayOfWeek = static_cast<std::uint16_t>(utc.tm_wday);
+    system.wDay = static_cast<std::uint16_t>(utc.tm_mday);
+    system.wHour = static_cast<std::uint16_t>(utc.tm_hour);
+    system.wMinute = static_cast<std::uint16_t>(utc.tm_min);
+    system.wSecond = static_cast<std::uint16_t>(utc.tm_sec);
+    system.wMilliseconds = 0;
+    tagTIMESTAMP_STRUCT stamp{};
+    baseSetDBSysTime(stamp, system);
+    return stamp;
 }
 
 MmStatus MMBaseDB::startTransaction(DBtran* tran, int& returnCode) {

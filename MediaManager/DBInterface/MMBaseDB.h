@@ -59,11 +59,26 @@ public:
     // capacity characters, marked so that a binding handed it fails instead of running it.
     char* MMCallMMDBsprintf(const char* source, int line, char* buffer, unsigned long capacity, const char* format, ...);
 
+    // Formats SQL text into a string sized to it: for texts whose values can legitimately outgrow
+    // a fixed 4,096-byte buffer (long names, descriptions, aliases). Same conversions and quoting
+    // as MMCallMMDBsprintf; nothing is ever cut.
+    std::string MMFormatSized(const char* format, ...);
+
+    // The description of one row of a described table (MMDrive, MMDrivePool, MMMasterPool,
+    // MMHost, MMLibrary, MMMedia), written by procedure MMS2SetDescription on the caller's
+    // transaction, the text in all six text places (six empty texts when it is null). 0 when the
+    // procedure answered RetCode 0; -1 otherwise (failed call, no row, other RetCode), with the
+    // error state left exactly as it was.
+    MmStatus setDescriptionByProcedure(const char* tableName, int id, const char* text, DBtran* tran);
+
     // Rows the binding's selection yields (WHERE text, or null to keep the binding's).
     MmStatus baseGetRowsInTable(DBtable& binding, char* where, int& count, int& returnCode);
 
     void baseSetDBTime(tagTIMESTAMP_STRUCT& stamp, tm& time);
     void baseSetDBSysTime(tagTIMESTAMP_STRUCT& stamp, _SYSTEMTIME& time);
+    // The current time of the platform clock in UTC, whole seconds (fraction 0), through
+    // baseSetDBSysTime.
+    tagTIMESTAMP_STRUCT baseUtcNowStamp();
 
     MmStatus startTransaction(DBtran* tran, int& returnCode);
     MmStatus commitTransaction(DBtran* tran, int& returnCode);
@@ -139,6 +154,12 @@ public:
 
     template <class Record>
     void BaseDeleteList(Record*& list, const char* source, int line);
+
+    // Runs body(DBtran*) in the caller's transaction, or without one in a transaction of its own:
+    // committed when body answers 0, rolled back when it fails or the commit fails. A start that
+    // fails answers -1 with 290 and runs nothing; a failed commit -1 with 254.
+    template <class Body>
+    MmStatus runInTransaction(DBtran* tran, Body&& body);
 
 protected:
     // Keeps the caller's logger and the class's context name (at most 63 characters).

@@ -13,20 +13,7 @@ MMErrorTrackerDB::MMErrorTrackerDB(MMDebug& logger) { initBase(logger, "MMErrorT
 MMErrorTrackerDB::~MMErrorTrackerDB() = default;
 
 MmStatus MMErrorTrackerDB::add(MMErrorTracker_t& row, DBtran* tran) {
-    const std::time_t now = mmdb::nowSeconds();
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    _SYSTEMTIME system;
-    system.wYear = static_cast<std::uint16_t>(utc.tm_year + 1900);
-    system.wMonth = static_cast<std::uint16_t>(utc.tm_mon + 1);
-    system.wDay = static_cast<std::uint16_t>(utc.tm_mday);
-    system.wHour = static_cast<std::uint16_t>(utc.tm_hour);
-    system.wMinute = static_cast<std::uint16_t>(utc.tm_min);
-    system.wSecond = static_cast<std::uint16_t>(utc.tm_sec);
-    system.wMilliseconds = 0;
-    tagTIMESTAMP_STRUCT stamp;
-    baseSetDBSysTime(stamp, system);
-    row.ErrorTime = stamp;
+    row.ErrorTime = baseUtcNowStamp();
     return addMMS2ErrorTracker(row, tran) == 0 ? 0 : -1;
 }
 

@@ -1,6 +1,7 @@
 #include "MediaManager/DBInterface/MMMountPathDB.h"
 
 #include "Db/Proc/MMS2getMountPathNameGUI.h"
+#include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "Platform/DB/DBtable.h"
 #include "Platform/Events/EvEvent.h"
 
@@ -26,4 +27,15 @@ bool MMMountPathDB::getMountPathName(int mountPathId, std::string& name, DBtran*
                 "Error retrieving mount path name for the mount path %d, error [%d] = %s", mountPathId, returnCode,
                 call.getErrorStr(returnCode));
     return false;
+}
+
+MmStatus MMMountPathDB::getInfoByMediaId(int mediaId, MMMountPath_t& row, DBtran* tran) {
+    char where[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1,
+                      "MediaSideId = (SELECT MediaSideId FROM MMMediaSide WHERE MediaId = %d)", mediaId);
+    return getRowForQuery(where, row, tran);
+}
+
+MmStatus MMMountPathDB::getRowForQuery(char* where, MMMountPath_t& row, DBtran* tran) {
+    return rowForQuery<MMMountPath>(where, row, tran);
 }

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "Db/Tbl/MMMountPath.h"
 #include "MediaManager/DBInterface/MMBaseDB.h"
 
 class MMMountPathDB : public MMBaseDB {
@@ -22,4 +23,12 @@ public:
     // caller's transaction. name is emptied first. Id 0 answers false without a database call;
     // no row or a failed call answers false with an error line. The error state is not changed.
     bool getMountPathName(int mountPathId, std::string& name, DBtran* tran);
+
+    // The mount path of the media's side: 0 with the row; -1 with 261 when none or the read
+    // fails, the row untouched.
+    MmStatus getInfoByMediaId(int mediaId, MMMountPath_t& row, DBtran* tran);
+
+    // The first row matching the WHERE text, on a binding of the caller's transaction; 261 when
+    // none matches or the read fails.
+    MmStatus getRowForQuery(char* where, MMMountPath_t& row, DBtran* tran);
 };
