@@ -65,7 +65,7 @@ char* MMBaseDB::MMCallMMDBsprintf(const char* source, int line, char* buffer, un
     return buffer;
 }
 
-std::string MMBaseDB::MMFormatSized(const char* format, ...) {
+std::string MMBaseDB::MMDBsprintfSized(const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::string text = mmdb::db::formatSql(format, args);

@@ -59,10 +59,9 @@ public:
     // capacity characters, marked so that a binding handed it fails instead of running it.
     char* MMCallMMDBsprintf(const char* source, int line, char* buffer, unsigned long capacity, const char* format, ...);
 
-    // Formats SQL text into a string sized to it: for texts whose values can legitimately outgrow
-    // a fixed 4,096-byte buffer (long names, descriptions, aliases). Same conversions and quoting
-    // as MMCallMMDBsprintf; nothing is ever cut.
-    std::string MMFormatSized(const char* format, ...);
+    // Formats SQL text into a string sized to it: the form for texts whose values may outgrow a
+    // fixed buffer (long paths, names, credentials, id lists). Nothing is ever cut.
+    std::string MMDBsprintfSized(const char* format, ...);
 
     // The description of one row of a described table (MMDrive, MMDrivePool, MMMasterPool,
     // MMHost, MMLibrary, MMMedia), written by procedure MMS2SetDescription on the caller's

@@ -40,7 +40,7 @@ MmStatus MMDriveControllerDB::readWhere(std::string where, MMDriveController_t& 
 }
 
 MmStatus MMDriveControllerDB::getInfo(int controllerId, MMDriveController_t& row, DBtran* tran) {
-    return readWhere(MMFormatSized("%s = %d", "DriveControllerId", controllerId), row, tran);
+    return readWhere(MMDBsprintfSized("%s = %d", "DriveControllerId", controllerId), row, tran);
 }
 
 MmStatus MMDriveControllerDB::getInfo(const char* name, MMDriveController_t& row, DBtran* tran) {
@@ -48,21 +48,21 @@ MmStatus MMDriveControllerDB::getInfo(const char* name, MMDriveController_t& row
         setError(MM_STATUS_NULL_ARGUMENT);
         return -1;
     }
-    return readWhere(MMFormatSized("%s = '%s'", "DriveControllerName", name), row, tran);
+    return readWhere(MMDBsprintfSized("%s = '%s'", "DriveControllerName", name), row, tran);
 }
 
 MmStatus MMDriveControllerDB::getInfoByDrivePool(int drivePoolId, int driveId, MMDriveController_t& row,
                                                  DBtran* tran) {
-    return readWhere(MMFormatSized("DrivePoolId = %d and DriveId = %d", drivePoolId, driveId), row, tran);
+    return readWhere(MMDBsprintfSized("DrivePoolId = %d and DriveId = %d", drivePoolId, driveId), row, tran);
 }
 
 MmStatus MMDriveControllerDB::getInfoByDrvAndPoolId(int driveId, int drivePoolId, MMDriveController_t& row,
                                                     DBtran* tran) {
-    return readWhere(MMFormatSized("%s = %d AND %s = %d", "DriveId", driveId, "DrivePoolId", drivePoolId), row, tran);
+    return readWhere(MMDBsprintfSized("%s = %d AND %s = %d", "DriveId", driveId, "DrivePoolId", drivePoolId), row, tran);
 }
 
 MmStatus MMDriveControllerDB::getInfoForActiveCtrl(int driveId, MMDriveController_t& row, DBtran* tran) {
-    std::string where = MMFormatSized("DriveId = %d AND DriveControllerActive = %d", driveId, 1);
+    std::string where = MMDBsprintfSized("DriveId = %d AND DriveControllerActive = %d", driveId, 1);
     int dbCode = 0;
     if (getRowForQuery(where.data(), row, dbCode, tran) == 0) return 0;
     // Callers tell "the drive has no active path" (277) from a failed read (261).
@@ -95,37 +95,37 @@ MmStatus MMDriveControllerDB::getList(MMDriveController_t*& list, int& count, DB
 }
 
 MmStatus MMDriveControllerDB::getListByDriveId(int driveId, MMDriveController_t*& list, int& count, DBtran* tran) {
-    return listWhere(MMFormatSized("DriveId = %d", driveId), list, count, tran);
+    return listWhere(MMDBsprintfSized("DriveId = %d", driveId), list, count, tran);
 }
 
 MmStatus MMDriveControllerDB::getListByHostId(int hostId, MMDriveController_t*& list, int& count, DBtran* tran) {
-    return listWhere(MMFormatSized("%s = %d", "ClientId", hostId), list, count, tran);
+    return listWhere(MMDBsprintfSized("%s = %d", "ClientId", hostId), list, count, tran);
 }
 
 MmStatus MMDriveControllerDB::getListByHstAndDrvId(int hostId, int driveId, MMDriveController_t*& list, int& count,
                                                    DBtran* tran) {
-    return listWhere(MMFormatSized("ClientId = %d and DriveId = %d", hostId, driveId), list, count, tran);
+    return listWhere(MMDBsprintfSized("ClientId = %d and DriveId = %d", hostId, driveId), list, count, tran);
 }
 
 MmStatus MMDriveControllerDB::getListByDrvPoolId(int drivePoolId, MMDriveController_t*& list, int& count,
                                                  DBtran* tran) {
-    return listWhere(MMFormatSized("%s = %d", "DrivePoolId", drivePoolId), list, count, tran);
+    return listWhere(MMDBsprintfSized("%s = %d", "DrivePoolId", drivePoolId), list, count, tran);
 }
 
 MmStatus MMDriveControllerDB::getListOfActiveByHostId(int hostId, MMDriveController_t*& list, int& count,
                                                       DBtran* tran) {
-    return listWhere(MMFormatSized("%s = %d and %s = %d", "ClientId", hostId, "DriveControllerActive", 1), list,
+    return listWhere(MMDBsprintfSized("%s = %d and %s = %d", "ClientId", hostId, "DriveControllerActive", 1), list,
                      count, tran);
 }
 
 MmStatus MMDriveControllerDB::getListOfAliveByDriveId(int driveId, MMDriveController_t*& list, int& count,
                                                       DBtran* tran) {
-    return listWhere(MMFormatSized(kAliveByDrive, driveId, 0, 1, 1, 1, 1, 1), list, count, tran);
+    return listWhere(MMDBsprintfSized(kAliveByDrive, driveId, 0, 1, 1, 1, 1, 1), list, count, tran);
 }
 
 MmStatus MMDriveControllerDB::getListOfAliveByDriveIdIgnoreSoftState(int driveId, MMDriveController_t*& list,
                                                                      int& count, DBtran* tran) {
-    return listWhere(MMFormatSized(kAliveByDriveIgnoreSoftState, driveId, 0, 1, 1, 1, 1), list, count, tran);
+    return listWhere(MMDBsprintfSized(kAliveByDriveIgnoreSoftState, driveId, 0, 1, 1, 1, 1), list, count, tran);
 }
 
 // ---- Changes --------------------------------------------------------------------------------------
@@ -172,13 +172,13 @@ MmStatus MMDriveControllerDB::addController(int hostId, const char* name, DrvCon
 }
 
 MmStatus MMDriveControllerDB::removeController(int controllerId, DBtran* tran) {
-    std::string where = MMFormatSized("DriveControllerId = %d", controllerId);
+    std::string where = MMDBsprintfSized("DriveControllerId = %d", controllerId);
     return deleteForQuery<MMDriveController>(where.data(), tran);
 }
 
 MmStatus MMDriveControllerDB::updateHostIdForDrivePool(int drivePoolId, int hostId, DBtran* tran) {
-    std::string where = MMFormatSized("DrivePoolId = %d", drivePoolId);
-    std::string set = MMFormatSized("%s = %d", "ClientId", hostId);
+    std::string where = MMDBsprintfSized("DrivePoolId = %d", drivePoolId);
+    std::string set = MMDBsprintfSized("%s = %d", "ClientId", hostId);
     int dbCode = 0;
     return executeUpdateQuery(where.data(), set.data(), dbCode, tran);
 }
@@ -190,8 +190,8 @@ MmStatus MMDriveControllerDB::updateText(int controllerId, const char* column, c
         return -1;
     }
     if (checkString(text, allowed) != 0) return -1;
-    std::string where = MMFormatSized("%s = %d", "DriveControllerId", controllerId);
-    std::string set = MMFormatSized("%s = '%s'", column, text);
+    std::string where = MMDBsprintfSized("%s = %d", "DriveControllerId", controllerId);
+    std::string set = MMDBsprintfSized("%s = '%s'", column, text);
     int dbCode = 0;
     return executeUpdateQuery(where.data(), set.data(), dbCode, tran);
 }
@@ -209,8 +209,8 @@ MmStatus MMDriveControllerDB::setDriveId(int controllerId, int driveId, DBtran* 
         setError(MM_STATUS_INVALID_ARGUMENT);
         return -1;
     }
-    std::string where = MMFormatSized("%s = %d", "DriveControllerId", controllerId);
-    std::string set = MMFormatSized("DriveId = %d", driveId);
+    std::string where = MMDBsprintfSized("%s = %d", "DriveControllerId", controllerId);
+    std::string set = MMDBsprintfSized("DriveId = %d", driveId);
     int dbCode = 0;
     return executeUpdateQuery(where.data(), set.data(), dbCode, tran);
 }
@@ -222,7 +222,7 @@ MmStatus MMDriveControllerDB::deleteByDrvPoolId(int drivePoolId, DBtran* tran) {
         setError(MM_STATUS_INVALID_ARGUMENT);
         return -1;
     }
-    std::string where = MMFormatSized(kPoolPathsWithOtherPaths, drivePoolId, drivePoolId);
+    std::string where = MMDBsprintfSized(kPoolPathsWithOtherPaths, drivePoolId, drivePoolId);
     return deleteForQuery<MMDriveController>(where.data(), tran);
 }
 
@@ -230,7 +230,7 @@ MmStatus MMDriveControllerDB::checkDrivePoolForRequiredControllers(int drivePool
                                                                    DBtran* tran) {
     MMDriveController_t* list = nullptr;
     int count = 0;
-    if (listWhere(MMFormatSized(kPoolPathsWithoutOtherPaths, drivePoolId, drivePoolId), list, count, tran) != 0)
+    if (listWhere(MMDBsprintfSized(kPoolPathsWithoutOtherPaths, drivePoolId, drivePoolId), list, count, tran) != 0)
         return -1;
     required = count > 0;
     if (required) driveId = list[0].DriveId;

@@ -62,7 +62,7 @@ MmStatus MMDriveDB::getInfo(int driveId, MMDrive_t& row, DBtran* tran) {
 }
 
 MmStatus MMDriveDB::getInfo(int elementAddress, int libraryId, MMDrive_t& row, DBtran* tran) {
-    return readWhere(MMFormatSized("DriveNumber = (select (%d - BaseAddress + 1) from MMLibrary where LibraryId = %d) "
+    return readWhere(MMDBsprintfSized("DriveNumber = (select (%d - BaseAddress + 1) from MMLibrary where LibraryId = %d) "
                                    "And MasterPoolId IN (select MP.MasterPoolId from MMMasterPool as MP where "
                                    "MP.LibraryId = %d)",
                                    elementAddress, libraryId, libraryId),
@@ -70,7 +70,7 @@ MmStatus MMDriveDB::getInfo(int elementAddress, int libraryId, MMDrive_t& row, D
 }
 
 MmStatus MMDriveDB::getInfo(const char* serialNumber, int libraryId, MMDrive_t& row, DBtran* tran) {
-    return readWhere(MMFormatSized("SerialNumber = '%s' And MasterPoolId IN (select MP.MasterPoolId from MMMasterPool "
+    return readWhere(MMDBsprintfSized("SerialNumber = '%s' And MasterPoolId IN (select MP.MasterPoolId from MMMasterPool "
                                    "as MP where MP.LibraryId = %d)",
                                    serialNumber, libraryId),
                      row, tran);
@@ -81,7 +81,7 @@ MmStatus MMDriveDB::getInfo(const char* driveName, MMDrive_t& row, DBtran* tran)
         setError(MM_STATUS_NULL_ARGUMENT);
         return -1;
     }
-    return readWhere(MMFormatSized("DriveName = '%s'", driveName), row, tran);
+    return readWhere(MMDBsprintfSized("DriveName = '%s'", driveName), row, tran);
 }
 
 MmStatus MMDriveDB::getInfoByAliasName(const char* alias, MMDrive_t& row, DBtran* tran) {
@@ -89,7 +89,7 @@ MmStatus MMDriveDB::getInfoByAliasName(const char* alias, MMDrive_t& row, DBtran
         setError(MM_STATUS_NULL_ARGUMENT);
         return -1;
     }
-    return readWhere(MMFormatSized("AliasName = N'%b'", alias), row, tran);
+    return readWhere(MMDBsprintfSized("AliasName = N'%b'", alias), row, tran);
 }
 
 MmStatus MMDriveDB::getInfoByGUID(const char* guid, MMDrive_t& row, DBtran* tran) {
@@ -101,7 +101,7 @@ MmStatus MMDriveDB::getInfoByGUID(const char* guid, MMDrive_t& row, DBtran* tran
         setError(MM_STATUS_STRING_TOO_LONG);
         return -1;
     }
-    return readWhere(MMFormatSized("ExternalGUID = '%s'", guid), row, tran);
+    return readWhere(MMDBsprintfSized("ExternalGUID = '%s'", guid), row, tran);
 }
 
 MmStatus MMDriveDB::getInfoByMid(int mediaId, MMDrive_t& row, DBtran* tran) {
@@ -109,7 +109,7 @@ MmStatus MMDriveDB::getInfoByMid(int mediaId, MMDrive_t& row, DBtran* tran) {
         setError(MM_STATUS_INVALID_ARGUMENT);
         return -1;
     }
-    return readWhere(MMFormatSized("MediaId = %d", mediaId), row, tran);
+    return readWhere(MMDBsprintfSized("MediaId = %d", mediaId), row, tran);
 }
 
 MmStatus MMDriveDB::getInfoByDrvCtrlId(int driveControllerId, MMDrive_t& row, DBtran* tran) {
@@ -117,14 +117,14 @@ MmStatus MMDriveDB::getInfoByDrvCtrlId(int driveControllerId, MMDrive_t& row, DB
         setError(MM_STATUS_INVALID_ARGUMENT);
         return -1;
     }
-    return readWhere(MMFormatSized("DriveId = (select DriveId from MMDriveController as DC where "
+    return readWhere(MMDBsprintfSized("DriveId = (select DriveId from MMDriveController as DC where "
                                    "DC.DriveControllerId = %d)",
                                    driveControllerId),
                      row, tran);
 }
 
 MmStatus MMDriveDB::getInfoByVolumeAndDrivePool(int volumeId, int drivePoolId, MMDrive_t& row, DBtran* tran) {
-    return readWhere(MMFormatSized("MediaId in (select MediaId from MMVolume where VolumeId = %d) AND MasterPoolId in "
+    return readWhere(MMDBsprintfSized("MediaId in (select MediaId from MMVolume where VolumeId = %d) AND MasterPoolId in "
                                    "(select MasterPoolId from MMDrivePool where DrivePoolId = %d)",
                                    volumeId, drivePoolId),
                      row, tran);
@@ -139,40 +139,40 @@ MmStatus MMDriveDB::listWhere(std::string where, const char* order, MMDrive_t*& 
 }
 
 MmStatus MMDriveDB::getListOnDriveAgent(int hostClientId, MMDrive_t*& list, int& count, DBtran* tran) {
-    return listWhere(MMFormatSized("MasterPoolId IN (select DP.MasterPoolId from MMDrivePool as DP where "
+    return listWhere(MMDBsprintfSized("MasterPoolId IN (select DP.MasterPoolId from MMDrivePool as DP where "
                                    "DP.ClientId = %d)",
                                    hostClientId),
                      nullptr, list, count, tran);
 }
 
 MmStatus MMDriveDB::getListOnAllDriveAgents(MMDrive_t*& list, int& count, DBtran* tran) {
-    return listWhere(MMFormatSized("DriveTypeId != %d and MasterPoolId in (select DP.MasterPoolId from MMDrivePool as "
+    return listWhere(MMDBsprintfSized("DriveTypeId != %d and MasterPoolId in (select DP.MasterPoolId from MMDrivePool as "
                                    "DP where DP.ClientId > 1)",
                                    kMagneticDriveTypeId),
                      nullptr, list, count, tran);
 }
 
 MmStatus MMDriveDB::getOccupiedDriveList(int libraryId, MMDrive_t*& list, int& count, DBtran* tran) {
-    return listWhere(MMFormatSized("MasterPoolId in (select MasterPoolId from MMMasterPool where LibraryId = %d) AND "
+    return listWhere(MMDBsprintfSized("MasterPoolId in (select MasterPoolId from MMMasterPool where LibraryId = %d) AND "
                                    "DriveOccupied = %d AND DriveTypeId != %d",
                                    libraryId, 1, kMagneticDriveTypeId),
                      nullptr, list, count, tran);
 }
 
 MmStatus MMDriveDB::getOccupiedListWithMedia(int libraryId, MMDrive_t*& list, int& count, DBtran* tran) {
-    return listWhere(MMFormatSized("MasterPoolId in (select MasterPoolId from MMMasterPool where LibraryId = %d) AND "
+    return listWhere(MMDBsprintfSized("MasterPoolId in (select MasterPoolId from MMMasterPool where LibraryId = %d) AND "
                                    "DriveOccupied = %d AND MediaId != 0 AND DriveTypeId != %d",
                                    libraryId, 1, kMagneticDriveTypeId),
                      "MediaId", list, count, tran);
 }
 
 MmStatus MMDriveDB::getOccupiedListForMP(int masterPoolId, MMDrive_t*& list, int& count, DBtran* tran) {
-    return listWhere(MMFormatSized("MasterPoolId = %d And DriveOccupied = 1 And MediaId != 0", masterPoolId), nullptr,
+    return listWhere(MMDBsprintfSized("MasterPoolId = %d And DriveOccupied = 1 And MediaId != 0", masterPoolId), nullptr,
                      list, count, tran);
 }
 
 MmStatus MMDriveDB::getOccupiedListForDP(int drivePoolId, MMDrive_t*& list, int& count, DBtran* tran) {
-    return listWhere(MMFormatSized("DriveOccupied = 1 And MediaId != 0 AND DriveId IN (Select DriveId from "
+    return listWhere(MMDBsprintfSized("DriveOccupied = 1 And MediaId != 0 AND DriveId IN (Select DriveId from "
                                    "MMDriveController WHERE DrivePoolId = %d)",
                                    drivePoolId),
                      nullptr, list, count, tran);
@@ -180,22 +180,22 @@ MmStatus MMDriveDB::getOccupiedListForDP(int drivePoolId, MMDrive_t*& list, int&
 
 MmStatus MMDriveDB::getOccupiedListWithMediaForStandAlone(int libraryId, MMDrive_t*& list, int& count,
                                                           DBtran* tran) {
-    return listWhere(MMFormatSized("MasterPoolId in (select MasterPoolId from MMMasterPool where LibraryId = %d) AND "
+    return listWhere(MMDBsprintfSized("MasterPoolId in (select MasterPoolId from MMMasterPool where LibraryId = %d) AND "
                                    "MediaId != 0",
                                    libraryId),
                      "MediaId", list, count, tran);
 }
 
 MmStatus MMDriveDB::getList(int libraryId, MMDrive_t*& list, int& count, DBtran* tran) {
-    return listWhere(MMFormatSized(kInLibrary, libraryId), "DriveNumber", list, count, tran);
+    return listWhere(MMDBsprintfSized(kInLibrary, libraryId), "DriveNumber", list, count, tran);
 }
 
 MmStatus MMDriveDB::getListInMasterPool(int masterPoolId, MMDrive_t*& list, int& count, DBtran* tran) {
-    return listWhere(MMFormatSized("MasterPoolId = %d", masterPoolId), "DriveNumber", list, count, tran);
+    return listWhere(MMDBsprintfSized("MasterPoolId = %d", masterPoolId), "DriveNumber", list, count, tran);
 }
 
 MmStatus MMDriveDB::getNonReservedListForDP(int drivePoolId, MMDrive_t*& list, int& count, DBtran* tran) {
-    return listWhere(MMFormatSized("DriveEnabled = 1 And DriveBroken = 0 AND DriveId NOT IN (Select DriveId from "
+    return listWhere(MMDBsprintfSized("DriveEnabled = 1 And DriveBroken = 0 AND DriveId NOT IN (Select DriveId from "
                                    "MMResource) AND DriveId IN (Select DriveId from MMDriveController WHERE "
                                    "DrivePoolId = %d)",
                                    drivePoolId),
@@ -203,7 +203,7 @@ MmStatus MMDriveDB::getNonReservedListForDP(int drivePoolId, MMDrive_t*& list, i
 }
 
 MmStatus MMDriveDB::getListByRequestId(int requestId, MMDrive_t*& list, int& count, DBtran* tran) {
-    return listWhere(MMFormatSized("RequestId = %d", requestId), nullptr, list, count, tran);
+    return listWhere(MMDBsprintfSized("RequestId = %d", requestId), nullptr, list, count, tran);
 }
 
 // ---- Counts -----------------------------------------------------------------------------------------
@@ -215,14 +215,14 @@ MmStatus MMDriveDB::countWhere(std::string where, int& count, DBtran* tran) {
 }
 
 MmStatus MMDriveDB::getTotalDrives(int libraryId, int& count, DBtran* tran) {
-    return countWhere(MMFormatSized("MasterPoolId IN (select MasterPoolId from MMMasterPool as MP where "
+    return countWhere(MMDBsprintfSized("MasterPoolId IN (select MasterPoolId from MMMasterPool as MP where "
                                     "MP.LibraryId = %d)",
                                     libraryId),
                       count, tran);
 }
 
 MmStatus MMDriveDB::getOccupiedDrives(int libraryId, int& count, DBtran* tran) {
-    return countWhere(MMFormatSized("MasterPoolId in (select MasterPoolId from MMMasterPool where LibraryId = %d) AND "
+    return countWhere(MMDBsprintfSized("MasterPoolId in (select MasterPoolId from MMMasterPool where LibraryId = %d) AND "
                                     "DriveOccupied = %d",
                                     libraryId, 1),
                       count, tran);

@@ -35,7 +35,7 @@ MmStatus MMDriveDB::requireText(const char* text, int allowed) {
 
 MmStatus MMDriveDB::renameDrive(int driveId, const char* alias, DBtran* tran) {
     if (requireText(alias, 4096) != 0) return -1;
-    return updateDrive(driveId, MMFormatSized("%s = N'%b'", "AliasName", alias), tran);
+    return updateDrive(driveId, MMDBsprintfSized("%s = N'%b'", "AliasName", alias), tran);
 }
 
 MmStatus MMDriveDB::setAliasName(int driveId, const char* alias, DBtran* tran) {
@@ -44,56 +44,56 @@ MmStatus MMDriveDB::setAliasName(int driveId, const char* alias, DBtran* tran) {
         setError(MM_STATUS_NULL_ARGUMENT);
         return -1;
     }
-    return updateDrive(driveId, MMFormatSized("%s = N'%b'", "AliasName", alias), tran);
+    return updateDrive(driveId, MMDBsprintfSized("%s = N'%b'", "AliasName", alias), tran);
 }
 
 MmStatus MMDriveDB::setFirmwareRevision(int driveId, const char* revision, DBtran* tran) {
     if (requireText(revision, 32) != 0) return -1;
-    return updateDrive(driveId, MMFormatSized("%s = '%s'", "FirmwareRevision", revision), tran);
+    return updateDrive(driveId, MMDBsprintfSized("%s = '%s'", "FirmwareRevision", revision), tran);
 }
 
 MmStatus MMDriveDB::setSerialNumber(int driveId, const char* serial, DBtran* tran) {
     if (checkTextArgument(serial, 32) != 0) return -1;
-    return updateDrive(driveId, MMFormatSized("%s = '%s'", "SerialNumber", serial), tran);
+    return updateDrive(driveId, MMDBsprintfSized("%s = '%s'", "SerialNumber", serial), tran);
 }
 
 MmStatus MMDriveDB::setWWNNumber(int driveId, const char* wwn, DBtran* tran) {
     if (checkTextArgument(wwn, 64) != 0) return -1;
-    return updateDrive(driveId, MMFormatSized("%s = '%s'", "WWNNumber", wwn), tran);
+    return updateDrive(driveId, MMDBsprintfSized("%s = '%s'", "WWNNumber", wwn), tran);
 }
 
 MmStatus MMDriveDB::setPrivateData(int driveId, const char* data, DBtran* tran) {
     if (checkTextArgument(data, 256) != 0) return -1;
-    return updateDrive(driveId, MMFormatSized("%s = '%s'", "PrivateData", data), tran);
+    return updateDrive(driveId, MMDBsprintfSized("%s = '%s'", "PrivateData", data), tran);
 }
 
 MmStatus MMDriveDB::setDriveAttribute(int driveId, int attributes, DBtran* tran) {
-    return updateDrive(driveId, MMFormatSized("%s = %d", "Attributes", attributes), tran);
+    return updateDrive(driveId, MMDBsprintfSized("%s = %d", "Attributes", attributes), tran);
 }
 
 MmStatus MMDriveDB::setDriveReadThroughputMBSec(int driveId, int mbPerSec, DBtran* tran) {
-    return updateDrive(driveId, MMFormatSized("%s = %d", "ReadThrougputMBsec", mbPerSec), tran);
+    return updateDrive(driveId, MMDBsprintfSized("%s = %d", "ReadThrougputMBsec", mbPerSec), tran);
 }
 
 MmStatus MMDriveDB::setDriveWriteThroughputMBSec(int driveId, int mbPerSec, DBtran* tran) {
-    return updateDrive(driveId, MMFormatSized("%s = %d", "WriteThrougputMBsec", mbPerSec), tran);
+    return updateDrive(driveId, MMDBsprintfSized("%s = %d", "WriteThrougputMBsec", mbPerSec), tran);
 }
 
 MmStatus MMDriveDB::setOpPhase(int driveId, DriveOpPhase phase, DBtran* tran) {
-    return updateDrive(driveId, MMFormatSized("OpPhase = %d", static_cast<int>(phase)), tran);
+    return updateDrive(driveId, MMDBsprintfSized("OpPhase = %d", static_cast<int>(phase)), tran);
 }
 
 MmStatus MMDriveDB::setRequestId(int driveId, int requestId, DBtran* tran) {
-    return updateDrive(driveId, MMFormatSized("RequestId = %d", requestId), tran);
+    return updateDrive(driveId, MMDBsprintfSized("RequestId = %d", requestId), tran);
 }
 
 MmStatus MMDriveDB::setRMStatusUpdateTime(int driveId, long long time, DBtran* tran) {
     if (time <= 0) time = static_cast<long long>(mmdb::nowSeconds());
-    return updateDrive(driveId, MMFormatSized("RMStatusUpdateTime = %lld", time), tran);
+    return updateDrive(driveId, MMDBsprintfSized("RMStatusUpdateTime = %lld", time), tran);
 }
 
 MmStatus MMDriveDB::setQWUsingDrive(int driveId, const std::string& serverName, DBtran* tran) {
-    return updateDrive(driveId, MMFormatSized("LSQWName = '%s'", serverName.c_str()), tran);
+    return updateDrive(driveId, MMDBsprintfSized("LSQWName = '%s'", serverName.c_str()), tran);
 }
 
 MmStatus MMDriveDB::updateValidationResult(int driveId, int attributeBits, int writeMBsec, int readMBsec,
@@ -108,7 +108,7 @@ MmStatus MMDriveDB::updateValidationResult(int driveId, int attributeBits, int w
 
 MmStatus MMDriveDB::updateDriveInfo(MMDrive_t& row, DBtran* tran) {
     return updateDrive(row.DriveId,
-                       MMFormatSized("DriveName = '%s', AliasName = N'%b', DriveVendor = '%s', DriveModel = '%s', "
+                       MMDBsprintfSized("DriveName = '%s', AliasName = N'%b', DriveVendor = '%s', DriveModel = '%s', "
                                      "FirmwareRevision = '%s', SerialNumber = '%s', WWNNumber = '%s', DriveTypeId = "
                                      "%d, DriveNumber = %d, ExternalGUID = '%s', PrivateData = '%s'",
                                      row.DriveName, row.AliasName, row.DriveVendor, row.DriveModel,
