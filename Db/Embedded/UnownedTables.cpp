@@ -4,6 +4,9 @@ namespace mmdb::embedded {
 
 std::span<const UnownedTable> unownedTables() {
     static const UnownedTable tables[] = {
+        // Which archive file each chunk holds data of.
+        {"archChunkMapping",
+         "CREATE TABLE IF NOT EXISTS archChunkMapping (archChunkId INTEGER NOT NULL, archFileId INTEGER NOT NULL)"},
         {"APP_ClientProp",
          "CREATE TABLE IF NOT EXISTS APP_ClientProp (componentNameId INTEGER NOT NULL, attrName TEXT COLLATE MMTEXT, "
          "attrVal TEXT COLLATE MMTEXT, modified INTEGER NOT NULL DEFAULT 0)"},
@@ -17,6 +20,10 @@ std::span<const UnownedTable> unownedTables() {
         // The media group of every volume.
         {"MMS2VolumeToMediaGroup",
          "CREATE VIEW IF NOT EXISTS MMS2VolumeToMediaGroup AS SELECT VolumeId, MediaGroupId FROM MMVolume"},
+        // Calls of AppNotifyMountPathChangesToClient, one row each.
+        {"AppMountPathChangeNotice",
+         "CREATE TABLE IF NOT EXISTS AppMountPathChangeNotice (id INTEGER PRIMARY KEY, mountPathId INTEGER NOT NULL, "
+         "flag INTEGER NOT NULL)"},
         {"JMAdminJobStatsTable",
          "CREATE TABLE IF NOT EXISTS JMAdminJobStatsTable (JobId INTEGER NOT NULL, Status INTEGER NOT NULL, "
          "opType INTEGER NOT NULL)"},

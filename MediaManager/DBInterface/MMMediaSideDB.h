@@ -77,7 +77,49 @@ public:
     MmStatus setFreeBytesMB(int mediaSideId, long long freeMB, DBtran* tran);  // own; negative -> 0
     MmStatus resetSoftAndHardErrors(int mediaSideId, DBtran* tran);           // own
 
+    // ---- Counters (transaction required unless said otherwise) ---------------------------------
+    // Adds restores or backups; unless the medium's usage thresholds are off, feeds the library
+    // history and, when restores + backups + count exceed the type's durability threshold (1 or
+    // more), raises alert 2002/2012 and minor event 0x2000005E. A failed read before the test
+    // does not fail the update.
+    MmStatus updateRestores(int mediaSideId, int count, DBtran* tran);
+    MmStatus updateBackups(int mediaSideId, int count, DBtran* tran);
+    // Adds soft or hard errors; past the type's threshold: alert and event (when the medium can be
+    // read), the medium Bad (reason 6) and the side's failure reason, before the count.
+    MmStatus updateSoftErrors(int mediaSideId, int count, DBtran* tran);
+    MmStatus updateHardErrors(int mediaSideId, int count, DBtran* tran);
+    // Passes the change on to the medium first (MMMediaDB operation of the same name). updateReuses
+    // needs no transaction.
+    MmStatus updateReuses(int mediaSideId, int count, DBtran* tran);
+    MmStatus updateLastRestoreTime(int mediaSideId, long time, DBtran* tran);
+    MmStatus updateLastBackupTime(int mediaSideId, long time, DBtran* tran);
+
+    // ---- Space (MB) -----------------------------------------------------------------------------
+    // The new values are computed in the statement from the stored ones, so concurrent updates
+    // all count: logical = max(0, max(0, logical) + delta); physical likewise; free = max(0,
+    // free - physical delta). updateLogicalBytesMB reads the side before it requires the
+    // transaction. flags bit 1 leaves the free space alone.
+    MmStatus updateLogicalBytesMB(int mediaSideId, int deltaMB, DBtran* tran);
+    MmStatus updatePhysicalBytesMB(int mediaSideId, int deltaMB, DBtran* tran);
+    MmStatus updateLogicalPhysicalBytesMB(int mediaSideId, int logicalDeltaMB, int physicalDeltaMB, DBtran* tran,
+                                          int flags);
+    // Own transaction: free = total, logical and physical 0.
+    MmStatus resetSpace(int mediaSideId, DBtran* tran);
+
+    // ---- Creating and deleting ------------------------------------------------------------------
+    // Transaction required. Adds the side and, unless the format has none (10001), its first
+    // volume in the format.
+    MmStatus createSide(MMMediaSide_t& side, int recordingFormatId, const char* externalGUID, int& mediaSideId,
+                        DBtran* tran);
+    // Transaction required. Deletes every volume of every side of the medium, then the sides. A
+    // medium without sides answers 0.
+    MmStatus deleteSides(int mediaId, DBtran* tran);
+
 private:
+    MmStatus updateUsage(int mediaSideId, int count, bool restores, DBtran* tran);
+    MmStatus updateErrors(int mediaSideId, int count, bool hard, DBtran* tran);
+    MmStatus passToMedium(int mediaSideId, DBtran* tran, const char* set,
+                          MmStatus (*toMedium)(MMMediaDB&, int mediaId, DBtran* tran, long value), long value);
     MmStatus listBy(char* where, MMMediaSide_t*& list, int& count, DBtran* tran);
     // One update keyed by the side ("MediaSideId = n").
     MmStatus updateSide(int mediaSideId, const char* set, DBtran* tran);

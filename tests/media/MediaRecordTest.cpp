@@ -123,6 +123,7 @@ TEST_F(MediaRecord, ListsOfRecordsAreFreedAndNulled) {
     int count = 0;
     ASSERT_EQ(media.getList(1, list, count, nullptr), 0);
     ASSERT_EQ(count, 2);
+    delete[] list[0].Descript;
     list[0].Descript = rowmodel::duplicateText("owned");  // freed by DeleteList (ASan)
     media.DeleteList(list, __FILE__, __LINE__);
     EXPECT_EQ(list, nullptr);
