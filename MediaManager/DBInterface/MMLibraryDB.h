@@ -21,6 +21,8 @@ public:
     // The row with this id: 0 with the row; -1 with 261 (database code 100 when none) and the
     // row untouched. Without a transaction the read runs at isolation type 4.
     MmStatus getInfo(int libraryId, MMLibrary_t& row, DBtran* tran);
+    // The library of a mount path; -1 with 261 when there is none.
+    MmStatus getInfoByMountPathId(int mountPathId, MMLibrary_t& row, DBtran* tran);
 
     // The first row matching the WHERE text, on a binding of the caller's transaction; 261 when
     // none matches or the read fails.

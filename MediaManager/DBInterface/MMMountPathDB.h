@@ -202,6 +202,32 @@ public:
     // in the caller's transaction or one of its own. Id 0 does nothing.
     MmStatus deleteMountPath(int mountPathId, DBtran* tran);
 
+    // ---- States and settings -------------------------------------------------------------------
+    // Each of the four writes only when the path is not in the target state already (then 0,
+    // nothing written, nothing posted). setEnabled and setOnline post the online event
+    // (0x2000004C) best effort: a failed look-up for it leaves its status here and still answers 0.
+    MmStatus setEnabled(int mountPathId, DBtran* tran);
+    // IsEnabled 0 and OffLineTimeStamp now, together, in the caller's transaction or one of its own.
+    MmStatus setDisabled(int mountPathId, DBtran* tran);
+    // IsOffline 0, OfflineReason 0 and the event id of reason 0; OffLineTimeStamp is kept.
+    MmStatus setOnline(int mountPathId, DBtran* tran);
+    // IsOffline 1, the reason with its event id, and OffLineTimeStamp now, together. A path that
+    // is offline already keeps its reason and time.
+    MmStatus setOffline(int mountPathId, MountPathOfflineReason reason, DBtran* tran);
+    // Posts the online event (0x2000004C) for the row: library and media ids, the display name
+    // and the library's alias. Every other message id does nothing.
+    void postInfoEvent(const MMMountPath_t& mountPath, int messageId, DBtran* tran);
+    // OffLineTimeStamp = now, in seconds since 1970 (64 bits).
+    MmStatus setOffLineTimeStamp(int mountPathId, DBtran* tran);
+    // Replaces Attribute whole.
+    MmStatus setAttribute(int mountPathId, int attribute, DBtran* tran);
+    MmStatus setMountPathType(int mountPathId, MountPathType type, DBtran* tran);
+    // Sets (on every linked path) or clears (only where set) the maintenance bit 16 of the paths
+    // of a storage device; the bit changes inside the statement, other bits stay as stored.
+    MmStatus setUnsetMaintenanceFlagForMountPathRefreshByDeviceId(int deviceId, bool set, DBtran* tran);
+    // Clears bit 32 inside the statement; every other bit stays as stored.
+    MmStatus disableMicroPruning(int mountPathId, DBtran* tran);
+
     // ---- Names ---------------------------------------------------------------------------------
     // The display name of a mount path, as procedure MMS2getMountPathNameGUI gives it, on the
     // caller's transaction. name is emptied first. Id 0 answers false without a database call;
