@@ -124,7 +124,7 @@ MmStatus MMDriveHistoryDB::addDriveHistory(MMDriveHistory_t& row) {
     int host = 0;
     if (findHost(row.DriveId, row, host) != 0) return -1;
     row.ClientId = host;
-    const tagTIMESTAMP_STRUCT now = baseUtcNowStamp();
+    const tagTIMESTAMP_STRUCT now = utcStampNow();
     row.TimeStart = now;
     row.Modified = now;
     if (checkValues(row) != 0) return -1;

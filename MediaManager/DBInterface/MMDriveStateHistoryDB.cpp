@@ -32,7 +32,7 @@ MmStatus MMDriveStateHistoryDB::updateStateForHost(int hostId, MMDriveStateHisto
         return -1;
     }
     row.ClientId = client.id;
-    row.StateChangeTime = baseUtcNowStamp();
+    row.StateChangeTime = utcStampNow();
     return addDriveStateHistory(row);
 }
 
@@ -45,7 +45,7 @@ MmStatus MMDriveStateHistoryDB::updateStateForAllDriveControllers(int driveId, i
 }
 
 MmStatus MMDriveStateHistoryDB::updateState(MMDriveStateHistory_t& row) {
-    row.StateChangeTime = baseUtcNowStamp();
+    row.StateChangeTime = utcStampNow();
     row.ClientId = 0;
     return addDriveStateHistory(row);
 }

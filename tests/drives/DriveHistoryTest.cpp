@@ -280,7 +280,7 @@ protected:
         MMDriveStateHistory_t row;
         states.setValues(row, driveId, state, static_cast<DriveOfflineReasons>(reason));
         row.ClientId = clientId;
-        row.StateChangeTime = helper.baseUtcNowStamp();
+        row.StateChangeTime = helper.utcStampNow();
         return states.addDriveStateHistory(row);
     }
 
