@@ -3,7 +3,7 @@
 // Drives: one row of table MMDrive per drive of a library (disk libraries have drive rows too,
 // of drive type 10001). This header declares the whole class; its sources are split by area
 // (MMDriveDB.cpp: object, checks, look-ups, lists and counts; MMDriveDBSetters.cpp: the setters
-// of single columns and the description).
+// of single columns and the description; MMDriveDBVolumes.cpp: volumes in drives).
 //
 //   MMDriveDB drives(log);
 //   MMDrive_t drive;
@@ -93,6 +93,11 @@ public:
     void isDriveOnline(const MMDrive_t& row, bool& online);
     // Reads the drive first; -1 (261) leaves the flag untouched.
     MmStatus isDriveOnline(int driveId, bool& online, DBtran* tran);
+
+    // ---- Volumes in drives ---------------------------------------------------------------------------
+    // The drives that hold oldVolumeId get newVolumeId, file marker -1 with cache type 0 and a
+    // last use of now. No drive holding it is success; failure 289.
+    MmStatus replaceVolumeIdInDrive(int oldVolumeId, int newVolumeId, DBtran* tran);
 
     // ---- Setters of single columns (an update matching no drive succeeds; failure: 289) ----------
     // AliasName only; null: 109, empty: 111, over 4,096 characters: 112.
