@@ -78,7 +78,6 @@ public:
 
     void baseSetDBTime(tagTIMESTAMP_STRUCT& stamp, tm& time);
     void baseSetDBSysTime(tagTIMESTAMP_STRUCT& stamp, _SYSTEMTIME& time);
-
     // The current UTC time to the second (fraction 0), as the history tables stamp their rows.
     tagTIMESTAMP_STRUCT utcStampNow();
     // The time stamp text of now minus days (UTC), for "column < '<text>'" age conditions of the
@@ -160,6 +159,12 @@ public:
 
     template <class Record>
     void BaseDeleteList(Record*& list, const char* source, int line);
+
+    // Runs body(DBtran*) in the caller's transaction, or without one in a transaction of its own:
+    // committed when body answers 0, rolled back when it fails or the commit fails. A start that
+    // fails answers -1 with 290 and runs nothing; a failed commit -1 with 254.
+    template <class Body>
+    MmStatus runInTransaction(DBtran* tran, Body&& body);
 
 protected:
     // Keeps the caller's logger and the class's context name (at most 63 characters).

@@ -10,6 +10,7 @@
 
 #include "MediaManager/DBInterface/MMBaseDB.h"
 #include "Platform/DB/DBtable.h"
+#include "Platform/DB/DBtran.h"
 #include "Platform/DB/ReturnCodes.h"
 
 template <class Record, class Binding>
@@ -227,4 +228,17 @@ MmStatus MMBaseDB::insertRow(Record& row, DBtran* tran, int* returnCode) {
     const MmStatus answer = baseRowInsert(selector, row, code, tran);
     if (returnCode) *returnCode = code;
     return answer;
+}
+
+template <class Body>
+MmStatus MMBaseDB::runInTransaction(DBtran* tran, Body&& body) {
+    if (tran != nullptr) return body(tran);
+    DBtran own(false);
+    int returnCode = 0;
+    if (startTransaction(&own, returnCode) != 0) return -1;
+    if (body(&own) != 0 || commitTransaction(&own, returnCode) != 0) {
+        rollbackTransaction(&own);
+        return -1;
+    }
+    return 0;
 }

@@ -1,6 +1,7 @@
 #include "MediaManager/DBInterface/MMDeviceControllerDB.h"
 
 #include "Db/Proc/MMS2GetListDeviceControllerByHostAndDeviceId.h"
+#include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "Platform/DB/DBtable.h"
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/Util/SafeString.h"
@@ -47,4 +48,18 @@ MmStatus MMDeviceControllerDB::getInfoByHstAndDeviceId(int hostClientId, int dev
     setErrorCode(MM_STATUS_ROW_NOT_FOUND);
     setErrorFlag(true);
     return -1;
+}
+
+MmStatus MMDeviceControllerDB::getMountedAndScsiReservedForDevice(int deviceId, MMDeviceController_t& row,
+                                                                  DBtran* tran) {
+    char where[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1,
+                      "DeviceId = %d AND VolumeScsiReserved = 1 AND DeviceAccessible = 1 AND DeviceMounted = %d",
+                      deviceId, 2);
+    int returnCode = 0;
+    return getRowForQuery(where, row, returnCode, tran);
+}
+
+MmStatus MMDeviceControllerDB::getRowForQuery(char* where, MMDeviceController_t& row, int& returnCode, DBtran* tran) {
+    return rowForQuery<MMDeviceController>(where, row, tran, &returnCode);
 }

@@ -25,4 +25,11 @@ public:
     // (error flag and text untouched), -1 with 261 (flag set, no text) when the call fails. The
     // row is untouched on failure.
     MmStatus getInfoByHstAndDeviceId(int hostClientId, int deviceId, MMDeviceController_t& row, DBtran* tran);
+
+    // The accessible controller that has the device mounted (DeviceMounted 2) and holds its SCSI
+    // reservation: 0 with the row; -1 with 261 when there is none or the read fails.
+    MmStatus getMountedAndScsiReservedForDevice(int deviceId, MMDeviceController_t& row, DBtran* tran);
+
+    // One-row read; returnCode receives the table layer's code (100 when no row matched).
+    MmStatus getRowForQuery(char* where, MMDeviceController_t& row, int& returnCode, DBtran* tran);
 };

@@ -12,13 +12,3 @@ MmStatus MMDriveDB::replaceVolumeIdInDrive(int oldVolumeId, int newVolumeId, DBt
                       static_cast<int>(mmdb::nowSeconds()));
     return updateForQuery<MMDrive>(where, set, tran);
 }
-
-MmStatus MMDriveDB::getInfoByMid(int mediaId, MMDrive_t& row, DBtran* tran) {
-    if (mediaId == 0) {
-        setError(MM_STATUS_INVALID_ARGUMENT);
-        return -1;
-    }
-    char where[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "MediaId = %d", mediaId);
-    return getRowForQuery(where, row, tran);
-}

@@ -24,4 +24,13 @@ public:
     // The first row matching the WHERE text, on a binding of the caller's transaction; 261 when
     // none matches or the read fails.
     MmStatus getRowForQuery(char* where, MMDrivePool_t& row, DBtran* tran);
+
+    // The drive pools of the master pool, in DrivePoolId order (null and 0 when none); failures
+    // 283, 262, 105, 259 leave no list and count 0. The caller frees the list with DeleteList.
+    MmStatus getListByMasterPoolId(int masterPoolId, MMDrivePool_t*& list, int& count, DBtran* tran);
+
+    // A null order keeps DrivePoolId order; file and line name the caller in the allocation log.
+    MmStatus GetListForQuery(char* where, char* orderBy, MMDrivePool_t*& list, int& count, DBtran* tran,
+                             const char* file, int line);
+    void DeleteList(MMDrivePool_t*& list, const char* file, int line);
 };

@@ -57,3 +57,9 @@ MmStatus MMResourceDB::isVolumeReserved(int volumeId, bool& held, DBtran*) {
     DeleteList(list, __FILE__, __LINE__);
     return 0;
 }
+
+MmStatus MMResourceDB::getListByDriveId(int driveId, MMResource_t*& list, int& count, DBtran* tran) {
+    char where[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "DriveId = %d", driveId);
+    return GetListForQuery(where, nullptr, list, count, tran, __FILE__, __LINE__);
+}

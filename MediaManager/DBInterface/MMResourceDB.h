@@ -24,6 +24,10 @@ public:
                              const char* file, int line);
     void DeleteList(MMResource_t*& list, const char* file, int line);
 
+    // The reservations of the drive, interrupted ones included, in ReservationId order (null and
+    // 0 when none); failures 283, 262, 105, 259 leave no list and count 0.
+    MmStatus getListByDriveId(int driveId, MMResource_t*& list, int& count, DBtran* tran);
+
     // The procedure's rows for the low 32 bits of the job id and seven integers, read at isolation
     // type 4; null and 0 when none. A failed fetch: 259, list null, count 0.
     MmStatus getList(long long jobId, int arg2, int arg3, int arg4, int arg5, int arg6, int arg7, int arg8,

@@ -138,6 +138,10 @@ rc::SqlText DBtable::selectText(bool countOnly) const {
     if (!m_orderBy.empty() && !countOnly) {
         text.sql += " ORDER BY ";
         appendTranslated(text, m_orderBy, m_desc);
+        // Rows that tie on the caller's order come in the order they were inserted, as the
+        // production server's scan gives them (the state histories rely on it for rows of one
+        // second).
+        text.sql += ", rowid";
     }
     if (m_top > 0) {
         text.sql += " LIMIT ";

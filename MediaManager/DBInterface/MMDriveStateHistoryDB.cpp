@@ -1,0 +1,152 @@
+#include "MediaManager/DBInterface/MMDriveStateHistoryDB.h"
+
+#include "Db/Tbl/APP_Client.h"
+#include "MediaManager/DBInterface/MMBaseDBRowOps.h"
+#include "MediaManager/DBInterface/MMDriveControllerDB.h"
+#include "MediaManager/DBInterface/MMMiscDB.h"
+#include "Platform/DB/DBtran.h"
+#include "Platform/Locks/MDLock.h"
+#include "Platform/Log/MMDebug.h"
+
+namespace {
+
+constexpr const char* kStateHistoryLock = "ZK_STATE_HISTORY_LOCK";
+constexpr unsigned long kStateHistoryLockWaitMs = 30000;
+
+}  // namespace
+
+MMDriveStateHistoryDB::MMDriveStateHistoryDB(MMDebug& logger) { initBase(logger, "MMDriveStateHistoryDB"); }
+
+MMDriveStateHistoryDB::~MMDriveStateHistoryDB() = default;
+
+MmStatus MMDriveStateHistoryDB::updateStateForDriveController(MMDriveController_t& controller,
+                                                              MMDriveStateHistory_t& row) {
+    return updateStateForHost(controller.ClientId, row);
+}
+
+MmStatus MMDriveStateHistoryDB::updateStateForHost(int hostId, MMDriveStateHistory_t& row) {
+    MMMiscDB misc(*getLogger());
+    APP_Client_t client;
+    if (misc.getClientInfo(hostId, client, nullptr) != 0) {
+        getErrCodeAndString(misc);
+        return -1;
+    }
+    row.ClientId = client.id;
+    row.StateChangeTime = utcStampNow();
+    return addDriveStateHistory(row);
+}
+
+MmStatus MMDriveStateHistoryDB::updateStateForAllDriveControllers(int driveId, int state, int reason) {
+    MMDriveStateHistory_t row;
+    row.DriveId = driveId;
+    row.State = state;
+    row.Reason = reason;
+    return updateState(row);
+}
+
+MmStatus MMDriveStateHistoryDB::updateState(MMDriveStateHistory_t& row) {
+    row.StateChangeTime = utcStampNow();
+    row.ClientId = 0;
+    return addDriveStateHistory(row);
+}
+
+MmStatus MMDriveStateHistoryDB::setValues(MMDriveStateHistory_t& row, int driveId, int state,
+                                          DriveOfflineReasons reason) {
+    row = MMDriveStateHistory_t();
+    row.DriveId = driveId;
+    row.State = state;
+    row.Reason = reason;
+    return 0;
+}
+
+MmStatus MMDriveStateHistoryDB::addDriveStateHistory(MMDriveStateHistory_t& row) {
+    if (checkValues(row) != 0) return -1;
+
+    // Lock order: the database's write lock first (an own transaction, nested in the thread's
+    // open one if any), then the named lock; so a thread inside a transaction and one holding the
+    // named lock never wait on each other. Should the write lock not be had, the statements run
+    // alone, as they would without it.
+    DBtran own(false);
+    DBtran* tran = own.startTran() == 0 ? &own : nullptr;
+
+    MDLock lock(kStateHistoryLock);
+    const bool locked = lock.set(kStateHistoryLockWaitMs);
+    if (!locked) {
+        getLogger()->Error("MMDriveStateHistoryDB::addDriveStateHistory",
+                           "Failed to get lock [%s] within %lu ms (%s); adding the state history row anyway.",
+                           kStateHistoryLock, kStateHistoryLockWaitMs, lock.lastError().c_str());
+    }
+
+    bool present = false;
+    MmStatus answer = newestStateMatches(row, present, tran);
+    if (answer == 0) answer = insertUnlessPresent(row, present, tran);
+    if (tran != nullptr) {
+        int returnCode = 0;
+        if (answer == 0) answer = commitTransaction(tran, returnCode);
+        if (answer != 0) rollbackTransaction(tran);
+    }
+    if (locked) lock.unset();
+    return answer;
+}
+
+MmStatus MMDriveStateHistoryDB::isRowPresent(const MMDriveStateHistory_t& row, bool& present) {
+    return newestStateMatches(row, present, nullptr);
+}
+
+MmStatus MMDriveStateHistoryDB::newestStateMatches(const MMDriveStateHistory_t& row, bool& present, DBtran* tran) {
+    present = false;
+    char where[4096];
+    char order[] = "StateChangeTime DESC";
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "DriveId = %d AND ClientId = %d", row.DriveId,
+                      row.ClientId);
+    MMDriveStateHistory_t* list = nullptr;
+    int count = 0;
+    if (GetListForQuery(where, order, list, count, tran, __FILE__, __LINE__) != 0) return -1;
+    if (count > 0) {
+        // The newest row: the latest time and, among rows of that second (which come in the order
+        // they were inserted), the last one.
+        auto sameTime = [](const DB_DATETIME& a, const DB_DATETIME& b) {
+            return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+                   a.minute == b.minute && a.second == b.second && a.fraction == b.fraction;
+        };
+        int newest = 0;
+        while (newest + 1 < count && sameTime(list[newest + 1].StateChangeTime, list[0].StateChangeTime)) ++newest;
+        present = list[newest].State == row.State;
+    }
+    DeleteList(list, __FILE__, __LINE__);
+    return 0;
+}
+
+MmStatus MMDriveStateHistoryDB::updateDailyDriveInfo(MMDriveStateHistory_t& row, bool present) {
+    return insertUnlessPresent(row, present, nullptr);
+}
+
+MmStatus MMDriveStateHistoryDB::insertUnlessPresent(MMDriveStateHistory_t& row, bool present, DBtran* tran) {
+    if (present) return 0;
+    return insertRow<MMDriveStateHistory>(row, tran);
+}
+
+MmStatus MMDriveStateHistoryDB::checkValues(const MMDriveStateHistory_t& row) {
+    if (row.DriveId >= 0 && row.ClientId >= 0 && row.State >= 0 && row.Reason >= 0) return 0;
+    setErrorCode(MM_STATUS_INVALID_ARGUMENT);
+    setErrorFlag(true);
+    return -1;
+}
+
+void MMDriveStateHistoryDB::setWhereQuery(char* buffer, int size, const MMDriveStateHistory_t& row) {
+    const DB_DATETIME& t = row.StateChangeTime;
+    MMCallMMDBsprintf(__FILE__, __LINE__, buffer, static_cast<unsigned long>(size - 1),
+                      "DriveId = %d AND ClientId = %d AND State = %d AND StateChangeTime = '%d/%d/%d  %d:%d:%d.%d'",
+                      row.DriveId, row.ClientId, row.State, static_cast<int>(t.year), static_cast<int>(t.month),
+                      static_cast<int>(t.day), static_cast<int>(t.hour), static_cast<int>(t.minute),
+                      static_cast<int>(t.second), static_cast<int>(t.fraction));
+}
+
+MmStatus MMDriveStateHistoryDB::GetListForQuery(char* where, char* orderBy, MMDriveStateHistory_t*& list, int& count,
+                                                DBtran* tran, const char* file, int line) {
+    return listForQuery<MMDriveStateHistory>(where, orderBy, list, count, tran, file, line);
+}
+
+void MMDriveStateHistoryDB::DeleteList(MMDriveStateHistory_t*& list, const char* file, int line) {
+    BaseDeleteList(list, file, line);
+}
