@@ -140,6 +140,13 @@ public:
     template <class Record>
     void BaseDeleteList(Record*& list, const char* source, int line);
 
+    // Runs steps(tran) on the caller's transaction; with none, on a transaction of its own that
+    // is committed when the steps answer 0 and rolled back when they or the commit fail (290 when
+    // it cannot start, 254 when the commit fails). A caller's transaction is never committed or
+    // rolled back here.
+    template <class Steps>
+    MmStatus inOwnTransactionIfNone(DBtran* tran, Steps steps);
+
 protected:
     // Keeps the caller's logger and the class's context name (at most 63 characters).
     void initBase(MMDebug& logger, const char* contextName);

@@ -10,6 +10,7 @@
 
 #include "MediaManager/DBInterface/MMBaseDB.h"
 #include "Platform/DB/DBtable.h"
+#include "Platform/DB/DBtran.h"
 #include "Platform/DB/ReturnCodes.h"
 
 template <class Record, class Binding>
@@ -227,4 +228,21 @@ MmStatus MMBaseDB::insertRow(Record& row, DBtran* tran, int* returnCode) {
     const MmStatus answer = baseRowInsert(selector, row, code, tran);
     if (returnCode) *returnCode = code;
     return answer;
+}
+
+template <class Steps>
+MmStatus MMBaseDB::inOwnTransactionIfNone(DBtran* tran, Steps steps) {
+    if (tran != nullptr) return steps(tran);
+    DBtran own(false);
+    int returnCode = 0;
+    if (startTransaction(&own, returnCode) != 0) return -1;
+    if (steps(&own) != 0) {
+        rollbackTransaction(&own);
+        return -1;
+    }
+    if (commitTransaction(&own, returnCode) != 0) {
+        rollbackTransaction(&own);
+        return -1;
+    }
+    return 0;
 }

@@ -133,6 +133,9 @@ rc::SqlText DBtable::selectText(bool countOnly) const {
     if (!m_orderBy.empty() && !countOnly) {
         text.sql += " ORDER BY ";
         appendTranslated(text, m_orderBy);
+        if (m_lastInsertedFirst) text.sql += ", rowid DESC";
+    } else if (m_lastInsertedFirst && !countOnly) {
+        text.sql += " ORDER BY rowid DESC";
     }
     if (m_top > 0) {
         text.sql += " LIMIT ";
