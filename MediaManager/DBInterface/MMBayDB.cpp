@@ -44,10 +44,8 @@ MmStatus MMBayDB::getBayStatus(int libraryId, const char* bayName, bool& exists,
     if (refuseNullName(bayName)) return -1;
     char where[4096];
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, kByLibraryAndName, libraryId, bayName);
-    MMBay binding(tran);
     int count = 0;
-    int returnCode = 0;
-    if (baseGetRowsInTable(binding, where, count, returnCode) != 0) return -1;
+    if (countForQuery<MMBay>(where, count, tran) != 0) return -1;
     exists = count != 0;
     return 0;
 }

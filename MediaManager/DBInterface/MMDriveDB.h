@@ -24,4 +24,9 @@ public:
     // The first row matching the WHERE text, on a binding of the caller's transaction; 261 when
     // none matches or the read fails.
     MmStatus getRowForQuery(char* where, MMDrive_t& row, DBtran* tran);
+
+    // Drives of the library's master pools, and those of them occupied: 0 with the count, or -1
+    // with 262 and the count untouched.
+    MmStatus getTotalDrives(int libraryId, int& count, DBtran* tran);
+    MmStatus getOccupiedDrives(int libraryId, int& count, DBtran* tran);
 };

@@ -63,12 +63,7 @@ template <class... Args>
 MmStatus MMSlotDB::countOf(DBtran* tran, int& count, const char* format, Args... args) {
     char where[4096];
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, format, args...);
-    MMSlot binding(tran);
-    int returnCode = 0;
-    int counted = 0;
-    if (baseGetRowsInTable(binding, where, counted, returnCode) != 0) return -1;
-    count = counted;
-    return 0;
+    return countForQuery<MMSlot>(where, count, tran);
 }
 
 template <class... Args>

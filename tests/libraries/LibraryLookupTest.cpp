@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Db/Tbl/MMHost.h"
+#include "Db/Tbl/MMMedia.h"
 #include "Db/Tbl/MMMediaGroup.h"
 #include "Db/Tbl/MMMountPath.h"
 #include "Db/Tbl/MMMountPathToStorageDevice.h"
@@ -48,11 +49,14 @@ protected:
         mediaGroup = put<MMMediaGroup>(group, &MMMediaGroup_t::MediaGroupId);
         MMMediaGroup_t loose;
         groupWithoutPool = put<MMMediaGroup>(loose, &MMMediaGroup_t::MediaGroupId);
+        MMMedia_t media;
+        media.LibraryId = id;
+        mediaId = put<MMMedia>(media, &MMMedia_t::MediaId);
     }
 
     MMLibraryDB libraries{logger};
     int other = 0, id = 0, libraryController = 0, master = 0, pool = 0, driveId = 0, spareGroup = 0,
-        reservationId = 0, mountPath = 0, slotId = 0, mediaGroup = 0, groupWithoutPool = 0;
+        reservationId = 0, mountPath = 0, slotId = 0, mediaGroup = 0, groupWithoutPool = 0, mediaId = 0;
 };
 
 TEST_F(LibraryLookup, EachKeyFindsItsLibraryAndAMissingKeyAnswers261) {
@@ -78,6 +82,7 @@ TEST_F(LibraryLookup, EachKeyFindsItsLibraryAndAMissingKeyAnswers261) {
         {"slot", [&](auto& l, auto& r, bool m) { return l.getInfoBySlot(m ? 999 : slotId, r, nullptr); }},
         {"storage device", [&](auto& l, auto& r, bool m) { return l.getInfoByDeviceId(m ? 999 : 77, r, nullptr); }},
         {"media group", [&](auto& l, auto& r, bool m) { return l.getInfoByMedGrpId(m ? 999 : mediaGroup, r, nullptr); }},
+        {"media", [&](auto& l, auto& r, bool m) { return l.getInfoByMediaId(m ? 999 : mediaId, r, nullptr); }},
     };
     for (const Case& c : cases) {
         MMLibrary_t rec;
@@ -122,6 +127,31 @@ TEST_F(LibraryLookup, AMissingMediaGroupPassesOnTheGroupReadsStatus) {
     MMLibrary_t rec;
     EXPECT_EQ(libraries.getInfoByMedGrpId(999, rec, nullptr), -1);
     EXPECT_EQ(libraries.getErrorCode(), 261);
+}
+
+TEST_F(LibraryLookup, ExtendedInformationCountsSlotsDrivesAndMedia) {
+    const int b = bay(id, "B2");
+    slot(b, {.name = "2", .occupied = 1, .zorvak = 1});
+    slot(b, {.name = "3", .occupied = 1});
+    drive(master, 0, 1);
+    drive(masterPool(other), 0, 1);
+    ExtendedLibraryInfo info;
+    ASSERT_EQ(libraries.getExtenedInfo(id, info, nullptr), 0);
+    EXPECT_EQ(info.TotalSlots, 3);
+    EXPECT_EQ(info.OccupiedSlots, 2);
+    EXPECT_EQ(info.TotalDrives, 2);
+    EXPECT_EQ(info.OccupiedDrives, 1);
+    EXPECT_EQ(info.MediaInLibrary, 3);
+    EXPECT_EQ(info.ZorvakMediaInSlots, 1);
+    EXPECT_EQ(info.DiscoveredMedia, 1);
+
+    // The first failing count stops the rest; the counts already made stay.
+    db::injectFailure("MMDrive", 1105, {.passFirst = 1});
+    ASSERT_EQ(libraries.getExtenedInfo(id, info, nullptr), -1);
+    EXPECT_EQ(libraries.getErrorCode(), MM_STATUS_GET_ROWS_FAILED);
+    EXPECT_EQ(info.TotalDrives, 2);
+    EXPECT_EQ(info.OccupiedDrives, 0);
+    EXPECT_EQ(info.DiscoveredMedia, 0);
 }
 
 TEST_F(LibraryLookup, IdZeroIsReadNotRefused) {
