@@ -7,6 +7,10 @@ IDXSIDBStoreDB::IDXSIDBStoreDB(MMDebug& logger) { initBase(logger, "IdxSIDBStore
 
 IDXSIDBStoreDB::~IDXSIDBStoreDB() = default;
 
+MmStatus IDXSIDBStoreDB::getInfoByStoreIdAndTarrovinId(int storeId, int, IdxSIDBStore_t& row, DBtran* tran) {
+    return getInfo(storeId, row, tran);
+}
+
 MmStatus IDXSIDBStoreDB::getInfo(int storeId, IdxSIDBStore_t& row, DBtran* tran) {
     char where[4096];
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "SIDBStoreId = %d", storeId);

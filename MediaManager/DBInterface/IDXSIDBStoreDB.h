@@ -17,6 +17,8 @@ public:
 
     // The store with this number: 0 with the row; -1 with 261 (database code 100 when none).
     MmStatus getInfo(int storeId, IdxSIDBStore_t& row, DBtran* tran);
+    // The same read by number alone: the installation domain takes no part in it.
+    MmStatus getInfoByStoreIdAndTarrovinId(int storeId, int tarrovinId, IdxSIDBStore_t& row, DBtran* tran);
 
     // Adds a store of the own installation (domain 2), created now and not sealed; the row
     // receives the store's number. 264 for an existing key, 288 for another failure.

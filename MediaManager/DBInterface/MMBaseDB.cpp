@@ -13,6 +13,7 @@
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/Dialect.h"
 #include "Platform/DB/Format/DBsprintf.h"
+#include "Platform/DB/Format/SqlFormat.h"
 #include "Platform/Log/MMDebug.h"
 
 MMBaseDB::MMBaseDB() = default;
@@ -61,6 +62,14 @@ char* MMBaseDB::MMCallMMDBsprintf(const char* source, int line, char* buffer, un
     buffer[capacity < whole.size() ? capacity : whole.size()] = '\0';
     mmdb::db::markCutText(buffer);
     return buffer;
+}
+
+std::string MMBaseDB::MMDBsprintfSized(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = mmdb::db::formatSql(format, args);
+    va_end(args);
+    return text;
 }
 
 MmStatus MMBaseDB::baseGetRowsInTable(DBtable& binding, char* where, int& count, int& returnCode) {

@@ -59,6 +59,10 @@ public:
     // capacity characters, marked so that a binding handed it fails instead of running it.
     char* MMCallMMDBsprintf(const char* source, int line, char* buffer, unsigned long capacity, const char* format, ...);
 
+    // Formats SQL text into a string sized to it: the form for texts whose values may outgrow a
+    // fixed buffer (long paths, names, credentials, id lists). Nothing is ever cut.
+    std::string MMDBsprintfSized(const char* format, ...);
+
     // Rows the binding's selection yields (WHERE text, or null to keep the binding's).
     MmStatus baseGetRowsInTable(DBtable& binding, char* where, int& count, int& returnCode);
 

@@ -1,23 +1,153 @@
 #pragma once
 
-// Mount paths: the folders of disk and cloud libraries that hold media (table MMMountPath).
+// Mount paths: the folders, shares, shared storage devices, Centera clusters and cloud locations
+// a disk library stores its data under (table MMMountPath, one row per path). Reads one path or
+// lists of paths by id, media side, volume, media, store, library, master pool, drive pool,
+// device, device controller, name and host; creates paths.
 //
 //   MMMountPathDB mountPaths(log);
+//   MMMountPath_t row;
+//   if (mountPaths.getInfoBySideId(sideId, row, tran) != 0) report(mountPaths.getErrorCode());
 //   std::string name;
 //   if (mountPaths.getMountPathName(mountPathId, name, nullptr)) show(name);
+//
+// Every operation answers 0, or -1 with the reason in the object's error state. Lists are
+// arrays the caller frees with DeleteList (null and count 0 when nothing matched); they come in
+// ascending MountPathId unless an operation says otherwise. Every operation takes the caller's
+// transaction, which may be null.
 //
 // One object serves one caller at a time; it keeps nothing but the error state of the last
 // failure.
 
 #include <string>
 
+#include "Db/Tbl/MMMountPath.h"
 #include "MediaManager/DBInterface/MMBaseDB.h"
+
+// The kinds of mount path (column MountPathTypeId).
+enum MountPathType : int {
+    MOUNTPATH_TYPE_LOCAL = 0,        // a host's local disk, reached through the library's controllers
+    MOUNTPATH_TYPE_CENTERA = 1,      // a Centera cluster
+    MOUNTPATH_TYPE_DYNAMIC_SAN = 2,  // reached through device controllers with VolumeScsiReserved 1
+    MOUNTPATH_TYPE_SHARED_4 = 4,     // shared through device controllers
+    MOUNTPATH_TYPE_SHARED_5 = 5,
+    MOUNTPATH_TYPE_SHARED_6 = 6,     // shared, not counted among the non-cloud shared paths
+    MOUNTPATH_TYPE_CLOUD = 7,
+};
+
+// Bits of column Attribute.
+inline constexpr int kMountPathAttrMaintenance = 16;    // set while the storage device is refreshed
+inline constexpr int kMountPathAttrMicroPruning = 32;   // micro pruning enabled
 
 class MMMountPathDB : public MMBaseDB {
 public:
     explicit MMMountPathDB(MMDebug& logger);
     ~MMMountPathDB() override;
 
+    // ---- Wrappers of the generic row operations on MMMountPath ---------------------------------
+    // WHERE and SET texts are trusted SQL: callers build them with the formatter.
+    // Updates the matching rows; returnCode receives the database's code. No row matched is
+    // success (code 100); -1 with 289 otherwise.
+    MmStatus executeUpdateQuery(char* where, char* set, int& returnCode, DBtran* tran);
+    // The first matching row; -1 with 261 when none matches or the read fails (row untouched).
+    MmStatus getRowForQuery(char* where, MMMountPath_t& row, DBtran* tran);
+    // Every matching row; a null order keeps "MountPathId". On failure (283, 262, 105, 259) the
+    // list is freed and the count is 0. file and line name the caller in the allocation log.
+    MmStatus GetListForQuery(char* where, char* order, MMMountPath_t*& list, int& count, DBtran* tran,
+                             const char* file, int line);
+    // Frees a list of any list read and sets the pointer to null.
+    void DeleteList(MMMountPath_t*& list, const char* file, int line);
+
+    // ---- Checks (no database access) -----------------------------------------------------------
+    using MMBaseDB::checkString;
+    // -1 with 112 when MountPathName is 4,097 characters or longer, UserName 1,025 or longer or
+    // UserPassword 2,049 or longer; -1 with 103 when MediaSideId or MaxConcurrentWriters is 0.
+    MmStatus checkValues(const MMMountPath_t& row);
+    // True for the shared kinds 2, 4, 5, 6 and 7.
+    static bool isSharedMountPath(int mountPathType);
+
+    // ---- Creation ------------------------------------------------------------------------------
+    // Inserts the row: a MountPathId of 0 is drawn from the mount-path counter; a MasterPoolId or
+    // LibraryId of 0 takes both from the first master pool of the media side's library (none:
+    // -1 with 261, nothing inserted); RMStatus is set to -1; OrigTRMountPathId equals the id.
+    // The stored row is copied back and mountPathId receives its id. Opens no transaction: with
+    // none, the insert stands by itself. A duplicate id answers 264; a failed draw or master-pool
+    // read answers with that callee's status.
+    MmStatus createMountPath(MMMountPath_t& row, int& mountPathId, DBtran* tran);
+    // As createMountPath, for a path of the own installation: IsEnabled 1, origTRtarrovinID 2 and
+    // origTRmediaSideID = MediaSideId.
+    MmStatus addMountPath(MMMountPath_t& row, int& mountPathId, DBtran* tran);
+    // Writes OrigTRMountPathId of one path; a path that does not exist is no failure.
+    MmStatus setOrigMountPathId(int mountPathId, int value, DBtran* tran);
+
+    // ---- One path (-1 with 261 when nothing matches; the row is then untouched) ----------------
+    MmStatus getInfo(int mountPathId, MMMountPath_t& row, DBtran* tran);
+    MmStatus getInfoBySideId(int mediaSideId, MMMountPath_t& row, DBtran* tran);
+    MmStatus getInfoByVolId(int volumeId, MMMountPath_t& row, DBtran* tran);
+    MmStatus getInfoByMediaId(int mediaId, MMMountPath_t& row, DBtran* tran);
+    // By name and media side; a null name fails with 109 before any read.
+    MmStatus getInfo(const char* mountPathName, int mediaSideId, MMMountPath_t& row, DBtran* tran);
+    // By the path's id in the installation domain that created it, and that domain.
+    MmStatus getInfoByOrigMPIdAndTRId(int origMountPathId, int tarrovinId, MMMountPath_t& row, DBtran* tran);
+    // The dynamic-SAN path on the device of a device controller.
+    MmStatus getDynSharedMagneticMPInfoByDevCtrl(int deviceControllerId, MMMountPath_t& row, DBtran* tran);
+    // A path of the drive pool's master pool.
+    MmStatus getMountPathByDrivePool(unsigned long long drivePoolId, MMMountPath_t& row, DBtran* tran);
+
+    // ---- Lists ---------------------------------------------------------------------------------
+    MmStatus getListBySide(int mediaSideId, MMMountPath_t*& list, int& count, DBtran* tran);
+    // Paths holding volumes of a deduplication store.
+    MmStatus getListByStore(int storeId, MMMountPath_t*& list, int& count, DBtran* tran);
+    MmStatus getListForLibrary(int libraryId, MMMountPath_t*& list, int& count, DBtran* tran);
+    MmStatus getInfoByMasterPoolId(int masterPoolId, MMMountPath_t*& list, int& count, DBtran* tran);
+    // Paths linked to a storage device.
+    MmStatus getListForDevice(int deviceId, MMMountPath_t*& list, int& count, DBtran* tran);
+    MmStatus getListByMountPathName(std::string mountPathName, MMMountPath_t*& list, int& count, DBtran* tran);
+
+    // Host views (host = client id). "Regular" paths are local paths (type 0) reached through the
+    // host's library controllers; shared paths are reached through the host's device controllers.
+    // Every path of the host's magnetic libraries (library type 3).
+    MmStatus getListForRevevEzuze(int hostId, MMMountPath_t*& list, int& count, DBtran* tran);
+    // As getListForRevevEzuze without dynamic-SAN paths.
+    MmStatus getNonDynamicListForRevevEzuze(int hostId, MMMountPath_t*& list, int& count, DBtran* tran);
+    // Every disk-media path of the host's libraries.
+    MmStatus getMagListForMA(int hostId, MMMountPath_t*& list, int& count, DBtran* tran);
+    // The library's paths on devices the host has a controller for.
+    MmStatus getMagListForLibraryAndHost(int libraryId, int hostId, MMMountPath_t*& list, int& count, DBtran* tran);
+    MmStatus getRegularMagneticMPList(int hostId, MMMountPath_t*& list, int& count, DBtran* tran);
+    // Regular paths of every client whose active physical node is the host.
+    MmStatus getRegularMagneticMPListForAllVMs(int hostId, MMMountPath_t*& list, int& count, DBtran* tran);
+    // Types 4, 5, 6, 7; with includeDynamic also 2, and then only through controllers with access
+    // bit 2.
+    MmStatus getSharedMagneticMPList(int hostId, MMMountPath_t*& list, int& count, DBtran* tran,
+                                     bool includeDynamic);
+    // As getSharedMagneticMPList; without includeDynamic through the controllers of every client
+    // whose active physical node is the host.
+    MmStatus getSharedMagneticMPListForAllVMs(int hostId, MMMountPath_t*& list, int& count, DBtran* tran,
+                                              bool includeDynamic);
+    // Types 4 and 5; with includeDynamic also 2.
+    MmStatus getNonCloudSharedMagneticMPList(int hostId, MMMountPath_t*& list, int& count, DBtran* tran,
+                                             bool includeDynamic);
+    MmStatus getCloudMPList(int hostId, MMMountPath_t*& list, int& count, DBtran* tran);
+    // Dynamic-SAN paths through controllers with VolumeScsiReserved 1.
+    MmStatus getDynamicMagneticMPList(int hostId, MMMountPath_t*& list, int& count, DBtran* tran);
+    // Disk-media paths of the own installation's domains: of the type (ofType) or of every other
+    // type. Local paths come through the host's library controllers, the others through its device
+    // controllers.
+    MmStatus getMountPathsOfOrNotOfType(int hostId, MountPathType type, bool ofType, MMMountPath_t*& list,
+                                        int& count, DBtran* tran);
+
+    // ---- Counts (0 on failure) ----------------------------------------------------------------
+    // Regular paths plus shared paths (types 4, 5, 6, 7) of the host.
+    MmStatus getMountPathCountForMA(int hostId, int& count, DBtran* tran);
+    // Regular paths plus non-cloud shared paths (types 4, 5) of the host.
+    MmStatus getNonCloudMountPathCountForMA(int hostId, int& count, DBtran* tran);
+    MmStatus getMountPathCountForLibrary(int libraryId, int& count, DBtran* tran);
+    // The paths of getMountPathsOfOrNotOfType, where shared paths on one storage device count
+    // once. A path whose device cannot be read is logged and not counted.
+    MmStatus getMountPathCountForMAByType(int hostId, MountPathType type, bool ofType, int& count, DBtran* tran);
+
+    // ---- Names ---------------------------------------------------------------------------------
     // The display name of a mount path, as procedure MMS2getMountPathNameGUI gives it, on the
     // caller's transaction. name is emptied first. Id 0 answers false without a database call;
     // no row or a failed call answers false with an error line. The error state is not changed.

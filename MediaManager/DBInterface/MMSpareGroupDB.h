@@ -24,4 +24,18 @@ public:
     // The first row matching the WHERE text, on a binding of the caller's transaction; 261 when
     // none matches or the read fails.
     MmStatus getRowForQuery(char* where, MMSpareGroup_t& row, DBtran* tran);
+    // Rows of the WHERE text in SpareGroupId order (null and 0 when none).
+    MmStatus GetListForQuery(char* where, char* orderBy, MMSpareGroup_t*& list, int& count, DBtran* tran,
+                             const char* file, int line);
+    void DeleteList(MMSpareGroup_t*& list, const char* file, int line);
+
+    // The library's Default pool (type 2) and Deprecated pool (type 8); 261 when it has none.
+    MmStatus getDefaultSpareGrp(int libraryId, MMSpareGroup_t& row, DBtran* tran);
+    MmStatus getDeprecatedGrp(int libraryId, MMSpareGroup_t& row, DBtran* tran);
+    // The library's pools of the type and media type. When none is found for type 1 or 2, the
+    // pools of either type 1 or 2 with that media type.
+    MmStatus getGrpListByMediaType(int libraryId, int mediaTypeId, int spareGroupType, MMSpareGroup_t*& list,
+                                   int& count, DBtran* tran);
+    // Whether the pool's SpareGroupType shares a bit with mask; result untouched on failure.
+    MmStatus isSpareGrpOfType(int spareGroupId, int mask, bool& result, DBtran* tran);
 };

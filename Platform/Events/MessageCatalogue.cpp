@@ -31,7 +31,10 @@ constexpr Entry kCatalogue[] = {
     {0x4A00031E, "%1 TB", ""},
     // Media usage thresholds.
     {0x200000CF, "The media has been reused %1 times, above its threshold of %2", "ii"},
+    {0x200000D0, "The media has been in use for %1 months, above its threshold of %2", "ii"},
     {0x200000D1, "The media side has been used %1 times, above its durability threshold of %2", "ii"},
+    {0x200000D2, "The media side has had %1 soft errors, above its threshold of %2", "ii"},
+    {0x200000D3, "The media side has had %1 hard errors, above its threshold of %2", "ii"},
 };
 
 const Entry* find(unsigned long messageId) {

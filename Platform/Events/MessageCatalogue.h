@@ -6,7 +6,7 @@
 //
 // EvGetLocText takes its arguments as C varargs, so each entry also names the C types it reads,
 // in order (i int, u unsigned int, l long long, s const char*). Callers must pass exactly those:
-//   0x200000CF, 0x200000D1   two int (the count, the threshold)
+//   0x200000CF to 0x200000D3 two int (the count, the threshold)
 //   every other known id     no arguments
 // An id missing from the catalogue reads no arguments and gives "Message 0x%08lX".
 

@@ -1,0 +1,152 @@
+#include "MediaManager/DBInterface/MMMediaStateHistoryDB.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "MediaManager/DBInterface/MMBaseDBRowOps.h"
+#include "MediaManager/DBInterface/OwnTransaction.h"
+#include "Platform/Locks/MDLock.h"
+#include "Platform/Log/MMDebug.h"
+#include "Platform/Util/TimeSource.h"
+
+namespace {
+
+constexpr const char* kHistoryLock = "ZK_STATE_HISTORY_LOCK";
+constexpr unsigned long kHistoryLockWaitMs = 30000;
+
+bool sameTime(const DB_DATETIME& a, const DB_DATETIME& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+           a.second == b.second && a.fraction == b.fraction;
+}
+
+}  // namespace
+
+MMMediaStateHistoryDB::MMMediaStateHistoryDB(MMDebug& logger) { initBase(logger, "MMMediaStateHistoryDB"); }
+
+MMMediaStateHistoryDB::~MMMediaStateHistoryDB() = default;
+
+MmStatus MMMediaStateHistoryDB::addMediaStateHistory(MMMediaStateHistory_t& row) {
+    const std::time_t now = mmdb::nowSeconds();
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    _SYSTEMTIME system;
+    system.wYear = static_cast<std::uint16_t>(utc.tm_year + 1900);
+    system.wMonth = static_cast<std::uint16_t>(utc.tm_mon + 1);
+    system.wDay = static_cast<std::uint16_t>(utc.tm_mday);
+    system.wHour = static_cast<std::uint16_t>(utc.tm_hour);
+    system.wMinute = static_cast<std::uint16_t>(utc.tm_min);
+    system.wSecond = static_cast<std::uint16_t>(utc.tm_sec);
+    tagTIMESTAMP_STRUCT stamp{};
+    baseSetDBSysTime(stamp, system);
+    row.StateChangeTime = stamp;
+
+    if (checkValues(row) != 0) return -1;
+
+    // Lock order: the database's write lock (this transaction) before the named lock, so two
+    // writers never wait on each other. Committed, the transaction survives the caller's rollback.
+    OwnTransaction work(*this, nullptr);
+    if (work.begin() != 0) return -1;
+    MDLock lock(kHistoryLock);
+    if (!lock.set(kHistoryLockWaitMs)) {
+        if (MMDebug* logger = getLogger())
+            logger->Error("MMMediaStateHistoryDB::addMediaStateHistory",
+                          "Failed to get lock [%s] within [%lu] ms: %s. Writing the state history anyway.",
+                          kHistoryLock, kHistoryLockWaitMs, lock.lastError().c_str());
+    }
+    bool present = false;
+    MmStatus answer = isRowPresent(row, present);
+    if (answer == 0) answer = updateDailyMediaInfo(row, present, work.get());
+    answer = work.finish(answer);
+    lock.unset();
+    return answer;
+}
+
+MmStatus MMMediaStateHistoryDB::updateState(MMMediaStateHistory_t& row) { return addMediaStateHistory(row); }
+
+MmStatus MMMediaStateHistoryDB::setValues(MMMediaStateHistory_t& row, int mediaId, int volumeId, int mediaState,
+                                          int volumeState, int reason, const char* barCode, const char* uniqueId,
+                                          int lastWriteLibrary) {
+    row = MMMediaStateHistory_t();
+    row.MediaId = mediaId;
+    row.VolumeId = volumeId;
+    row.MediaState = mediaState;
+    row.VolumeState = volumeState;
+    row.Reason = reason;
+    row.LastWriteLibrary = lastWriteLibrary;
+    if (barCode != nullptr) {
+        if (std::strlen(barCode) > 256) {
+            setError(MM_STATUS_STRING_TOO_LONG);
+            return -1;
+        }
+        zkstrcpy(row.BarCode, barCode, sizeof row.BarCode);
+    }
+    if (uniqueId != nullptr) {
+        if (std::strlen(uniqueId) > 300) {
+            setError(MM_STATUS_STRING_TOO_LONG);
+            return -1;
+        }
+        zkstrcpy(row.UniqueId, uniqueId, sizeof row.UniqueId);
+    }
+    return 0;
+}
+
+MmStatus MMMediaStateHistoryDB::checkValues(const MMMediaStateHistory_t& row) {
+    auto refuse = [this](int status) {
+        setError(status);
+        return -1;
+    };
+    if (strnlen(row.UniqueId, sizeof row.UniqueId) > 300) return refuse(MM_STATUS_STRING_TOO_LONG);
+    if (strnlen(row.BarCode, sizeof row.BarCode) > 256) return refuse(MM_STATUS_STRING_TOO_LONG);
+    if (row.MediaId < 0 || row.VolumeId < 0 || row.LastWriteLibrary < 0) return refuse(MM_STATUS_INVALID_ARGUMENT);
+    if (row.MediaId != 0 && row.MediaState <= 0) return refuse(MM_STATUS_INVALID_ARGUMENT);
+    if (row.VolumeId != 0 && row.VolumeState < 0) return refuse(MM_STATUS_INVALID_ARGUMENT);
+    if (row.Reason < 0) return refuse(MM_STATUS_INVALID_ARGUMENT);
+    return 0;
+}
+
+MmStatus MMMediaStateHistoryDB::isRowPresent(const MMMediaStateHistory_t& row, bool& present) {
+    present = false;
+    char where[4096];
+    char order[] = "StateChangeTime DESC";
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "MediaId = %d AND VolumeId = %d", row.MediaId,
+                      row.VolumeId);
+    MMMediaStateHistory_t* list = nullptr;
+    int count = 0;
+    if (GetListForQuery(where, order, list, count, nullptr, __FILE__, __LINE__) != 0) return -1;
+    if (count > 0) {
+        // Rows of the same second come in the order they were written: the last of them is newest.
+        int newest = 0;
+        while (newest + 1 < count && sameTime(list[newest + 1].StateChangeTime, list[0].StateChangeTime)) ++newest;
+        present = list[newest].MediaState == row.MediaState && list[newest].VolumeState == row.VolumeState;
+    }
+    DeleteList(list, __FILE__, __LINE__);
+    return 0;
+}
+
+MmStatus MMMediaStateHistoryDB::updateDailyMediaInfo(MMMediaStateHistory_t& row, bool present) {
+    return updateDailyMediaInfo(row, present, nullptr);
+}
+
+MmStatus MMMediaStateHistoryDB::updateDailyMediaInfo(MMMediaStateHistory_t& row, bool present, DBtran* tran) {
+    if (present) return 0;
+    return insertRow<MMMediaStateHistory>(row, tran);
+}
+
+void MMMediaStateHistoryDB::setWhereQuery(char* buffer, int size, const MMMediaStateHistory_t& row) {
+    const DB_DATETIME& t = row.StateChangeTime;
+    MMCallMMDBsprintf(__FILE__, __LINE__, buffer, static_cast<unsigned long>(size - 1),
+                      "MediaId = %d AND VolumeId = %d AND MediaState = %d AND VolumeState = %d AND StateChangeTime = "
+                      "'%d/%d/%d  %d:%d:%d.%d'",
+                      row.MediaId, row.VolumeId, row.MediaState, row.VolumeState, static_cast<int>(t.year),
+                      static_cast<int>(t.month), static_cast<int>(t.day), static_cast<int>(t.hour),
+                      static_cast<int>(t.minute), static_cast<int>(t.second), static_cast<int>(t.fraction));
+}
+
+MmStatus MMMediaStateHistoryDB::GetListForQuery(char* where, char* orderBy, MMMediaStateHistory_t*& list, int& count,
+                                                DBtran* tran, const char* file, int line) {
+    return listForQuery<MMMediaStateHistory>(where, orderBy, list, count, tran, file, line);
+}
+
+void MMMediaStateHistoryDB::DeleteList(MMMediaStateHistory_t*& list, const char* file, int line) {
+    BaseDeleteList(list, file, line);
+}
