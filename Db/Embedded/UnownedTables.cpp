@@ -20,6 +20,10 @@ std::span<const UnownedTable> unownedTables() {
         // The media group of every volume.
         {"MMS2VolumeToMediaGroup",
          "CREATE VIEW IF NOT EXISTS MMS2VolumeToMediaGroup AS SELECT VolumeId, MediaGroupId FROM MMVolume"},
+        // Calls of AppNotifyMountPathChangesToClient, one row each.
+        {"AppMountPathChangeNotice",
+         "CREATE TABLE IF NOT EXISTS AppMountPathChangeNotice (id INTEGER PRIMARY KEY, mountPathId INTEGER NOT NULL, "
+         "flag INTEGER NOT NULL)"},
         {"JMAdminJobStatsTable",
          "CREATE TABLE IF NOT EXISTS JMAdminJobStatsTable (JobId INTEGER NOT NULL, Status INTEGER NOT NULL, "
          "opType INTEGER NOT NULL)"},

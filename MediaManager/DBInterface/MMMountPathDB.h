@@ -19,6 +19,7 @@
 // One object serves one caller at a time; it keeps nothing but the error state of the last
 // failure.
 
+#include <set>
 #include <string>
 
 #include "Db/Tbl/MMMountPath.h"
@@ -38,6 +39,13 @@ enum MountPathType : int {
 // Bits of column Attribute.
 inline constexpr int kMountPathAttrMaintenance = 16;    // set while the storage device is refreshed
 inline constexpr int kMountPathAttrMicroPruning = 32;   // micro pruning enabled
+
+// Status codes of the mount-path operations.
+enum MMMountPathStatus : int {
+    MM_STATUS_TOO_MANY_WRITERS = 297,
+    MM_STATUS_DEVICE_DISABLED = 441,
+    MM_STATUS_DEVICE_BROKEN = 442,
+};
 
 class MMMountPathDB : public MMBaseDB {
 public:
@@ -146,6 +154,79 @@ public:
     // The paths of getMountPathsOfOrNotOfType, where shared paths on one storage device count
     // once. A path whose device cannot be read is logged and not counted.
     MmStatus getMountPathCountForMAByType(int hostId, MountPathType type, bool ofType, int& count, DBtran* tran);
+
+    // ---- Writers, space and selection ---------------------------------------------------------
+    // 0 when NumberOfWriters + writers stays within the bound (MaxConcurrentWriters, or the media
+    // type's when that is -1); else -1 with 297. A failed media-type read answers its status.
+    MmStatus checkMaxWriters(MMMountPath_t& row, int writers, DBtran* tran);
+    // Adds writers while the sum stays within the bound; the test is part of the update itself, so
+    // two callers can never pass it together. -1 with 297 when they do not fit.
+    MmStatus incrementWriters(int mountPathId, int writers, DBtran* tran);
+    // Subtracts writers (no lower bound) and removes the path when it is no longer kept
+    // (keepMountPath), all in the caller's transaction or one of its own.
+    MmStatus decrementWriters(int mountPathId, int writers, DBtran* tran);
+    MmStatus setMaxDataToWrite(int mountPathId, int megabytes, DBtran* tran);
+    MmStatus setMagneticReserveSpace(int mountPathId, int megabytes, DBtran* tran);
+    MmStatus setChunkFileIncrSizeMB(int mountPathId, int megabytes, DBtran* tran);
+    // The file marker of every path of the media side.
+    MmStatus setFileMarkerBySideId(int mediaSideId, int fileMarker, DBtran* tran);
+    // At service start: removes the paths on media that is not magnetic disk media and sets every
+    // writer count to 0, in the caller's transaction or one of its own.
+    MmStatus freeAllMountPaths(DBtran* tran);
+    // Whether the host can use the storage device behind the path: -1 with 441 (device disabled),
+    // 442 (broken), or the device or controller object's status (319: the host has no
+    // controller). Otherwise 0, the controller's id, and available when the controller is
+    // enabled and the device accessible to it. Reads outside the caller's transaction.
+    MmStatus isDiskAvailableForHost(int mountPathId, int hostClientId, bool& available, int& deviceControllerId,
+                                    DBtran* tran);
+    // Enabled online paths of the library, the oldest backup of their media first, then the
+    // fewest writers.
+    MmStatus getEnabledListSorted(int libraryId, MMMountPath_t*& list, int& count, DBtran* tran);
+    // The online paths of the library's unreserved media (oldest backup first), then the paths
+    // of the media writers hold in the master pool, whatever their state. Nothing: 0, null, 0.
+    MmStatus getMountPathListForRoundRobin(int libraryId, int masterPoolId, MMMountPath_t*& list, int& count,
+                                           DBtran* tran);
+    // Asks the database to refresh the space figures of paths sharing a directory, and logs the
+    // libraries it reports. -1 with 259 when the call fails.
+    MmStatus updateSpaceInfoForSamePathMPs(const std::set<int>& mountPathIds, DBtran* tran);
+
+    // ---- Removal -------------------------------------------------------------------------------
+    // keep: true while the path has writers (a negative count is none) or when its media is
+    // magnetic disk media. Changes nothing.
+    MmStatus keepMountPath(int mountPathId, bool& keep, DBtran* tran);
+    // Notifies the clients of the path (outside any transaction: the notice survives a rollback),
+    // then deletes the row in the caller's transaction or one of its own. No such row is success.
+    MmStatus removeMountPath(int mountPathId, DBtran* tran);
+    // Removes the path with what hangs on it: a Centera path's links, the library's controllers
+    // when it is the library's last path of type 4, 5 or 7, its pruning records. All or nothing
+    // in the caller's transaction or one of its own. Id 0 does nothing.
+    MmStatus deleteMountPath(int mountPathId, DBtran* tran);
+
+    // ---- States and settings -------------------------------------------------------------------
+    // Each of the four writes only when the path is not in the target state already (then 0,
+    // nothing written, nothing posted). setEnabled and setOnline post the online event
+    // (0x2000004C) best effort: a failed look-up for it leaves its status here and still answers 0.
+    MmStatus setEnabled(int mountPathId, DBtran* tran);
+    // IsEnabled 0 and OffLineTimeStamp now, together, in the caller's transaction or one of its own.
+    MmStatus setDisabled(int mountPathId, DBtran* tran);
+    // IsOffline 0, OfflineReason 0 and the event id of reason 0; OffLineTimeStamp is kept.
+    MmStatus setOnline(int mountPathId, DBtran* tran);
+    // IsOffline 1, the reason with its event id, and OffLineTimeStamp now, together. A path that
+    // is offline already keeps its reason and time.
+    MmStatus setOffline(int mountPathId, MountPathOfflineReason reason, DBtran* tran);
+    // Posts the online event (0x2000004C) for the row: library and media ids, the display name
+    // and the library's alias. Every other message id does nothing.
+    void postInfoEvent(const MMMountPath_t& mountPath, int messageId, DBtran* tran);
+    // OffLineTimeStamp = now, in seconds since 1970 (64 bits).
+    MmStatus setOffLineTimeStamp(int mountPathId, DBtran* tran);
+    // Replaces Attribute whole.
+    MmStatus setAttribute(int mountPathId, int attribute, DBtran* tran);
+    MmStatus setMountPathType(int mountPathId, MountPathType type, DBtran* tran);
+    // Sets (on every linked path) or clears (only where set) the maintenance bit 16 of the paths
+    // of a storage device; the bit changes inside the statement, other bits stay as stored.
+    MmStatus setUnsetMaintenanceFlagForMountPathRefreshByDeviceId(int deviceId, bool set, DBtran* tran);
+    // Clears bit 32 inside the statement; every other bit stays as stored.
+    MmStatus disableMicroPruning(int mountPathId, DBtran* tran);
 
     // ---- Names ---------------------------------------------------------------------------------
     // The display name of a mount path, as procedure MMS2getMountPathNameGUI gives it, on the
