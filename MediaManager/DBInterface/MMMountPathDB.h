@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 
+#include "Db/Tbl/APP_Credentials.h"
 #include "Db/Tbl/MMMountPath.h"
 #include "MediaManager/DBInterface/MMBaseDB.h"
 
@@ -228,7 +229,27 @@ public:
     // Clears bit 32 inside the statement; every other bit stays as stored.
     MmStatus disableMicroPruning(int mountPathId, DBtran* tran);
 
-    // ---- Names ---------------------------------------------------------------------------------
+    // ---- Names, credentials and identity ----------------------------------------------------
+    // Writes UserName and UserPassword: -1 with 109 (null), 111 (empty) or 112 (user name over
+    // 1,024, password over 2,048 characters) before any write. The password is never logged.
+    MmStatus setUserNameAndPassword(int mountPathId, const char* userName, const char* password, DBtran* tran);
+    // Empties UserPassword, and UserName too unless passwordOnly.
+    MmStatus resetUserNameAndPassword(int mountPathId, bool passwordOnly, DBtran* tran);
+    // The credential record associated (type 185) with the path's storage device; -1 with 261 when
+    // there is none (the record is then untouched).
+    MmStatus getCredentialInfo(int mountPathId, APP_Credentials_t& credential, DBtran* tran);
+    // Writes MountPathName of one path (at most 4,096 characters; 109, 111, 112 as above).
+    MmStatus setNewMountPath(int mountPathId, const char* path, DBtran* tran);
+    // Writes MountPathName and CurrentFileMarker of every path of the media side.
+    MmStatus setMountPath(int mediaSideId, const char* path, int fileMarker, DBtran* tran);
+    // Whether the path holds single-instanced data: 0 with the flag; -1 with 259 when the
+    // procedure gives no row or fails (flag false).
+    MmStatus isMountPathSingleInstanced(int mountPathId, bool& singleInstanced, DBtran* tran);
+    // Whether a cloud path of the vendor is archive storage: vendors 22 and 28 always; 2 and 23
+    // when the number between '@' and the next "//" is 8 or more; 3 when it is 3, 4 or 5. A
+    // number that is missing, negative or out of range counts as none (false, logged).
+    static bool isMountPathStorageArchive(const std::string& path, int vendorId);
+
     // The display name of a mount path, as procedure MMS2getMountPathNameGUI gives it, on the
     // caller's transaction. name is emptied first. Id 0 answers false without a database call;
     // no row or a failed call answers false with an error line. The error state is not changed.
