@@ -1,25 +1,12 @@
 #include "MediaManager/DBInterface/MMAdminJobDB.h"
 
 #include <cstring>
-#include <strings.h>
 
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/Util/TimeSource.h"
 
 namespace {
-
-// The declared name of an integer column of MMAdminJob matching `name` in any letter case, or
-// null. Only such a name may go into a SET text: the caller's text never becomes SQL.
-const char* integerColumn(const char* name) {
-    if (name == nullptr) return nullptr;
-    for (const mmdb::db::ColumnDesc& column : MMAdminJob_t2::tableDesc().columns) {
-        const bool integer = column.type == mmdb::db::ColumnType::Int || column.type == mmdb::db::ColumnType::BigInt ||
-                             column.type == mmdb::db::ColumnType::Time64;
-        if (integer && ::strcasecmp(column.name, name) == 0) return column.name;
-    }
-    return nullptr;
-}
 
 constexpr const char* kWhereRow = "JobId = %lld AND CopyId = %d AND MountPathId = %d";
 
@@ -112,7 +99,7 @@ MmStatus MMAdminJobDB::setIntValueForField(long long jobId, int copyId, int moun
 
 MmStatus MMAdminJobDB::setFieldValue(long long jobId, int copyId, int mountPathId, const char* column,
                                      long long value, DBtran* tran) {
-    const char* declared = integerColumn(column);
+    const char* declared = declaredIntegerColumn(MMAdminJob_t2::tableDesc(), column);
     if (declared == nullptr) {
         setError(MM_STATUS_INVALID_ARGUMENT, "not an integer column of MMAdminJob");
         return -1;

@@ -1,5 +1,6 @@
 #include "MediaManager/DBInterface/MMBaseDB.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -14,7 +15,10 @@
 #include "Platform/DB/Dialect.h"
 #include "Platform/DB/Format/DBsprintf.h"
 #include "Platform/DB/Format/SqlFormat.h"
+#include "Platform/DB/TableDesc.h"
+#include "Platform/DB/TimeText.h"
 #include "Platform/Log/MMDebug.h"
+#include "Platform/Util/TimeSource.h"
 
 MMBaseDB::MMBaseDB() = default;
 
@@ -103,6 +107,41 @@ void MMBaseDB::baseSetDBSysTime(tagTIMESTAMP_STRUCT& stamp, _SYSTEMTIME& time) {
     stamp.fraction = time.wMilliseconds;  // milliseconds, as every writer of this system fills it
 }
 
+tagTIMESTAMP_STRUCT MMBaseDB::utcStampNow() {
+    const std::time_t now = mmdb::nowSeconds();
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    _SYSTEMTIME system;
+    system.wYear = static_cast<std::uint16_t>(utc.tm_year + 1900);
+    system.wMonth = static_cast<std::uint16_t>(utc.tm_mon + 1);
+    system.wDayOfWeek = static_cast<std::uint16_t>(utc.tm_wday);
+    system.wDay = static_cast<std::uint16_t>(utc.tm_mday);
+    system.wHour = static_cast<std::uint16_t>(utc.tm_hour);
+    system.wMinute = static_cast<std::uint16_t>(utc.tm_min);
+    system.wSecond = static_cast<std::uint16_t>(utc.tm_sec);
+    system.wMilliseconds = 0;
+    tagTIMESTAMP_STRUCT stamp;
+    baseSetDBSysTime(stamp, system);
+    return stamp;
+}
+
+bool MMBaseDB::ageCutoffText(int days, std::string& text) {
+    if (days < 0) {
+        setError(MM_STATUS_INVALID_ARGUMENT, "prune: negative number of days");
+        return false;
+    }
+    constexpr long long kYearOne = -62135596800LL;
+    long long cutoff = static_cast<long long>(mmdb::nowSeconds()) - static_cast<long long>(days) * 86400LL;
+    if (cutoff < kYearOne) cutoff = kYearOne;
+    const std::time_t cutoffTime = static_cast<std::time_t>(cutoff);
+    std::tm utc{};
+    gmtime_r(&cutoffTime, &utc);
+    tagTIMESTAMP_STRUCT limit;
+    baseSetDBTime(limit, utc);
+    text = mmdb::db::timeText(limit);
+    return true;
+}
+
 MmStatus MMBaseDB::startTransaction(DBtran* tran, int& returnCode) {
     if (tran == nullptr) {
         setError(MM_STATUS_NULL_ARGUMENT);
@@ -129,6 +168,16 @@ MmStatus MMBaseDB::commitTransaction(DBtran* tran, int& returnCode) {
 
 void MMBaseDB::rollbackTransaction(DBtran* tran) {
     if (tran != nullptr) tran->rollbackTran();
+}
+
+const char* MMBaseDB::declaredIntegerColumn(const mmdb::db::TableDesc& table, const char* name) {
+    if (name == nullptr) return nullptr;
+    for (const mmdb::db::ColumnDesc& column : table.columns) {
+        const bool integer = column.type == mmdb::db::ColumnType::Int || column.type == mmdb::db::ColumnType::BigInt ||
+                             column.type == mmdb::db::ColumnType::Time64;
+        if (integer && ::strcasecmp(column.name, name) == 0) return column.name;
+    }
+    return nullptr;
 }
 
 int MMBaseDB::checkString(const char* text, int allowed) {

@@ -26,6 +26,9 @@
 class DBtable;
 class DBtran;
 class MMDebug;
+namespace mmdb::db {
+struct TableDesc;
+}
 
 using MmStatus = int;
 
@@ -68,6 +71,13 @@ public:
 
     void baseSetDBTime(tagTIMESTAMP_STRUCT& stamp, tm& time);
     void baseSetDBSysTime(tagTIMESTAMP_STRUCT& stamp, _SYSTEMTIME& time);
+
+    // The current UTC time to the second (fraction 0), as the history tables stamp their rows.
+    tagTIMESTAMP_STRUCT utcStampNow();
+    // The time stamp text of now minus days (UTC), for "column < '<text>'" age conditions of the
+    // history prunes; the product is 64-bit and stops at the year 1. Negative days would reach
+    // into the future and remove a whole history: false with 103.
+    bool ageCutoffText(int days, std::string& text);
 
     MmStatus startTransaction(DBtran* tran, int& returnCode);
     MmStatus commitTransaction(DBtran* tran, int& returnCode);
@@ -163,6 +173,10 @@ protected:
     // the operation's name. SQL texts go into the detail through sqlForLog().
     void logFailure(const char* function, const char* source, int line, const char* format, ...)
         __attribute__((format(printf, 5, 6)));
+
+    // The declared name of an integer column of the table that matches name in any letter case,
+    // or null. Only such a name may go into a SET text built from a caller's column name.
+    static const char* declaredIntegerColumn(const mmdb::db::TableDesc& table, const char* name);
 
     // An SQL text for a log line: secret values hidden; "(Null)" for none.
     static std::string sqlForLog(const char* sql);

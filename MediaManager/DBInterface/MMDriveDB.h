@@ -29,4 +29,8 @@ public:
     // with 262 and the count untouched.
     MmStatus getTotalDrives(int libraryId, int& count, DBtran* tran);
     MmStatus getOccupiedDrives(int libraryId, int& count, DBtran* tran);
+
+    // The drives that hold oldVolumeId get newVolumeId, file marker -1 with cache type 0 and a
+    // last use of now. No drive holding it is success; failure 289.
+    MmStatus replaceVolumeIdInDrive(int oldVolumeId, int newVolumeId, DBtran* tran);
 };

@@ -1,32 +1,15 @@
 #include "MediaManager/DBInterface/MMErrorTrackerDB.h"
 
-#include <ctime>
 #include <string>
 
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
-#include "Platform/DB/TimeText.h"
-#include "Platform/Util/SystemTime.h"
-#include "Platform/Util/TimeSource.h"
 
 MMErrorTrackerDB::MMErrorTrackerDB(MMDebug& logger) { initBase(logger, "MMErrorTrackerDB"); }
 
 MMErrorTrackerDB::~MMErrorTrackerDB() = default;
 
 MmStatus MMErrorTrackerDB::add(MMErrorTracker_t& row, DBtran* tran) {
-    const std::time_t now = mmdb::nowSeconds();
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    _SYSTEMTIME system;
-    system.wYear = static_cast<std::uint16_t>(utc.tm_year + 1900);
-    system.wMonth = static_cast<std::uint16_t>(utc.tm_mon + 1);
-    system.wDay = static_cast<std::uint16_t>(utc.tm_mday);
-    system.wHour = static_cast<std::uint16_t>(utc.tm_hour);
-    system.wMinute = static_cast<std::uint16_t>(utc.tm_min);
-    system.wSecond = static_cast<std::uint16_t>(utc.tm_sec);
-    system.wMilliseconds = 0;
-    tagTIMESTAMP_STRUCT stamp;
-    baseSetDBSysTime(stamp, system);
-    row.ErrorTime = stamp;
+    row.ErrorTime = utcStampNow();
     return addMMS2ErrorTracker(row, tran) == 0 ? 0 : -1;
 }
 
@@ -81,22 +64,8 @@ MmStatus MMErrorTrackerDB::getListForMediaAndError(int mediaId, int errorCode, M
 }
 
 MmStatus MMErrorTrackerDB::prune(int days, DBtran* tran) {
-    if (days < 0) {
-        // A cut-off in the future would remove the whole history.
-        setError(MM_STATUS_INVALID_ARGUMENT, "prune: negative number of days");
-        return -1;
-    }
-    // The cut-off is now minus the days, compared with the time each row was recorded. Before
-    // the year 1 no time stamp exists, so older cut-offs stop there.
-    constexpr long long kYearOne = -62135596800LL;
-    long long cutoff = static_cast<long long>(mmdb::nowSeconds()) - static_cast<long long>(days) * 86400LL;
-    if (cutoff < kYearOne) cutoff = kYearOne;
-    const std::time_t cutoffTime = static_cast<std::time_t>(cutoff);
-    std::tm utc{};
-    gmtime_r(&cutoffTime, &utc);
-    tagTIMESTAMP_STRUCT limit;
-    baseSetDBTime(limit, utc);
-    const std::string stamp = mmdb::db::timeText(limit);
+    std::string stamp;
+    if (!ageCutoffText(days, stamp)) return -1;
     char where[4096];
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "ErrorTime < '%s'", stamp.c_str());
     return deleteRowForQuery(where, tran);

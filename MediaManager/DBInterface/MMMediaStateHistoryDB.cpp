@@ -26,19 +26,7 @@ MMMediaStateHistoryDB::MMMediaStateHistoryDB(MMDebug& logger) { initBase(logger,
 MMMediaStateHistoryDB::~MMMediaStateHistoryDB() = default;
 
 MmStatus MMMediaStateHistoryDB::addMediaStateHistory(MMMediaStateHistory_t& row) {
-    const std::time_t now = mmdb::nowSeconds();
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    _SYSTEMTIME system;
-    system.wYear = static_cast<std::uint16_t>(utc.tm_year + 1900);
-    system.wMonth = static_cast<std::uint16_t>(utc.tm_mon + 1);
-    system.wDay = static_cast<std::uint16_t>(utc.tm_mday);
-    system.wHour = static_cast<std::uint16_t>(utc.tm_hour);
-    system.wMinute = static_cast<std::uint16_t>(utc.tm_min);
-    system.wSecond = static_cast<std::uint16_t>(utc.tm_sec);
-    tagTIMESTAMP_STRUCT stamp{};
-    baseSetDBSysTime(stamp, system);
-    row.StateChangeTime = stamp;
+    row.StateChangeTime = utcStampNow();
 
     if (checkValues(row) != 0) return -1;
 

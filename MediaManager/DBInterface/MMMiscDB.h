@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Db/Tbl/ArchGroupCopy.h"
 #include "Db/Tbl/APP_AppToDataPath.h"
 #include "Db/Tbl/APP_Application.h"
 #include "Db/Tbl/APP_Client.h"
@@ -136,6 +137,15 @@ public:
     MmStatus deleteAssociatedScheduleToLibrary(int libraryId, int operationType, DBtran* tran);
     // The global parameter row "MediaPassword"; its value is never logged.
     MmStatus getGlobalParamsPasswordInfo(ZTGlobalParam_t& row, DBtran* tran);
+
+    // ---- Chunks and copies of volumes ------------------------------------------------------------------
+    // Whether a chunk still holds data on the volume (or on a volume of the media): a chunk with a
+    // size other than 0 and without flag 0x100. A failed count answers -1 with referenced false.
+    MmStatus isVolumeReferencedInChunk(int volumeId, bool& referenced, DBtran* tran);
+    MmStatus isMediaReferencedInChunk(int mediaId, bool& referenced, DBtran* tran);
+    // The storage-policy copy whose streams write to the media group (lowest id); a stream with
+    // flag 2 does not tie its copy. 261 when none, the record untouched.
+    MmStatus getSPCopyInfoByMediaGroupId(int mediaGroupId, ArchGroupCopy_t& copy, DBtran* tran);
 
     // ---- Maintenance procedures ---------------------------------------------------------------------
     // -1 when the call fails, or (with 210 and the procedure's text) when the procedure reports

@@ -9,6 +9,7 @@
 #include "Db/Proc/MMS2GetCurrentVolForMG.h"
 #include "Db/Proc/MMS2SetVolumeFull.h"
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
+#include "MediaManager/DBInterface/OwnTransaction.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/Util/LongSplit.h"
 
@@ -68,26 +69,16 @@ MmStatus MMVolumeDB::removeVolume(int volumeId, DBtran* tran) {
 }
 
 MmStatus MMVolumeDB::updateVolume(int, MMVolume_t& record, DBtran* tran) {
-    DBtran local(false);
-    DBtran* use = tran;
-    int returnCode = 0;
-    if (use == nullptr) {
-        if (startTransaction(&local, returnCode) != 0) return -1;
-        use = &local;
-    }
-    MMVolume binding(use);
-    binding.setValues(&record);
-    // No SET text: every column of the bound record, addressed by VolumeId.
-    returnCode = binding.rowUpdate(nullptr);
-    setDBError(returnCode);
-    bool done = returnCode == mmdb::db::kOk;
-    if (!done) setError(MM_STATUS_UPDATE_FAILED);
-    if (done && use == &local) done = commitTransaction(&local, returnCode) == 0;
-    if (!done) {
-        if (use == &local) rollbackTransaction(&local);
+    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+        MMVolume binding(use);
+        binding.setValues(&record);
+        // No SET text: every column of the bound record, addressed by VolumeId.
+        const int returnCode = binding.rowUpdate(nullptr);
+        setDBError(returnCode);
+        if (returnCode == mmdb::db::kOk) return 0;
+        setError(MM_STATUS_UPDATE_FAILED);
         return -1;
-    }
-    return 0;
+    });
 }
 
 MmStatus MMVolumeDB::getInfo(int volumeId, MMVolume_t& record, DBtran* tran) {
@@ -377,20 +368,7 @@ MmStatus MMVolumeDB::setOrResetVolumeAttributes(std::vector<unsigned long>& medi
     else
         MMCallMMDBsprintf(__FILE__, __LINE__, where.data(), where.size() - 1, "MediaId IN (%s)", ids.c_str());
 
-    DBtran local(false);
-    DBtran* use = tran;
-    int returnCode = 0;
-    if (use == nullptr) {
-        if (startTransaction(&local, returnCode) != 0) return -1;
-        use = &local;
-    }
-    bool done = executeUpdateQuery(where.data(), setText, use) == 0;
-    if (done && use == &local) done = commitTransaction(&local, returnCode) == 0;
-    if (!done) {
-        if (use == &local) rollbackTransaction(&local);
-        return -1;
-    }
-    return 0;
+    return inOwnTransaction(*this, tran, [&](DBtran* use) { return executeUpdateQuery(where.data(), setText, use); });
 }
 
 // ---- Full marking ----------------------------------------------------------------------------------------------

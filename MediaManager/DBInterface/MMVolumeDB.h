@@ -23,9 +23,9 @@
 
 #include <vector>
 
+#include "Db/Tbl/MMMedia.h"
 #include "Db/Tbl/MMVolume.h"
 #include "MediaManager/DBInterface/MMBaseDB.h"
-#include "Platform/DB/DBtran.h"
 
 // State of a volume, kept in VolumeFlags.
 enum VolumeFlags : int {
@@ -184,6 +184,43 @@ public:
     // the volume-full event should be reported. Failure (or a non-zero return code of the
     // procedure): 259 without text or error flag, logEvent unchanged.
     MmStatus setVolFullNoEvent(int volumeId, bool& logEvent, int reason, long long jobId, DBtran* tran);
+    // Full by the procedure, with Attributes bit 1; own transaction; 261 for a missing volume.
+    // The bool is not used; no state history.
+    MmStatus setVolFull(int volumeId, bool unused, int reason, long long jobId, DBtran* tran);
+    // setVolFull, then recycling of a non-disk volume; own transaction.
+    MmStatus setVolFullAndRecycle(int volumeId, bool unused, int reason, long long jobId, DBtran* tran);
+
+    // ---- State changes (each writes a media state-history row that no rollback removes) ----------
+    // VolumeFlags 1, 5 and 4; a missing volume is no failure (and gets no history row).
+    MmStatus setVolActive(int volumeId, DBtran* tran);
+    MmStatus setVolIdle(int volumeId, DBtran* tran);
+    MmStatus setVolBadWithoutRecycle(int volumeId, DBtran* tran);
+    // Read only (3) or bad (4, with the reason), then a non-disk volume is recycled; own
+    // transaction: a failed recycling (362 reserved, …) undoes the whole change.
+    MmStatus setVolReadOnly(int volumeId, DBtran* tran);
+    MmStatus setVolBad(int volumeId, int reason, long long jobId, DBtran* tran);
+    // Answers nothing: the history row of the volume's media (the given one, or the only media of
+    // the volume; none written when it has no or several media). A bar code or unique id that
+    // fails its length check is left empty, and the check's status stays in the error state.
+    void updateStateHistory(int volumeId, VolumeFlags flag, int reason, MMMedia_t* media);
+
+    // ---- Recycling and deletion --------------------------------------------------------------------
+    // Hands the volume to the deleted-archive-file recycling; when no media was recycled, an
+    // active, full, bad, idle or appendable volume is marked full without event (not an idle
+    // volume of format 20001 or 20020 recycled with reason 42005). Reserved: 362 (not asked with
+    // reason 42027); not on exactly one media: 291; media in no media group: 0, nothing done.
+    // Runs on the caller's transaction (or none).
+    MmStatus recycleVolume(int volumeId, int reason, long long jobId, DBtran* tran);
+    MmStatus recycleRegularVolume(int volumeId, int reason, long long jobId, DBtran* tran);
+    // Whether a chunk holds data on the volume, or on a volume of the media.
+    MmStatus isVolumeReferenced(int volumeId, bool& referenced, DBtran* tran);
+    MmStatus isMediaReferenced(int mediaId, bool& referenced, DBtran* tran);
+    // Detaches the volume from drives and its media group and deletes it; own transaction. A disk
+    // volume that chunks still reference (448) or that is part of a silo (474) is kept; other
+    // volumes are deleted whatever their chunks. 261 for a missing volume.
+    MmStatus deleteVolume(int volumeId, DBtran* tran);
+    // The side's first volume only.
+    MmStatus deleteVolumeByMediaSideId(int mediaSideId, DBtran* tran);
 
     // ---- Bulk maintenance (single statements; no state history, no event) -----------------------
     // Active and appendable disk volumes become Full with reason 42029 and the time.
@@ -229,6 +266,11 @@ public:
     // ---- Counters and space without the media side ---------------------------------------------
     // NumberOfActiveFiles and LastFile grow by count; own transaction.
     MmStatus incrementActiveFiles(int volumeId, int count, DBtran* tran);
+    // NumberOfActiveFiles falls by count; remaining 0 empties the volume: a disk volume is
+    // deleted, any other recycled with reason 42005. Own transaction.
+    MmStatus decrementActiveFiles(int volumeId, int count, int remaining, DBtran* tran);
+    // The free space of the volume's sides becomes 0; own transaction.
+    MmStatus setFreeBytesMBZero(int volumeId, DBtran* tran);
     // Sizes and file counts back to 0; needs a transaction (109 without).
     MmStatus resetSpace(int volumeId, DBtran* tran);
     // Writes the physical size and the next refresh time (setting "MMRefreshVolumeSizeInDays" of
@@ -244,27 +286,5 @@ public:
                                                long long& freeSpaceMB, DBtran* tran);
 
 private:
-    // Own-transaction frame: runs steps on the caller's transaction or a local one, committing
-    // and rolling back only the local one.
-    template <class Steps>
-    MmStatus inTransaction(DBtran* tran, Steps&& steps);
     MmStatus existsForQuery(char* where, bool& found, DBtran* tran);
 };
-
-template <class Steps>
-MmStatus MMVolumeDB::inTransaction(DBtran* tran, Steps&& steps) {
-    DBtran local(false);
-    DBtran* use = tran;
-    int returnCode = 0;
-    if (use == nullptr) {
-        if (startTransaction(&local, returnCode) != 0) return -1;
-        use = &local;
-    }
-    bool done = steps(use) == 0;
-    if (done && use == &local) done = commitTransaction(&local, returnCode) == 0;
-    if (!done) {
-        if (use == &local) rollbackTransaction(&local);
-        return -1;
-    }
-    return 0;
-}

@@ -9,6 +9,7 @@
 #include "Db/Proc/MMSetSiloStatus.h"
 #include "MediaManager/DBInterface/IDXSIDBStoreDB.h"
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
+#include "MediaManager/DBInterface/OwnTransaction.h"
 #include "MediaManager/DBInterface/MMVolumeDB.h"
 #include "Platform/Log/MMDebug.h"
 #include "Platform/Util/TimeSource.h"
@@ -79,7 +80,7 @@ MmStatus MMVolumeDB::markInactiveMagneticVolumesFull() {
 }
 
 MmStatus MMVolumeDB::updateVolumeFullReasonForVolId(int volumeId, int reason, DBtran* tran) {
-    return inTransaction(tran, [&](DBtran* use) {
+    return inOwnTransaction(*this, tran, [&](DBtran* use) {
         char where[4096];
         char set[4096];
         MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "%s = %d", "VolumeId", volumeId);
@@ -89,7 +90,7 @@ MmStatus MMVolumeDB::updateVolumeFullReasonForVolId(int volumeId, int reason, DB
 }
 
 MmStatus MMVolumeDB::markVolumePhysicallyDeleted(int volumeId, DBtran* tran) {
-    return inTransaction(tran, [&](DBtran* use) {
+    return inOwnTransaction(*this, tran, [&](DBtran* use) {
         if (setVolumeAttribute(volumeId, mmdb::volume::kAttributePhysicallyDeleted, use) != 0) return -1;
         char where[4096];
         char set[4096];

@@ -1,6 +1,8 @@
 // MMVolumeDB: counters, active files, space and size refresh.
 #include "Db/Proc/MMTransformMountPathOfVolume.h"
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
+#include "MediaManager/DBInterface/MMMediaSideDB.h"
+#include "MediaManager/DBInterface/OwnTransaction.h"
 #include "MediaManager/DBInterface/MMVolumeDB.h"
 #include "Platform/Config/ZKPlatformInfo.h"
 #include "Platform/Log/MMDebug.h"
@@ -16,7 +18,7 @@ constexpr const char* kWhereSizeWritable = "%s = %d AND (Attributes&%d) = 0 ";
 }  // namespace
 
 MmStatus MMVolumeDB::incrementActiveFiles(int volumeId, int count, DBtran* tran) {
-    return inTransaction(tran, [&](DBtran* use) {
+    return inOwnTransaction(*this, tran, [&](DBtran* use) {
         char where[4096];
         char set[4096];
         MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "%s = %d", "VolumeId", volumeId);
@@ -100,4 +102,43 @@ MmStatus MMVolumeDB::transformMountPathIdForAvailSpace(int volumeId, int& spaceR
     mountPathId = call.getDataPtr()->o_transformedMPId;
     freeSpaceMB = call.getDataPtr()->o_freeSpaceOfTranformedMPMB;
     return 0;
+}
+
+MmStatus MMVolumeDB::decrementActiveFiles(int volumeId, int count, int remaining, DBtran* tran) {
+    MMVolume_t volume;
+    if (getInfo(volumeId, volume, nullptr) != 0) return -1;
+    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+        char where[4096];
+        char set[4096];
+        MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "%s = %d", "VolumeId", volumeId);
+        MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "NumberOfActiveFiles = NumberOfActiveFiles - %d",
+                          count);
+        if (executeUpdateQuery(where, set, use) != 0) return -1;
+        if (remaining != 0) return 0;
+        MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "NumberOfActiveFiles = %d", 0);
+        if (executeUpdateQuery(where, set, use) != 0) return -1;
+        if (volume.RecordingFormatId == mmdb::volume::kMagneticFormat) return deleteVolume(volumeId, use);
+        return recycleRegularVolume(volumeId, mmdb::volume::kReasonEmptyRecycled, 0, use);
+    });
+}
+
+MmStatus MMVolumeDB::setFreeBytesMBZero(int volumeId, DBtran* tran) {
+    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+        MMMediaSideDB sides(*getLogger());
+        MMMediaSide_t* list = nullptr;
+        int count = 0;
+        if (sides.getListByVolId(volumeId, list, count, nullptr) != 0) {
+            getErrCodeAndString(sides);
+            return -1;
+        }
+        MmStatus answer = 0;
+        for (int i = 0; i < count && answer == 0; ++i) {
+            if (sides.setFreeBytesMB(list[i].MediaSideId, 0, use) != 0) {
+                getErrCodeAndString(sides);
+                answer = -1;
+            }
+        }
+        sides.DeleteList(list, __FILE__, __LINE__);
+        return answer;
+    });
 }

@@ -55,3 +55,14 @@ private:
     DBtran own_{false};
     bool open_ = false;
 };
+
+// The same shape for one block of steps: steps(DBtran*) runs in the caller's transaction or in
+// an own one, committed when they answer 0 and rolled back otherwise.
+//
+//   return inOwnTransaction(*this, tran, [&](DBtran* use) { return stepOne(use) == 0 ? stepTwo(use) : -1; });
+template <class Steps>
+MmStatus inOwnTransaction(MMBaseDB& owner, DBtran* tran, Steps&& steps) {
+    OwnTransaction work(owner, tran);
+    if (work.begin() != 0) return -1;
+    return work.finish(steps(work.get()));
+}

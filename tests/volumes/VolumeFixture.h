@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MediaManager/DBInterface/MMVolumeDB.h"
+#include "Platform/Config/Settings.h"
 #include "Platform/DB/Schema.h"
 #include "Platform/DB/StandIns.h"
 #include "Platform/Log/MMDebug.h"
@@ -43,6 +44,17 @@ protected:
     bool exists(int id) {
         MMVolume_t row;
         return volumes.getInfo(id, row, nullptr) == 0;
+    }
+
+    // Rows of the binding's table that the WHERE text selects.
+    template <class Binding>
+    int countRows(const std::string& where) {
+        Binding binding(nullptr);
+        std::string text = where;
+        int count = -1;
+        int returnCode = 0;
+        EXPECT_EQ(volumes.baseGetRowsInTable(binding, text.data(), count, returnCode), 0) << where;
+        return count;
     }
 
     static std::vector<int> ids(const MMVolume_t* list, int count) {

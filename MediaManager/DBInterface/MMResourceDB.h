@@ -1,0 +1,35 @@
+#pragma once
+
+// Reservations: rows of MMResource, one per resource a job holds (volume, media, drive, pools,
+// host, …). This unit holds the reading side that other subsystems ask before they recycle or
+// change a resource: the reservations of a volume, through the database's procedure
+// MMGetReservationInfoList, and whether a volume is held.
+//
+//   MMResourceDB reservations(log);
+//   bool held = false;
+//   if (reservations.isVolumeReserved(volumeId, held, nullptr) == 0 && held) { /* leave it */ }
+//
+// Answers 0, or -1 with the status in the error state. GetListForQuery takes ready SQL texts:
+// a trusted-SQL entry.
+
+#include "Db/Tbl/MMResource.h"
+#include "MediaManager/DBInterface/MMBaseDB.h"
+
+class MMResourceDB : public MMBaseDB {
+public:
+    explicit MMResourceDB(MMDebug& logger);
+    ~MMResourceDB() override;
+
+    MmStatus GetListForQuery(char* where, char* orderBy, MMResource_t*& list, int& count, DBtran* tran,
+                             const char* file, int line);
+    void DeleteList(MMResource_t*& list, const char* file, int line);
+
+    // The procedure's rows for the low 32 bits of the job id and seven integers, read at isolation
+    // type 4; null and 0 when none. A failed fetch: 259, list null, count 0.
+    MmStatus getList(long long jobId, int arg2, int arg3, int arg4, int arg5, int arg6, int arg7, int arg8,
+                     MMResource_t*& list, int& count, DBtran* tran);
+    // The reservations of the volume.
+    MmStatus getListByVolumeId(int volumeId, MMResource_t*& list, int& count, DBtran* tran);
+    // held: the volume has at least one reservation (read without a transaction); false on failure.
+    MmStatus isVolumeReserved(int volumeId, bool& held, DBtran* tran);
+};

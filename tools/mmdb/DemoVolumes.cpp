@@ -1,0 +1,79 @@
+// Demo step: volumes on a media side, their life from creation to deletion, and a mount record.
+#include <cstdio>
+#include <cstring>
+
+#include "MediaManager/DBInterface/MMMediaDB.h"
+#include "MediaManager/DBInterface/MMMediaSideDB.h"
+#include "MediaManager/DBInterface/MMMountHistoryDB.h"
+#include "MediaManager/DBInterface/MMVolumeDB.h"
+#include "Platform/Log/MMDebug.h"
+#include "tools/mmdb/DemoSteps.h"
+
+namespace mmdb::tool {
+namespace {
+
+void show(MMVolumeDB& volumes, int volumeId) {
+    MMVolume_t row;
+    if (volumes.getInfo(volumeId, row, nullptr) != 0) {
+        std::printf("      volume %d: gone\n", volumeId);
+        return;
+    }
+    std::printf("      %s: %s, %d backups, %d active files, attributes %d\n", row.VolumeName,
+                MMVolumeDB::getStatusString(static_cast<VolumeFlags>(row.VolumeFlags)), row.NumberOfBackups,
+                row.NumberOfActiveFiles, row.Attributes);
+}
+
+int volumesStep() {
+    MMDebug logger;
+
+    // A tape in a media group, with one side.
+    MMMediaDB media(logger);
+    MMMedia_t tape;
+    std::snprintf(tape.BarCode, sizeof tape.BarCode, "%s", "VOL001");
+    tape.IsInMediaGroup = 1;
+    int mediaId = 0;
+    demoStep("add a tape in a media group", media.createMedia(tape, mediaId, nullptr), media);
+    MMMediaSideDB sides(logger);
+    MMMediaSide_t side;
+    side.MediaId = mediaId;
+    std::snprintf(side.SideName, sizeof side.SideName, "%s", "A");
+    int sideId = 0;
+    demoStep("add its side A", sides.addSide(side, sideId, nullptr), sides);
+
+    MMVolumeDB volumes(logger);
+    MMVolume_t record;
+    record.MediaId = mediaId;
+    record.MediaSideId = sideId;
+    record.RecordingFormatId = 20030;
+    record.VolumeFlags = VOLUME_FLAG_ACTIVE;
+    std::snprintf(record.VolumeName, sizeof record.VolumeName, "%s", "A_V999999");
+    int volumeId = 0;
+    demoStep("add a volume on side A", volumes.addVolume(record, volumeId, nullptr), volumes);
+    int suffix = 0;
+    demoStep("next volume number of the side", volumes.getNextVolSuffix(sideId, suffix, nullptr), volumes);
+    std::printf("      next number %d\n", suffix);
+    demoStep("count two active files", volumes.incrementActiveFiles(volumeId, 2, nullptr), volumes);
+    show(volumes, volumeId);
+    demoStep("mark it full (reason 42003)", volumes.setVolFull(volumeId, false, 42003, 0, nullptr), volumes);
+    show(volumes, volumeId);
+    demoStep("its last active files are gone: recycle it",
+             volumes.decrementActiveFiles(volumeId, 2, 0, nullptr), volumes);
+    show(volumes, volumeId);
+    demoStep("delete it", volumes.deleteVolume(volumeId, nullptr), volumes);
+    show(volumes, volumeId);
+
+    MMMountHistoryDB history(logger);
+    MMMountHistory_t mount;
+    mount.MediaId = mediaId;
+    mount.MediaSideId = sideId;
+    mount.DriveId = 1;
+    mount.TimeTaken = 42;
+    demoStep("record a mount of the tape", history.add(mount, nullptr), history);
+    std::printf("      mount history row %d\n", mount.MountHistoryId);
+    return 0;
+}
+
+}  // namespace
+}  // namespace mmdb::tool
+
+MMDB_DEMO_STEP(60, "Volumes and mounts (MMVolumeDB, MMMountHistoryDB)", mmdb::tool::volumesStep);
