@@ -66,6 +66,13 @@ public:
     // fixed buffer (long paths, names, credentials, id lists). Nothing is ever cut.
     std::string MMDBsprintfSized(const char* format, ...);
 
+    // The description of one row of a described table (MMDrive, MMDrivePool, MMMasterPool,
+    // MMHost, MMLibrary, MMMedia), written by procedure MMS2SetDescription on the caller's
+    // transaction, the text in all six text places (six empty texts when it is null). 0 when the
+    // procedure answered RetCode 0; -1 otherwise (failed call, no row, other RetCode), with the
+    // error state left exactly as it was.
+    MmStatus setDescriptionByProcedure(const char* tableName, int id, const char* text, DBtran* tran);
+
     // Rows the binding's selection yields (WHERE text, or null to keep the binding's).
     MmStatus baseGetRowsInTable(DBtable& binding, char* where, int& count, int& returnCode);
 

@@ -33,4 +33,6 @@ public:
     // The drives that hold oldVolumeId get newVolumeId, file marker -1 with cache type 0 and a
     // last use of now. No drive holding it is success; failure 289.
     MmStatus replaceVolumeIdInDrive(int oldVolumeId, int newVolumeId, DBtran* tran);
+    // The drive that holds the media; media 0 is refused with 103 without a read; 261 when none.
+    MmStatus getInfoByMid(int mediaId, MMDrive_t& row, DBtran* tran);
 };

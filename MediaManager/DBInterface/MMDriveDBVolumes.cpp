@@ -1,4 +1,4 @@
-// MMDriveDB: the volume a drive holds.
+// MMDriveDB: the volume and media a drive holds.
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/MMDriveDB.h"
 #include "Platform/Util/TimeSource.h"
@@ -11,4 +11,14 @@ MmStatus MMDriveDB::replaceVolumeIdInDrive(int oldVolumeId, int newVolumeId, DBt
                       "VolumeId = %d, CurrentFileMarker = -1, FileMarkerCacheType = 0, LastUseTime = %d", newVolumeId,
                       static_cast<int>(mmdb::nowSeconds()));
     return updateForQuery<MMDrive>(where, set, tran);
+}
+
+MmStatus MMDriveDB::getInfoByMid(int mediaId, MMDrive_t& row, DBtran* tran) {
+    if (mediaId == 0) {
+        setError(MM_STATUS_INVALID_ARGUMENT);
+        return -1;
+    }
+    char where[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "MediaId = %d", mediaId);
+    return getRowForQuery(where, row, tran);
 }

@@ -21,6 +21,8 @@ public:
     // The group with this id: 0 with the row; -1 with 261 (database code 100 when none) and the
     // row untouched.
     MmStatus getInfo(int mediaGroupId, MMMediaGroup_t& row, DBtran* tran);
+    // The group a volume belongs to; 261 when the volume has none.
+    MmStatus getInfoByVolId(int volumeId, MMMediaGroup_t& row, DBtran* tran);
 
     // The first row matching the WHERE text (trusted SQL); 261 when none matches or the read
     // fails. Without a transaction the read runs at isolation type 4.

@@ -157,4 +157,32 @@ public:
                                                     unsigned long long value15, unsigned long long value16,
                                                     int value17, unsigned long long value18, int value19,
                                                     DBtran* tran);
+
+    // ---- Data movers: power management, roles, version, scale-out status (MMMiscDBHosts.cpp) -----
+    // Power-management statements run outside any transaction, whatever the caller holds, so a
+    // hold survives the caller's rollback. None sets this object's error state.
+    // A hold: NoPowerOff 1 and the reason bit (reason 2 also counts one more index-server hold).
+    // -1 when the host has no power-management row.
+    MmStatus MarkCloudVMNoPowerOff(int hostId, int reason, DBtran* tran);
+    // Takes one hold away: the reason bit goes (for reason 2 only with the last index-server hold,
+    // the count never below 0); NoPowerOff 0 when neither hold bit 0x1 nor 0x2 remains.
+    MmStatus MarkCloudVMCanPowerOff(int hostId, int reason, DBtran* tran);
+    bool isMAPoweringDownByPowerManagement(int hostId);  // PowerStatus 4
+    bool isPowerMgmtMAOffline(int hostId);               // powered off by power management
+    int isPowerManagementFeatureEnabled();               // the setting's value; 0 when off or unreadable
+    bool isHostApplicableForPowerManagement(int clientId);
+    // reached: true when Flags has 0x4; never written false.
+    MmStatus isPrunableDataReachedMaxThreshold(int hostId, bool& reached);
+    // groups: a comma-separated list of client-group ids; anything else is refused (-1).
+    MmStatus canUpdatePowerMgmtForclientOnCGChange(int clientId, bool& canUpdate, std::string groups);
+
+    // The roles of MMHostDB; this object's error state is not changed.
+    MmStatus getRevevEzuzeRoles(int clientId, int& roles, DBtran* tran);
+    MmStatus addRevevEzuzeRoles(int clientId, int roles, DBtran* tran);
+    MmStatus removeRevevEzuzeRoles(int clientId, int roles, DBtran* tran);
+    // -1 with the outputs untouched when the procedure gives no row.
+    MmStatus getMAVersionInfo(int clientId, int& releaseId, int& spVersion);
+    // online false when more disks are offline than the pool's factors tolerate; -1 (online
+    // true) when the procedure gives no row.
+    MmStatus isScaleOutMountPathOnline(int mountPathId, bool& online);
 };

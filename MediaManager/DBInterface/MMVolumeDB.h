@@ -88,6 +88,12 @@ public:
 
     using MMS2BaseError::setErrorCode;  // the status setter, beside the volume's failure code below
 
+    // ---- Creation ------------------------------------------------------------------------------------
+    // Creates the volume on the side, named V_<id>: block size from a Centera mount path (32), the
+    // group's data path or the format; capacity written to a non-disk side; a disk volume of a
+    // deduplicated silo copy gets SiloStatus 1. Own transaction: a failing step leaves nothing.
+    MmStatus createVolume(CreateVolParams const& params, int& volumeId, DBtran* tran);
+
     // ---- Record --------------------------------------------------------------------------------
     // Sets record.RMSpareStatus -1 and RMSpareStatusUpdateTime 0 (kept also on failure), inserts
     // it; the record and volumeId then hold the id the database gave. 264 (key exists) or 288.
@@ -243,6 +249,9 @@ public:
     // Lets the database settle assigned and full media of the own installation; both procedures
     // run without a transaction (the argument is not used) and failures do not stop the second.
     void recycleDanglingVolumes(DBtran* tran);
+    // Recycles (reason 42005) the idle volumes that no chunk refers to and that belong to a media
+    // group; failures are passed over.
+    void recycleEmptyNonActiveVolume(DBtran* tran);
 
     // ---- Silo status and store links ------------------------------------------------------------
     // Procedure MMSetSiloStatus with the ids as XML. On a caller's transaction the procedure runs
@@ -271,6 +280,10 @@ public:
     MmStatus decrementActiveFiles(int volumeId, int count, int remaining, DBtran* tran);
     // The free space of the volume's sides becomes 0; own transaction.
     MmStatus setFreeBytesMBZero(int volumeId, DBtran* tran);
+    // The side's free space becomes one megabyte below its mount path's reserve (0 at least), so
+    // that no volume choice finds room there; own transaction.
+    MmStatus setFreeBytesMBToReserve(int volumeId, DBtran* tran);
+
     // Sizes and file counts back to 0; needs a transaction (109 without).
     MmStatus resetSpace(int volumeId, DBtran* tran);
     // Writes the physical size and the next refresh time (setting "MMRefreshVolumeSizeInDays" of

@@ -9,6 +9,7 @@
 #include "Db/Proc/MMSetSiloStatus.h"
 #include "MediaManager/DBInterface/IDXSIDBStoreDB.h"
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
+#include "MediaManager/DBInterface/MMMediaGroupDB.h"
 #include "MediaManager/DBInterface/OwnTransaction.h"
 #include "MediaManager/DBInterface/MMVolumeDB.h"
 #include "Platform/Log/MMDebug.h"
@@ -119,6 +120,24 @@ void MMVolumeDB::recycleDanglingVolumes(DBtran*) {
     MMS2CleanupFullMediaInScratch call(nullptr);
     call.setValues(kOwnInstallation);
     getOneRow(call, false, -1, 0);  // the number of media affected is not used; a failure is not reported
+}
+
+void MMVolumeDB::recycleEmptyNonActiveVolume(DBtran* tran) {
+    char where[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1,
+                      "VolumeId in (select V.VolumeId from MMVolume as V where V.VolumeId not in (select volumeId from "
+                      "archchunk) AND (V.VolumeFlags <> %d AND V.VolumeFlags = %d))",
+                      VOLUME_FLAG_ACTIVE, VOLUME_FLAG_IDLE);
+    MMVolume_t* list = nullptr;
+    int count = 0;
+    GetListForQuery(where, nullptr, list, count, nullptr, __FILE__, __LINE__);  // a failed read: nothing to walk
+    MMMediaGroupDB groups(*getLogger());
+    for (int i = 0; i < count; ++i) {
+        MMMediaGroup_t group;
+        if (groups.getInfoByVolId(list[i].VolumeId, group, tran) == 0)
+            recycleRegularVolume(list[i].VolumeId, mmdb::volume::kReasonEmptyRecycled, 0, tran);
+    }
+    DeleteList(list, __FILE__, __LINE__);
 }
 
 // ---- Silo status ---------------------------------------------------------------------------------------

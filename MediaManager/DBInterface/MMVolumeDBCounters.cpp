@@ -2,6 +2,7 @@
 #include "Db/Proc/MMTransformMountPathOfVolume.h"
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/MMMediaSideDB.h"
+#include "MediaManager/DBInterface/MMMountPathDB.h"
 #include "MediaManager/DBInterface/OwnTransaction.h"
 #include "MediaManager/DBInterface/MMVolumeDB.h"
 #include "Platform/Config/ZKPlatformInfo.h"
@@ -140,5 +141,24 @@ MmStatus MMVolumeDB::setFreeBytesMBZero(int volumeId, DBtran* tran) {
         }
         sides.DeleteList(list, __FILE__, __LINE__);
         return answer;
+    });
+}
+
+MmStatus MMVolumeDB::setFreeBytesMBToReserve(int volumeId, DBtran* tran) {
+    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+        MMMountPathDB mountPaths(*getLogger());
+        MMMountPath_t mountPath;
+        if (mountPaths.getInfoByVolId(volumeId, mountPath, use) != 0) {
+            getErrCodeAndString(mountPaths);
+            return -1;
+        }
+        MMMediaSideDB sides(*getLogger());
+        MMMediaSide_t side;
+        if (sides.getInfoByVolId(volumeId, side, use) != 0 ||
+            sides.setFreeBytesMB(side.MediaSideId, static_cast<long long>(mountPath.MagneticSpaceRsrvInMB) - 1, use) != 0) {
+            getErrCodeAndString(sides);
+            return -1;
+        }
+        return 0;
     });
 }

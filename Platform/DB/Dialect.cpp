@@ -16,4 +16,9 @@ SqlText toNative(std::string_view sqlServerText) {
 
 std::string redactForLog(std::string_view sqlText) { return sql::redactSecrets(sqlText); }
 
+// The embedded database numbers every row of a table without a serial column in insertion order.
+std::string newestFirstOrder(std::string_view timeColumn) {
+    return std::string(timeColumn) + " DESC, rowid DESC";
+}
+
 }  // namespace mmdb::db

@@ -14,4 +14,8 @@ namespace mmdb::db {
 SqlText toNative(std::string_view sqlServerText);
 std::string redactForLog(std::string_view sqlText);
 
+// An ORDER BY text that puts the newest row first: by the time column, descending, and among rows
+// of one time the last inserted first. The state histories decide "the newest state" with it.
+std::string newestFirstOrder(std::string_view timeColumn);
+
 }  // namespace mmdb::db
