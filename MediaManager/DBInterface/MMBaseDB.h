@@ -157,6 +157,10 @@ public:
     template <class Binding, class Record>
     MmStatus insertRow(Record& row, DBtran* tran, int* returnCode = nullptr);
 
+    // The rows matching the WHERE text: 0 with count, or -1 with 262 and count untouched.
+    template <class Binding>
+    MmStatus countForQuery(char* where, int& count, DBtran* tran);
+
     template <class Record>
     void BaseDeleteList(Record*& list, const char* source, int line);
 

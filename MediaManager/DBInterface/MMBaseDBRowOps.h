@@ -230,6 +230,16 @@ MmStatus MMBaseDB::insertRow(Record& row, DBtran* tran, int* returnCode) {
     return answer;
 }
 
+template <class Binding>
+MmStatus MMBaseDB::countForQuery(char* where, int& count, DBtran* tran) {
+    Binding binding(tran);
+    int returnCode = 0;
+    int counted = 0;
+    if (baseGetRowsInTable(binding, where, counted, returnCode) != 0) return -1;
+    count = counted;
+    return 0;
+}
+
 template <class Body>
 MmStatus MMBaseDB::runInTransaction(DBtran* tran, Body&& body) {
     if (tran != nullptr) return body(tran);

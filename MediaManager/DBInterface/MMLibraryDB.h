@@ -1,30 +1,131 @@
 #pragma once
 
-// Libraries: one row of table MMLibrary per tape, disk or cloud library. Id 0 is not refused:
-// it reads the row whose LibraryId is 0, if the table holds one.
+// Libraries: one row of table MMLibrary per tape, optical, stand-alone, disk or library-server
+// library. The class adds, removes and renames libraries, finds the library behind a drive,
+// pool, media, mount path, slot, device or controller, lists the libraries that background work
+// walks, and counts a library's slots, drives and media.
 //
 //   MMLibraryDB libraries(log);
 //   MMLibrary_t library;
-//   if (libraries.getInfo(libraryId, library, tran) == 0) show(library.AliasName);
+//   if (libraries.getInfoBySlot(slotId, library, tran) == 0) show(library.AliasName);
 //
-// One object serves one caller at a time; it keeps nothing but the error state of the last
-// failure.
+// Every operation answers 0, or -1 with the status in the object (getErrorCode(), the table
+// layer's text and database code). A failed look-up leaves the caller's record as it was; a
+// failed list leaves a null list and count 0. Lists come ordered by LibraryId and are freed with
+// DeleteList. One object serves one caller at a time; it keeps nothing but the error state.
+
+#include <utility>
+#include <vector>
 
 #include "Db/Tbl/MMLibrary.h"
 #include "MediaManager/DBInterface/MMBaseDB.h"
+
+// Library types and bits the library operations test or set.
+namespace mmdb::library {
+inline constexpr int kTypeMagnetic = 3;          // disk library
+inline constexpr int kTypeStandAlone = 4;        // 4 and 5 are stand-alone
+inline constexpr int kTypeStandAloneOptical = 5;
+inline constexpr int kTypeNoVendorModel = 8;     // vendor, model and firmware not required
+inline constexpr int kTypeDeconfigured = 9;
+inline constexpr int kSubTypeLibraryServer = 3;
+inline constexpr int kOwnInstallation = 2;       // origTRId of rows made here
+inline constexpr int kStatusGroupWithoutDrivePool = 923;
+}  // namespace mmdb::library
+
+// Counts of one library (getExtenedInfo).
+struct ExtendedLibraryInfo {
+    int TotalSlots = 0;          // slots of the library's bays
+    int OccupiedSlots = 0;       // those occupied
+    int TotalDrives = 0;         // drives of the library's master pools
+    int OccupiedDrives = 0;      // those occupied
+    int MediaInLibrary = 0;      // OccupiedSlots + OccupiedDrives
+    int ZorvakMediaInSlots = 0;  // slots whose IsZorvakMedia is 1
+    int DiscoveredMedia = 0;     // media rows of the library
+};
 
 class MMLibraryDB : public MMBaseDB {
 public:
     explicit MMLibraryDB(MMDebug& logger);
     ~MMLibraryDB() override;
 
-    // The row with this id: 0 with the row; -1 with 261 (database code 100 when none) and the
-    // row untouched. Without a transaction the read runs at isolation type 4.
-    MmStatus getInfo(int libraryId, MMLibrary_t& row, DBtran* tran);
-    // The library of a mount path; -1 with 261 when there is none.
-    MmStatus getInfoByMountPathId(int mountPathId, MMLibrary_t& row, DBtran* tran);
+    // ---- The record -----------------------------------------------------------------------------
+    // The checks before an insert, in order: name 1..128 (111 empty, 112 longer), alias at most
+    // 512 bytes (112), vendor 1..16 and model 1..32 and firmware at most 32 unless the type is
+    // 8, serial number at most 32, WWN at most 64, GUID at most 33 (112), LibraryId set or
+    // LibraryTypeId 0 (103).
+    MmStatus checkValues(const MMLibrary_t& rec);
+    // Checks and inserts; the record then holds the row as stored and libraryId its new id. A
+    // failure leaves both as given (264 duplicate, 288 other).
+    MmStatus addLibrary(MMLibrary_t& rec, int& libraryId, DBtran* tran);
+    // Id 0 is success with no statement; deleting no row is success.
+    MmStatus removeLibrary(int libraryId, DBtran* tran);
+    // Sets AliasName: null 109, empty 111, longer than 512 bytes 112 (nothing written).
+    MmStatus renameLibrary(int libraryId, const char* aliasName, DBtran* tran);
+    // Does nothing: no state-history row is written through it.
+    void updateStateHistory(int libraryId, int state, int reason);
 
-    // The first row matching the WHERE text, on a binding of the caller's transaction; 261 when
-    // none matches or the read fails.
-    MmStatus getRowForQuery(char* where, MMLibrary_t& row, DBtran* tran);
+    // ---- One library by what the caller holds ------------------------------------------------
+    // No row, or a failed read: 261 with the record untouched.
+    MmStatus getInfo(int libraryId, MMLibrary_t& rec, DBtran* tran);
+    MmStatus getInfo(const char* libraryName, MMLibrary_t& rec, DBtran* tran);           // null: 109
+    MmStatus getInfoByAliasName(const char* aliasName, MMLibrary_t& rec, DBtran* tran);  // null: 109
+    MmStatus getInfoBySerialNumber(const char* serialNumber, MMLibrary_t& rec, DBtran* tran);  // null: 109
+    MmStatus getInfoByLibCtrlId(int libraryControllerId, MMLibrary_t& rec, DBtran* tran);      // 0: 103
+    // Null: 109; 34 characters or more: 112 with no statement.
+    MmStatus getInfoByGUID(const char* guid, MMLibrary_t& rec, DBtran* tran);
+    MmStatus getInfoByDrvPoolId(int drivePoolId, MMLibrary_t& rec, DBtran* tran);
+    MmStatus getInfoBySpareGrpId(int spareGroupId, MMLibrary_t& rec, DBtran* tran);
+    MmStatus getInfoByReservationId(int reservationId, MMLibrary_t& rec, DBtran* tran);
+    MmStatus getInfoByMountPathId(int mountPathId, MMLibrary_t& rec, DBtran* tran);
+    MmStatus getInfoByMasterPoolId(int masterPoolId, MMLibrary_t& rec, DBtran* tran);
+    // The three below use a scalar sub-select; when it matches several rows the embedded
+    // database takes the first.
+    MmStatus getInfoByDriveId(int driveId, MMLibrary_t& rec, DBtran* tran);
+    MmStatus getInfoBySlot(int slotId, MMLibrary_t& rec, DBtran* tran);
+    MmStatus getInfoByDeviceId(int deviceId, MMLibrary_t& rec, DBtran* tran);
+    // The media group's library through its drive pool: the group's read status when it cannot
+    // be read; 923 when the group has no drive pool.
+    MmStatus getInfoByMedGrpId(int mediaGroupId, MMLibrary_t& rec, DBtran* tran);
+    // The library of the media: the media read's status when it cannot be read.
+    MmStatus getInfoByMediaId(int mediaId, MMLibrary_t& rec, DBtran* tran);
+
+    // ---- Lists of libraries (ordered by LibraryId) --------------------------------------------
+    // Libraries with a controller on the host.
+    MmStatus getListOnLibAgent(int clientId, MMLibrary_t*& list, int& count, DBtran* tran);
+    // Libraries with a controller of type 2 on the host.
+    MmStatus getListOfRsmLibraryOnLibAgent(int clientId, MMLibrary_t*& list, int& count, DBtran* tran);
+    MmStatus getListOnAllLibAgents(MMLibrary_t*& list, int& count, DBtran* tran);
+    MmStatus getListOfNonMagneticLibrary(MMLibrary_t*& list, int& count, DBtran* tran);
+    // Enabled libraries of type 1 or 2 whose controllers are all inactive and whose next check
+    // time is 0 or lies more than intervalMinutes before now.
+    MmStatus getListOfOfflineLibrary(MMLibrary_t*& list, int& count, int intervalMinutes, DBtran* tran);
+    // Usable libraries that need a stuck-media clean-up, on one host's controllers (client id
+    // > 0) or every host's (0); only libraries with an active controller in soft state 1.
+    MmStatus getListOfLibForRemoveStuckMedia(int clientId, MMLibrary_t*& list, int& count, DBtran* tran);
+    MmStatus getListOfOpticalLibraryForHost(int clientId, MMLibrary_t*& list, int& count, DBtran* tran);
+    MmStatus getListOfLSLibrary(MMLibrary_t*& list, int& count, DBtran* tran);
+
+    // ---- Counts and type tests -----------------------------------------------------------------
+    // All seven counts zeroed, then filled in field order; the first failing count's status and
+    // text are taken over and the counts already filled stay.
+    MmStatus getExtenedInfo(int libraryId, ExtendedLibraryInfo& info, DBtran* tran);
+    void isLibraryStandAlone(int libraryTypeId, bool& result);  // 4 or 5
+    void isLibraryMagnetic(int libraryTypeId, bool& result);    // 3
+
+    // ---- Generic row operations on MMLibrary ---------------------------------------------------
+    // The WHERE and SET texts are trusted SQL: callers pass ready fragments, never outside input.
+    MmStatus getRowForQuery(char* where, MMLibrary_t& rec, DBtran* tran);
+    MmStatus GetListForQuery(char* where, char* orderBy, MMLibrary_t*& list, int& count, DBtran* tran,
+                             const char* file, int line);
+    std::pair<int, std::vector<MMLibrary_t>> GetVectorForQuery(char* where, char* orderBy, DBtran* tran);
+    // No row matched is success; 289 otherwise.
+    MmStatus executeUpdateQuery(char* where, char* set, DBtran* tran);
+    void DeleteList(MMLibrary_t*& list, const char* file, int line);
+
+private:
+    // One row, or the list, for a WHERE text formatted from the format and the arguments.
+    template <class... Args>
+    MmStatus lookUp(DBtran* tran, MMLibrary_t& rec, const char* format, Args... args);
+    template <class... Args>
+    MmStatus listOf(DBtran* tran, MMLibrary_t*& list, int& count, const char* format, Args... args);
 };

@@ -140,8 +140,10 @@ rc::SqlText DBtable::selectText(bool countOnly) const {
         appendTranslated(text, m_orderBy, m_desc);
         // Rows that tie on the caller's order come in the order they were inserted, as the
         // production server's scan gives them (the state histories rely on it for rows of one
-        // second).
-        text.sql += ", rowid";
+        // second); newest first where the caller asked for it.
+        text.sql += m_lastInsertedFirst ? ", rowid DESC" : ", rowid";
+    } else if (m_lastInsertedFirst && !countOnly) {
+        text.sql += " ORDER BY rowid DESC";
     }
     if (m_top > 0) {
         text.sql += " LIMIT ";

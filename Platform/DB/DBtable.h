@@ -55,6 +55,10 @@ public:
         setWhere(mmdb::db::formatSqlv(format, args...).c_str());
     }
     void setOrderBy(const char* order);
+    // Rows equal in the ORDER BY come newest first, in the order they were inserted (the
+    // embedded database's row ids): the newest of several rows of one time stamp is the one
+    // inserted last.
+    void setLastInsertedFirst() { m_lastInsertedFirst = true; }
     // 4 (reads uncommitted rows) without a transaction, 3 (serializable) for some list reads.
     // Both hold without further work here: a statement runs on its thread's connection and sees
     // what that thread's open transaction wrote, and SQLite's transactions are serializable.
@@ -144,6 +148,7 @@ private:
     std::string m_orderBy;
     unsigned int m_isolation = 0;
     int m_top = 0;
+    bool m_lastInsertedFirst = false;
 
     std::string m_arguments;  // old layer
     std::vector<std::unique_ptr<ZKDBDataTypeBase>> m_boundInputs;  // new layer

@@ -1,0 +1,253 @@
+// Library usage history (one row per report) and state history (a row only for a change,
+// under the shared named lock).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "Db/Tbl/MMHost.h"
+#include "Db/Tbl/MMLibraryHistory.h"
+#include "Db/Tbl/MMLibraryStateHistory.h"
+#include "MediaManager/DBInterface/MMLibraryHistoryDB.h"
+#include "MediaManager/DBInterface/MMLibraryStateHistoryDB.h"
+#include "Platform/Locks/MDLock.h"
+#include "tests/libraries/LibraryFixture.h"
+
+namespace mmdb::test {
+namespace {
+
+class UsageHistory : public LibraryTest {
+protected:
+    std::vector<MMLibraryHistory_t> all() {
+        auto [status, rowsRead] = rows.vectorForQuery<MMLibraryHistory, MMLibraryHistory_t>(nullptr, nullptr, nullptr);
+        EXPECT_EQ(status, 0);
+        return rowsRead;
+    }
+    MMLibraryHistoryDB history{logger};
+};
+
+TEST_F(UsageHistory, EachReportIsOneRowWithItsOneAmountAndTheTimeOfTheReport) {
+    clock.set(std::chrono::system_clock::from_time_t(kNow) + std::chrono::milliseconds(750));
+    ASSERT_EQ(history.updateCapacityFreedMB(7, 5'000'000'000LL, nullptr), 0);
+    ASSERT_EQ(history.updateDataWritten(7, 0, nullptr), 0);
+    ASSERT_EQ(history.updateBackups(7, 2, nullptr), 0);
+    const auto stored = all();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0].CapacityFreedMB, 5'000'000'000LL) << "stored whole";
+    EXPECT_EQ(stored[1].DataWritten, 0);
+    EXPECT_EQ(stored[2].NumberOfBackups, 2);
+    EXPECT_EQ(stored[2].CapacityFreedMB, 0);
+    EXPECT_EQ(stored[0].TimeStart.year, 2023);
+    EXPECT_EQ(stored[0].TimeStart.hour, 22);  // UTC
+    EXPECT_EQ(stored[0].TimeStart.second, 20);
+    EXPECT_EQ(stored[0].TimeStart.fraction, 0u);
+    EXPECT_EQ(stored[0].Modified.minute, stored[0].TimeStart.minute);
+}
+
+TEST_F(UsageHistory, NegativeAmountsAndNoLibraryAreRefusedWith103) {
+    struct Case {
+        const char* what;
+        int answer;
+    };
+    const Case cases[] = {
+        {"backups -1", history.updateBackups(7, -1, nullptr)},
+        {"data read -1", history.updateDataRead(7, -1, nullptr)},
+        {"soft errors -1", history.updateSoftErrors(7, -1, nullptr)},
+        {"library 0", history.updateMediaUsed(0, 1, nullptr)},
+        {"library -2", history.updateMediaFreed(-2, 1, nullptr)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.answer, -1) << c.what;
+    }
+    EXPECT_EQ(history.getErrorCode(), MM_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(countOf<MMLibraryHistory>(), 0);
+}
+
+TEST_F(UsageHistory, AReportWithoutATransactionSurvivesTheRollbackOfAnOpenOne) {
+    DBtran tran(false);
+    ASSERT_EQ(tran.startTran(), 0);
+    ASSERT_EQ(history.updateRestores(3, 1, nullptr), 0);
+    ASSERT_EQ(history.updateDataWritten(3, 10, &tran), 0);
+    tran.rollbackTran();
+    const auto stored = all();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].NumberOfRestores, 1);
+}
+
+class StateHistory : public LibraryTest {
+protected:
+    MMLibraryStateHistory_t report(int libraryId, int state, int reason = 46001) {
+        MMLibraryStateHistory_t row;
+        history.setValues(row, libraryId, state, reason);
+        return row;
+    }
+    std::vector<MMLibraryStateHistory_t> all() {
+        auto [status, rowsRead] =
+            rows.vectorForQuery<MMLibraryStateHistory, MMLibraryStateHistory_t>(nullptr, nullptr, nullptr);
+        EXPECT_EQ(status, 0);
+        return rowsRead;
+    }
+    MMLibraryStateHistoryDB history{logger};
+};
+
+TEST_F(StateHistory, OnlyAChangeFromTheNewestRowOfTheSameLibraryAndHostIsWritten) {
+    auto row = report(4, 1);
+    ASSERT_EQ(history.updateState(row), 0);
+    EXPECT_EQ(countOf<MMLibraryStateHistory>(), 1) << "the first report is written";
+    row = report(4, 1, 46002);
+    ASSERT_EQ(history.updateState(row), 0);
+    EXPECT_EQ(countOf<MMLibraryStateHistory>(), 1) << "same state, other reason";
+
+    // The newest row of another host of the same library does not count.
+    auto seen = report(4, 0);
+    seen.ClientId = 9;
+    ASSERT_EQ(history.addLibraryStateHistory(seen), 0);
+    auto back = report(4, 1);
+    back.ClientId = 9;
+    ASSERT_EQ(history.addLibraryStateHistory(back), 0);
+    EXPECT_EQ(countOf<MMLibraryStateHistory>("ClientId = 9"), 2);
+    row = report(4, 1);
+    row.ClientId = 9;  // updateState writes host 0 whatever the caller put there
+    ASSERT_EQ(history.updateState(row), 0);
+    EXPECT_EQ(row.ClientId, 0);
+    EXPECT_EQ(countOf<MMLibraryStateHistory>(), 3);
+
+    // A, B, A within one second: the newest of equal time stamps is the last inserted.
+    for (int state : {5, 6, 5}) {
+        row = report(8, state);
+        ASSERT_EQ(history.updateState(row), 0);
+    }
+    EXPECT_EQ(countOf<MMLibraryStateHistory>("LibraryId = 8"), 3);
+    row = report(8, 5);
+    bool present = false;
+    ASSERT_EQ(history.isRowPresent(row, present), 0);
+    EXPECT_TRUE(present);
+}
+
+TEST_F(StateHistory, TheTimeIsNowInUtcToTheSecond) {
+    clock.set(std::chrono::system_clock::from_time_t(kNow) + std::chrono::milliseconds(999));
+    auto row = report(4, 1);
+    ASSERT_EQ(history.updateState(row), 0);
+    const auto stored = all();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].StateChangeTime.day, 14);
+    EXPECT_EQ(stored[0].StateChangeTime.hour, 22);
+    EXPECT_EQ(stored[0].StateChangeTime.second, 20);
+    EXPECT_EQ(stored[0].StateChangeTime.fraction, 0u);
+    char where[256];
+    history.setWhereQuery(where, sizeof where, stored[0]);
+    EXPECT_STREQ(where,
+                 "LibraryId = 4 AND ClientId = 0 AND State = 1 AND StateChangeTime = '2023/11/14  22:13:20.0'");
+    EXPECT_EQ(countOf<MMLibraryStateHistory>(where), 1);
+}
+
+TEST_F(StateHistory, BadValuesAreRefusedWithoutTakingTheLock) {
+    std::atomic<bool> held{false}, release{false};
+    std::thread holder([&] {
+        MDLock lock("ZK_STATE_HISTORY_LOCK");
+        ASSERT_TRUE(lock.set(5000));
+        held = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        lock.unset();
+    });
+    while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    struct Case {
+        const char* what;
+        int library, client, state, reason;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    for (const Case& c : {Case{"library 0", 0, 0, 1, 0}, Case{"host -1", 4, -1, 1, 0}, Case{"state -1", 4, 0, -1, 0},
+                          Case{"reason -1", 4, 0, 1, -1}}) {
+        auto row = report(c.library, c.state, c.reason);
+        row.ClientId = c.client;
+        EXPECT_EQ(history.addLibraryStateHistory(row), -1) << c.what;
+        EXPECT_EQ(history.getErrorCode(), MM_STATUS_INVALID_ARGUMENT) << c.what;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    release = true;
+    holder.join();
+    EXPECT_EQ(countOf<MMLibraryStateHistory>(), 0);
+}
+
+TEST_F(StateHistory, TheControllersHostIsTheReportsHost) {
+    const int lib = library("L1");
+    const int withHost = controller(lib, 12);
+    const int withoutHost = controller(lib, 13);
+    MMHost_t host;
+    host.ClientId = 12;
+    put<MMHost>(host);
+    MMLibraryController_t c;
+    c.LibraryControllerId = withHost;
+    auto row = report(lib, 1);
+    ASSERT_EQ(history.updateStateForLibraryController(c, row), 0);
+    EXPECT_EQ(countOf<MMLibraryStateHistory>("ClientId = 12"), 1);
+
+    c.LibraryControllerId = withoutHost;
+    row = report(lib, 2);
+    EXPECT_EQ(history.updateStateForLibraryController(c, row), -1);
+    EXPECT_EQ(history.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+    EXPECT_EQ(countOf<MMLibraryStateHistory>(), 1);
+}
+
+TEST_F(StateHistory, AFailedPresenceReadWritesNothing) {
+    db::injectFailure("MMLibraryStateHistory", 1105, {.operations = db::Op::Open});
+    auto row = report(4, 1);
+    EXPECT_EQ(history.updateState(row), -1);
+    EXPECT_EQ(history.getErrorCode(), MM_STATUS_OPEN_FAILED);
+    db::clearInjectedFailures();
+    EXPECT_EQ(countOf<MMLibraryStateHistory>(), 0);
+}
+
+TEST_F(StateHistory, ThreadsReportingOneChangeWriteOneRow) {
+    std::vector<std::thread> reporters;
+    std::atomic<int> failures{0};
+    for (int i = 0; i < 4; ++i) {
+        reporters.emplace_back([&, i] {
+            MMDebug log;
+            MMLibraryStateHistoryDB own(log);
+            MMLibraryStateHistory_t row;
+            own.setValues(row, 4, 1, 46001 + i);
+            if (i % 2 == 0) {
+                // A reporter inside its own open transaction: database lock first, then the
+                // named lock, so it never waits on a holder of the named lock that waits on it.
+                DBtran tran(false);
+                if (tran.startTran() != 0) ++failures;
+                if (own.updateState(row) != 0) ++failures;
+                if (tran.commitTran() != 0) ++failures;
+            } else if (own.updateState(row) != 0) {
+                ++failures;
+            }
+        });
+    }
+    for (auto& t : reporters) t.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(countOf<MMLibraryStateHistory>(), 1);
+}
+
+TEST_F(StateHistory, ProcessesReportingOneChangeWriteOneRow) {
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            open();
+            MMDebug log;
+            MMLibraryStateHistoryDB own(log);
+            MMLibraryStateHistory_t row;
+            own.setValues(row, 4, 1, 46001);
+            _exit(own.updateState(row) == 0 ? 0 : 2);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(countOf<MMLibraryStateHistory>(), 1);
+}
+
+}  // namespace
+}  // namespace mmdb::test
