@@ -209,9 +209,7 @@ MmStatus MMDriveDB::getListByRequestId(int requestId, MMDrive_t*& list, int& cou
 // ---- Counts -----------------------------------------------------------------------------------------
 
 MmStatus MMDriveDB::countWhere(std::string where, int& count, DBtran* tran) {
-    MMDrive binding(tran);
-    int returnCode = 0;
-    return baseGetRowsInTable(binding, where.data(), count, returnCode);
+    return countForQuery<MMDrive>(where.data(), count, tran);
 }
 
 MmStatus MMDriveDB::getTotalDrives(int libraryId, int& count, DBtran* tran) {
