@@ -19,7 +19,7 @@
 
 namespace mmdb::test {
 
-struct MediaSpec {
+struct NewMedia {
     std::string barCode = "BC";
     int library = 1;
     int pool = 1;
@@ -51,20 +51,20 @@ protected:
         return n;
     }
 
-    int addMedia(const MediaSpec& spec) {
+    int addMedia(const NewMedia& values) {
         MMMedia_t row;
-        snprintf(row.BarCode, sizeof row.BarCode, "%s", spec.barCode.c_str());
-        row.LibraryId = spec.library;
-        row.SpareGroupId = spec.pool;
-        row.MediaTypeId = spec.type;
-        row.MediaLocation = spec.location;
-        row.MediaFlags = spec.flags;
-        row.IsInMediaGroup = spec.inGroup;
-        row.NumberOfReUses = spec.reuses;
-        row.Attributes = spec.attributes;
-        row.LastWriteLibraryId = spec.lastWriteLibrary;
-        row.LastBackupTime = spec.lastBackup;
-        row.CreationTime = spec.creation;
+        snprintf(row.BarCode, sizeof row.BarCode, "%s", values.barCode.c_str());
+        row.LibraryId = values.library;
+        row.SpareGroupId = values.pool;
+        row.MediaTypeId = values.type;
+        row.MediaLocation = values.location;
+        row.MediaFlags = values.flags;
+        row.IsInMediaGroup = values.inGroup;
+        row.NumberOfReUses = values.reuses;
+        row.Attributes = values.attributes;
+        row.LastWriteLibraryId = values.lastWriteLibrary;
+        row.LastBackupTime = values.lastBackup;
+        row.CreationTime = values.creation;
         row.origTRtarrovinID = 2;
         int id = 0;
         EXPECT_EQ(media.createMedia(row, id, nullptr), 0);
