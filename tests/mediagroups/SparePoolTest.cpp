@@ -60,10 +60,6 @@ protected:
         return id;
     }
 
-    void addDataPath(int sparePool) {
-        sql("INSERT INTO MMDataPath (CopyId, DrivePoolId, SpareGroupId) VALUES (1, 100, " + str(sparePool) + ")");
-    }
-
     MMSpareGroupDB pools{logger};
     MMSpareGroupToPatternsDB links{logger};
 };
@@ -257,7 +253,7 @@ TEST_F(SparePools, DefaultSwapDropsTheNewDefaultsLinksAndRollsBackOnFailure) {
 TEST_F(SparePools, RemovalIsRefusedWhileADataPathUsesThePoolAndAlertsOtherwise) {
     const int used = create(16, "Used");
     ASSERT_EQ(links.addSpareGroupToPatterns(used, 5, nullptr), 0);
-    addDataPath(used);
+    addDataPath(1, 100, used);
     CaptureEvents captured;
     EXPECT_EQ(pools.removeSpareGroup(used, nullptr), -1);
     EXPECT_EQ(pools.getErrorCode(), 445);
@@ -313,7 +309,7 @@ TEST_F(SparePools, RemoveAllSparesDeletesFreeMediaAndStopsAtAUsedPool) {
     const int foreign = create(16, "Foreign");
     const int free = addMedia("F1", 1, 3, 0, foreign);
     const int grouped = addMedia("G1", 1, 3, 1, foreign);
-    addDataPath(foreign);
+    addDataPath(1, 100, foreign);
     EXPECT_EQ(pools.removeAllSpares(1, nullptr), -1);
     EXPECT_EQ(pools.getErrorCode(), 445);
     EXPECT_EQ(rows<MMSpareGroup>(), 2);
