@@ -356,7 +356,9 @@ MmStatus MMMediaDB::removeSpareAndExportMedia(int libraryId, DBtran* tran) {
     if (getExportedList(libraryId, list, count, work.get()) != 0) return fail();
     for (int i = 0; i < count; ++i) {
         const MMMedia_t& media = list[i];
-        if (media.IsInMediaGroup != 0) continue;
+        // Media in a group stay; media in no pool were detached above (or never had one): they
+        // are kept, and there is no pool whose type could be asked for.
+        if (media.IsInMediaGroup != 0 || media.SpareGroupId == 0) continue;
         bool aged = true;
         if (!agedPool(media, aged)) return fail();
         const MmStatus done =

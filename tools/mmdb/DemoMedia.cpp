@@ -1,5 +1,6 @@
-// Demo step: media types and formats of a library, a side worn past its durability threshold, a bad
-// media retired into the Deprecated pool with its history, and an export.
+// Demo step: media types and formats of a library, media added through the inventory and a dummy
+// media with its generated barcode, a side worn past its durability threshold, a bad media retired
+// into the Deprecated pool with its history, an export and a deletion.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "MediaManager/DBInterface/MMMediaStateHistoryDB.h"
 #include "MediaManager/DBInterface/MMMediaTypeDB.h"
 #include "MediaManager/DBInterface/MMRecordingFormatsDB.h"
+#include "Platform/Config/Settings.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/Schema.h"
 #include "Platform/Events/EventSink.h"
@@ -51,6 +53,8 @@ int mediaStep() {
              "(901, 901, 909, 901)",
              "INSERT INTO MMSpareGroup (SpareGroupId, SpareGroupName, LibraryId, SpareGroupType, MediaTypeId) VALUES "
              "(901, 'Default', 901, 2, 901), (908, 'Deprecated', 901, 8, 0)",
+             "INSERT INTO APP_Client (id, name) VALUES (905, 'demo-central')",
+             "INSERT INTO APP_Tarrovin (id, number, clientId, type) VALUES (905, 905, 905, 1)",
          })
         if (!sql(text)) return 1;
 
@@ -78,28 +82,36 @@ int mediaStep() {
         std::printf("      format %d \"%s\"\n", formatList[i].RecordingFormatId, formatList[i].RecordingFormatName);
     formats.DeleteList(formatList, __FILE__, __LINE__);
 
-    MMMedia_t tape;
-    std::snprintf(tape.BarCode, sizeof tape.BarCode, "%s", "DEMO01L8");
-    tape.LibraryId = 901;
-    tape.SpareGroupId = 901;
-    tape.MediaTypeId = 901;
-    tape.MediaFlags = MEDIA_FLAG_GOOD;
-    tape.MediaLocation = 1;
+    // Media enter through the inventory, which names the central server's installation.
+    config::setOverride("Quenwold", "HostName", "demo-central.example");
+    config::setOverride("Quenwold", "ClientName", "demo-central");
+    auto inventoried = [&](const char* barCode) {
+        MMMedia_t media;
+        std::snprintf(media.BarCode, sizeof media.BarCode, "%s", barCode);
+        media.LibraryId = 901;
+        media.SpareGroupId = 901;
+        media.MediaTypeId = 901;
+        return media;
+    };
+    MMMedia_t tape = inventoried("DEMO01L8");
     int tapeId = 0;
-    demoStep("add media DEMO01L8", media.createMedia(tape, tapeId, nullptr), media);
-    MMMediaSide_t side;
-    side.MediaId = tapeId;
-    side.MediaSideFlags = MEDIA_SIDE_GOOD;
-    int sideId = 0;
-    demoStep("add its side", sides.addSide(side, sideId, nullptr), sides);
-    MMMedia_t spare;
-    std::snprintf(spare.BarCode, sizeof spare.BarCode, "%s", "DEMO02L8");
-    spare.LibraryId = 901;
-    spare.SpareGroupId = 901;
-    spare.MediaTypeId = 901;
-    spare.MediaFlags = MEDIA_FLAG_GOOD;
+    demoStep("add media DEMO01L8 through the inventory (format 901)", media.addMedia(tape, 901, nullptr, tapeId, nullptr),
+             media);
+    MMMediaSide_t* sideList = nullptr;
+    sides.getSides(tapeId, sideList, count, nullptr);
+    const int sideId = count > 0 ? sideList[0].MediaSideId : 0;
+    std::printf("      media %d with %d side(s), the first %d\n", tapeId, count, sideId);
+    sides.DeleteList(sideList, __FILE__, __LINE__);
+    MMMedia_t spare = inventoried("DEMO02L8");
     int spareId = 0;
-    demoStep("add media DEMO02L8", media.createMedia(spare, spareId, nullptr), media);
+    demoStep("add media DEMO02L8 through the inventory", media.addMedia(spare, 901, nullptr, spareId, nullptr), media);
+    MMMedia_t dummy = inventoried("StdAln");
+    int dummyId = 0;
+    demoStep("add a dummy media for a stand-alone drive", media.addDummyMedia(dummy, 901, nullptr, dummyId, nullptr),
+             media);
+    MMMedia_t row;
+    media.getInfo(dummyId, row, nullptr);
+    std::printf("      media %d, generated barcode \"%s\"\n", dummyId, row.BarCode);
 
     {
         DBtran tran(false);
@@ -120,7 +132,6 @@ int mediaStep() {
 
     demoStep("mark the tape bad (reason 1, job 4711)", media.setMediaBad(tapeId, MEDIA_STATUS_REASON_MARKED_BAD, 4711, nullptr),
              media);
-    MMMedia_t row;
     media.getInfo(tapeId, row, nullptr);
     std::printf("      now %s in pool %d, %zu alert(s)\n", MMMediaDB::getStatusString(static_cast<MediaFlags>(row.MediaFlags)),
                 row.SpareGroupId, collector->alerts.size());
@@ -134,10 +145,15 @@ int mediaStep() {
                     rows[i].MediaState, rows[i].VolumeState, rows[i].Reason);
     history.DeleteList(rows, __FILE__, __LINE__);
 
-    demoStep("export DEMO02L8 to \"Iron Mountain\"", media.setExported(spareId, "Iron Mountain", nullptr), media);
+    demoStep("export DEMO02L8 to \"Offsite vault\"", media.setExported(spareId, "Offsite vault", nullptr), media);
     media.getInfo(spareId, row, nullptr);
     std::printf("      location %d, export location %d\n", row.MediaLocation, row.ExportLocationId);
 
+    demoStep("delete the dummy media", media.deleteMedia(dummyId, nullptr), media);
+    std::printf("      %s\n", media.getInfo(dummyId, row, nullptr) == 0 ? "still there" : "gone, with its sides and volumes");
+
+    config::clearOverride("Quenwold", "HostName");
+    config::clearOverride("Quenwold", "ClientName");
     events::installEventSink(previous);
     return 0;
 }
