@@ -280,6 +280,21 @@ MmStatus MMMediaDB::rehomePoolMedia(int libraryId, DBtran* tran) {
     return 0;
 }
 
+MmStatus MMMediaDB::readLibraryForRemoval(int libraryId, MMMedia_t*& list, int& count, int& setting,
+                                          bool missingIsZero, DBtran* tran) {
+    if (getList(libraryId, list, count, nullptr) != 0) return -1;
+    MMConfigsDB configs(*getLogger());
+    MMConfigs_t entry;
+    entry.value = 0;
+    if (configs.getValue(mmdb::configkey::kDoNotDeleteScratchMediaDuringLibraryDeconfig, entry, tran) != 0 &&
+        !(missingIsZero && configs.getDBError() == mmdb::db::kNoData)) {
+        getErrCodeAndString(configs);
+        return -1;
+    }
+    setting = entry.value;
+    return 0;
+}
+
 MmStatus MMMediaDB::removeAllMedia(int libraryId, DBtran* tran) {
     OwnTransaction work(*this, tran);
     if (work.begin() != 0) return -1;
@@ -289,14 +304,9 @@ MmStatus MMMediaDB::removeAllMedia(int libraryId, DBtran* tran) {
         DeleteList(list, __FILE__, __LINE__);
         return work.fail();
     };
-    if (getList(libraryId, list, count, nullptr) != 0) return fail();
-    MMConfigsDB configs(*getLogger());
-    MMConfigs_t entry;
-    entry.value = 0;
-    if (configs.getValue(mmdb::configkey::kDoNotDeleteScratchMediaDuringLibraryDeconfig, entry, work.get()) != 0 &&
-        configs.getDBError() != mmdb::db::kNoData)
-        return fail();
-    const bool kept = entry.value != 0;
+    int setting = 0;
+    if (readLibraryForRemoval(libraryId, list, count, setting, true, work.get()) != 0) return fail();
+    const bool kept = setting != 0;
     for (int i = 0; i < count; ++i) {
         const int id = list[i].MediaId;
         if (!kept && list[i].IsInMediaGroup == 0) {
@@ -324,15 +334,9 @@ MmStatus MMMediaDB::removeSpareAndExportMedia(int libraryId, DBtran* tran) {
         DeleteList(list, __FILE__, __LINE__);
         return work.fail();
     };
-    if (getList(libraryId, list, count, nullptr) != 0) return fail();
-    MMConfigsDB configs(*getLogger());
-    MMConfigs_t entry;
-    entry.value = 0;
-    if (configs.getValue(mmdb::configkey::kDoNotDeleteScratchMediaDuringLibraryDeconfig, entry, work.get()) != 0) {
-        getErrCodeAndString(configs);
-        return fail();
-    }
-    const bool kept = entry.value == 1;
+    int setting = 0;
+    if (readLibraryForRemoval(libraryId, list, count, setting, false, work.get()) != 0) return fail();
+    const bool kept = setting == 1;
     MMSpareGroupDB pools(*getLogger());
     auto agedPool = [&](const MMMedia_t& media, bool& aged) {
         aged = true;

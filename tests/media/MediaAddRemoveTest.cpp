@@ -153,7 +153,7 @@ TEST_F(MediaAddRemove, DummyMediaGetAGeneratedBarcodeOrTheFallbackUnderItsLock) 
 TEST_F(MediaAddRemove, DeleteMediaRemovesEverythingThatHangsOnItOrNothing) {
     const int id = add("DEL1");
     sql("INSERT INTO MMSlot (SlotId, MediaId, IsOccupied) VALUES (3, " + std::to_string(id) + ", 1)");
-    sql("INSERT INTO MMDrive (DriveId, MediaId) VALUES (4, " + std::to_string(id) + ")");
+    sql("INSERT INTO MMDrive (DriveId, MediaId) VALUES (4, " + std::to_string(id) + "), (5, 999)");
     EXPECT_EQ(media.deleteMedia(0, nullptr), 0);
     EXPECT_EQ(media.deleteMedia(id + 100, nullptr), -1);
     EXPECT_EQ(media.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
@@ -181,6 +181,7 @@ TEST_F(MediaAddRemove, DeleteMediaRemovesEverythingThatHangsOnItOrNothing) {
     EXPECT_EQ(rows<MMMediaSide>("MediaId = " + std::to_string(id)), 0);
     EXPECT_EQ(rows<MMVolume>("MediaId = " + std::to_string(id)), 0);
     EXPECT_EQ(rows<MMDrive>("MediaId = " + std::to_string(id)), 0);
+    EXPECT_EQ(rows<MMDrive>("MediaId = 999"), 1);  // another media's drive keeps it
 }
 
 TEST_F(MediaAddRemove, DeleteMediaOfADiskMediaWithoutVolumesWorks) {

@@ -17,19 +17,11 @@
 #include "Platform/DB/Schema.h"
 #include "Platform/Events/EventSink.h"
 #include "Platform/Log/MMDebug.h"
+#include "tools/mmdb/DemoEvents.h"
 #include "tools/mmdb/DemoSteps.h"
 
 namespace mmdb::tool {
 namespace {
-
-// Keeps the events and alerts sent while the step runs.
-class Collector : public events::EventSink {
-public:
-    void postEvent(const events::EventRecord& event) override { events.push_back(event); }
-    void sendAlert(const events::AlertRecord& alert) override { alerts.push_back(alert); }
-    std::vector<events::EventRecord> events;
-    std::vector<events::AlertRecord> alerts;
-};
 
 bool sql(const char* text) {
     const int rc = db::executeSql(text);
@@ -63,7 +55,7 @@ int mediaStep() {
     MMMediaSideDB sides(logger);
     MMMediaTypeDB types(logger);
     MMRecordingFormatsDB formats(logger);
-    auto collector = std::make_shared<Collector>();
+    auto collector = std::make_shared<EventCollector>();
     auto previous = events::installEventSink(collector);
 
     MMMediaType_t* typeList = nullptr;
