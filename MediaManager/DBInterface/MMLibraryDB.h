@@ -112,6 +112,12 @@ public:
     void isLibraryStandAlone(int libraryTypeId, bool& result);  // 4 or 5
     void isLibraryMagnetic(int libraryTypeId, bool& result);    // 3
 
+    // ---- Media of a library ------------------------------------------------------------------------
+    // The placeholder media of a drive pool of a stand-alone library: outside the library, in the
+    // spare pool, of the library's default media type (else the pool's: 390 when it has none),
+    // with a generated barcode. 281 when the pool's drives write no format. Own transaction.
+    MmStatus identifyDummyMedia(int libraryId, int drivePoolId, int spareGroupId, int& mediaId, DBtran* tran);
+
     // ---- Settings (single updates; no row matched is success, 289 on failure) ------------------
     MmStatus setDefaultMediaType(int libraryId, int mediaTypeId, DBtran* tran);
 
