@@ -19,7 +19,8 @@ protected:
         policy = addPolicy("SP");
         copy = addCopy(policy, "Primary");
     }
-    std::vector<int> listed(MmStatus answer, MMDataPath_t*& list, int count) {
+    // count by reference: it is read after the list operation has run.
+    std::vector<int> listed(MmStatus answer, MMDataPath_t*& list, const int& count) {
         EXPECT_EQ(answer, 0);
         std::vector<int> ids = pathIds(list, count);
         paths.DeleteList(list, __FILE__, __LINE__);

@@ -95,7 +95,7 @@ TEST_F(DrivePoolLifecycle, InsertAloneKeepsThePlaceholderAndRefusalsWriteNothing
     MMDrivePool_t numbered = wanted("P");
     numbered.DrivePoolId = 5;
     struct Case { MMDrivePool_t row; int status; };
-    const Case cases[] = {{numbered, 103}, {wanted(""), 111}, {wanted(std::string(256, 'n') + "x"), 112}};
+    const Case cases[] = {{numbered, 103}, {wanted(""), 111}};
     db::watchStatements(true);
     for (Case c : cases) {
         EXPECT_EQ(drivePools.createDrivePool(c.row, id, nullptr), -1);

@@ -23,7 +23,8 @@ protected:
         EXPECT_EQ(drivePools.getInfo(id, row, nullptr), 0) << id;
         return row;
     }
-    std::vector<int> ids(MmStatus answer, MMDrivePool_t*& list, int count) {
+    // count by reference: it is read after the list operation has run.
+    std::vector<int> ids(MmStatus answer, MMDrivePool_t*& list, const int& count) {
         EXPECT_EQ(answer, 0);
         std::vector<int> out;
         for (int i = 0; i < count; ++i) out.push_back(list[i].DrivePoolId);

@@ -1,5 +1,6 @@
 #include "tests/pools/PoolFixture.h"
 
+#include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "Platform/DB/Schema.h"
 #include "tests/support/QueryRows.h"
 
