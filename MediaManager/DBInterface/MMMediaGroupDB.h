@@ -106,6 +106,10 @@ public:
     MmStatus getListByCopyId(int copyId, MMMediaGroup_t*& list, int& count, DBtran* tran);
 
     // ---- Setters (single updates, no transaction of their own) -----------------------------------
+    // Moves the group to the drive pool with the pool's default media type and its highest
+    // recording format. 261 unknown group; 286 the pool cannot write the group's present format;
+    // 281 the pool has no formats; 289 a failed update.
+    MmStatus setDrivePoolId(int mediaGroupId, int drivePoolId, DBtran* tran);
     // 103 for an id of 0 or less (nothing read); 267 for a pool of type Unidentified, Deprecated,
     // Foreign or Cleaning (nothing written).
     MmStatus setSpareGroupId(int mediaGroupId, int spareGroupId, DBtran* tran);

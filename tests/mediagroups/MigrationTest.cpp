@@ -171,5 +171,24 @@ TEST_F(Migration, DanglingGroupsGoToTheirCopysDefaultPathOrToNoPools) {
     EXPECT_EQ(group(orphan).DrivePoolId, 100);
 }
 
+TEST_F(Migration, DrivePoolSetterNeedsThePoolToWriteTheGroupsFormat) {
+    addLibrary(3);
+    equipPool(3, 53, 6, {});
+    const int id = addGroup("g", 100, 11, 3, 1);
+    EXPECT_EQ(groups.setDrivePoolId(id, 200, nullptr), -1);  // pool 200 writes formats 2 and 5, not 1
+    EXPECT_EQ(groups.getErrorCode(), 286);
+    EXPECT_EQ(groups.setDrivePoolId(999, 200, nullptr), -1);
+    EXPECT_EQ(groups.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+    sql("UPDATE MMMediaGroup SET RecordingFormatId = 2 WHERE MediaGroupId = " + str(id));
+    ASSERT_EQ(groups.setDrivePoolId(id, 200, nullptr), 0) << groups.getErrorCode();
+    EXPECT_EQ(group(id).DrivePoolId, 200);
+    EXPECT_EQ(group(id).DesiredMediaTypeId, 4);
+    EXPECT_EQ(group(id).RecordingFormatId, 5);
+    // A pool whose drives write no format cannot support the group's: 286 before 281.
+    EXPECT_EQ(groups.setDrivePoolId(id, 300, nullptr), -1);
+    EXPECT_EQ(groups.getErrorCode(), 286);
+    EXPECT_EQ(group(id).DrivePoolId, 200);
+}
+
 }  // namespace
 }  // namespace mmdb::test
