@@ -4,6 +4,7 @@
 // closed; an export request followed to completion with a location and a container.
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "MediaManager/DBInterface/MMContainerDB.h"
 #include "MediaManager/DBInterface/MMExportLocationDB.h"
@@ -49,6 +50,11 @@ int mediaGroupsStep() {
              "INSERT INTO MMDrive (DriveId, DriveTypeId, MasterPoolId) VALUES (1801, 1801, 18010)",
              "INSERT INTO MMRecFmtMedTyp (RecordingFormatId, MediaTypeId, DriveTypeId) VALUES (1801, 1801, 1801)",
              "INSERT INTO MMConfigs (name, value) VALUES ('RM_CONFIG_MIN_MP_FREE_SPACE_OVER_RESERVE_LIMIT', 100)",
+             "INSERT OR IGNORE INTO MMMediaType (MediaTypeId, MediaTypeName) VALUES (10001, 'Disk')",
+             "INSERT OR IGNORE INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName) VALUES (10001, 'Disk')",
+             "INSERT INTO archGroup (id, name) VALUES (1801, 'Group demo policy')",
+             "INSERT INTO archGroupCopy (id, archGroupId, name) VALUES (1801, 1801, 'Tape copy'), (1802, 1801, "
+             "'Disk copy')",
          })
         if (!sql(text)) return 1;
 
@@ -83,7 +89,7 @@ int mediaGroupsStep() {
     // A tape group: the procedure takes a spare media of the group's pool.
     for (const char* text : {
              "INSERT INTO MMMedia (MediaId, BarCode, LibraryId, MediaTypeId, SpareGroupId, MediaFlags, MediaLocation, "
-             "origTRtarrovinID) VALUES (1801, 'GRP001L8', 1801, 1801, 1, 1, 1, 2)",
+             "origTRtarrovinID, IsInMediaGroup) VALUES (1801, 'GRP001L8', 1801, 1801, 1, 1, 1, 2, 0)",
              "INSERT INTO MMVolume (MediaId, VolumeFlags, RecordingFormatId) VALUES (1801, 5, 1801)",
          })
         if (!sql(text)) return 1;
@@ -96,6 +102,9 @@ int mediaGroupsStep() {
     tape.RecordingFormatId = 1801;
     int tapeGroup = 0;
     demoStep("create a tape media group", groups.createMediaGroup(tape, tapeGroup, nullptr), groups);
+    sql(("INSERT INTO archStream (archGroupId, archGroupCopyId, stream, mediaGroupId, isActive, flags) VALUES (1801, "
+         "1801, 1, " + std::to_string(tapeGroup) + ", 1, 0)")
+            .c_str());
     int volumeId = 0;
     demoStep("give a job the tape group's active volume (procedure)",
              groups.getActiveVolumeId(tapeGroup, volumeId, 4711, ZKOpType{1}, false, false, 0, false, 0, nullptr,
@@ -125,6 +134,9 @@ int mediaGroupsStep() {
     disk.RecordingFormatId = 10001;
     int diskGroup = 0;
     demoStep("create a disk media group", groups.createMediaGroup(disk, diskGroup, nullptr), groups);
+    sql(("INSERT INTO archStream (archGroupId, archGroupCopyId, stream, mediaGroupId, isActive, flags) VALUES (1801, "
+         "1802, 1, " + std::to_string(diskGroup) + ", 1, 0)")
+            .c_str());
     demoStep("give a job the disk group's active volume (50 MB free, 100 MB margin)",
              groups.assignNewActiveVolume(diskGroup, volumeId, 4712, ZKOpType{1}, true, 0, false, 0, nullptr, false),
              groups);
