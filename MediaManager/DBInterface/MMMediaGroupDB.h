@@ -199,6 +199,12 @@ public:
     void DeleteList(MMMediaGroup_t*& list, const char* file, int line);
 
 private:
+    // The first media of the volume and the number of its media (0: none, media untouched); the
+    // media object's status is taken over on failure.
+    MmStatus firstMediaOfVolume(int volumeId, MMMedia_t& media, int& mediaCount);
+    // This installation may write the media: its own, marked usable, or in a library that admits
+    // media of other installations.
+    static bool isOfUsableDomain(const MMMedia_t& media, const MMLibrary_t& library);
     // Migrates every group of the WHERE text, in MediaGroupId order, with the migration reason.
     MmStatus migrateEach(char* where, int newDrivePoolId, int newSpareGroupId, DBtran* tran);
 };

@@ -35,14 +35,24 @@ constexpr int kEventMediaPruned = 0x200000b0;
 constexpr int kAlertMediaPruned = 2002;
 constexpr int kConditionMediaPruned = 2061;
 
-// The media may be written by this installation: its own, marked usable, or a library that
-// admits other domains.
-bool ofUsableDomain(const MMMedia_t& media, const MMLibrary_t& library) {
+}  // namespace
+
+bool MMMediaGroupDB::isOfUsableDomain(const MMMedia_t& media, const MMLibrary_t& library) {
     return media.origTRtarrovinID == kOwnTarrovin || (media.Attributes & kAttrForeignUsable) != 0 ||
            (library.LibraryAttribute & kLibraryAdmitsForeign) != 0;
 }
 
-}  // namespace
+MmStatus MMMediaGroupDB::firstMediaOfVolume(int volumeId, MMMedia_t& first, int& mediaCount) {
+    MMMediaDB media(*getLogger());
+    MMMedia_t* list = nullptr;
+    if (media.getListByVolId(volumeId, list, mediaCount, nullptr) != 0) {
+        getErrCodeAndString(media);
+        return -1;
+    }
+    if (mediaCount > 0) first = list[0];
+    media.DeleteList(list, __FILE__, __LINE__);
+    return 0;
+}
 
 #define MEDIAGRP_LOG(level, job, ...) getLogger()->DebugMM(level, 0, "MEDIAGRP", job, -1, __VA_ARGS__)
 
@@ -160,7 +170,7 @@ MmStatus MMMediaGroupDB::findActiveMediaInList(FindActiveMediaInfo_t& info, int&
     };
     for (int i = 0; i < info.mediaCount; ++i) {
         const MMMedia_t& listed = info.mediaList[i];
-        if (!ofUsableDomain(listed, info.library)) continue;
+        if (!isOfUsableDomain(listed, info.library)) continue;
         if (listed.MediaFlags == kMediaDeprecated || listed.MediaFlags == kMediaBad) continue;
         bool deprecable = false;
         if (media.isMediaDeprecatable(listed, deprecable, nullptr) != 0) return stop(media);
@@ -283,24 +293,21 @@ MmStatus MMMediaGroupDB::findAppendableVolume(int& volumeId, int mediaGroupId, b
     MMMediaDB media(*getLogger());
     MmStatus answer = 0;
     for (int i = 0; i < count && !found; ++i) {
-        MMMedia_t* mediaList = nullptr;
+        MMMedia_t one;
         int mediaCount = 0;
-        if (media.getListByVolId(list[i].VolumeId, mediaList, mediaCount, nullptr) != 0) {
-            getErrCodeAndString(media);
+        if (firstMediaOfVolume(list[i].VolumeId, one, mediaCount) != 0) {
             answer = -1;
             break;
         }
         // A volume without a media row cannot be written: passed over.
         if (mediaCount == 0) continue;
-        const MMMedia_t one = mediaList[0];
-        media.DeleteList(mediaList, __FILE__, __LINE__);
         if (mediaCount > 1) {
             setError(mmdb::mediagroup::kStatusSeveralMedia);
             answer = -1;
             break;
         }
         if (list[i].MediaGroupId != mediaGroupId) continue;
-        if (!ofUsableDomain(one, library)) {
+        if (!isOfUsableDomain(one, library)) {
             ++wrongDomain;
             continue;
         }
@@ -351,15 +358,10 @@ MmStatus MMMediaGroupDB::markActiveMediaFull(int mediaGroupId, bool flag, int re
         return work.fail();
     }
     if (current.VolumeId == 0) return work.commit();
-    MMMediaDB media(*getLogger());
-    MMMedia_t* list = nullptr;
+    MMMedia_t first;
     int count = 0;
-    if (media.getListByVolId(current.VolumeId, list, count, nullptr) != 0) {
-        getErrCodeAndString(media);
-        return work.fail();
-    }
-    const bool magnetic = count > 0 && list[0].MediaTypeId == mmdb::mediagroup::kMagneticMediaType;
-    media.DeleteList(list, __FILE__, __LINE__);
+    if (firstMediaOfVolume(current.VolumeId, first, count) != 0) return work.fail();
+    const bool magnetic = count > 0 && first.MediaTypeId == mmdb::mediagroup::kMagneticMediaType;
     const MmStatus marked = magnetic ? volumes.setVolFull(current.VolumeId, flag, reason, jobId, work.get())
                                      : volumes.markMediaFull(current.VolumeId, flag, reason, jobId, work.get());
     if (marked != 0) {

@@ -20,9 +20,6 @@
 namespace {
 
 constexpr int kRoundRobinPlacement = 0x1;
-constexpr int kLibraryAdmitsForeign = 0x20;
-constexpr int kOwnTarrovin = 2;
-constexpr int kAttrForeignUsable = 0x10000000;
 constexpr int kMediaOfflineMountPath = 4;
 constexpr int kDynamicSanMountPath = 2;
 constexpr int kDeviceAccessWrite = 0x2;
@@ -222,23 +219,17 @@ MmStatus MMMediaGroupDB::findAppendableMagneticVolume(int& volumeId, int mediaSi
         getErrCodeAndString(volumes);
         return -1;
     }
-    MMMediaDB media(*getLogger());
     MmStatus answer = 0;
     for (int i = 0; i < count && !found; ++i) {
-        MMMedia_t* mediaList = nullptr;
+        MMMedia_t one;
         int mediaCount = 0;
-        if (media.getListByVolId(list[i].VolumeId, mediaList, mediaCount, nullptr) != 0) {
-            getErrCodeAndString(media);
+        if (firstMediaOfVolume(list[i].VolumeId, one, mediaCount) != 0) {
             answer = -1;
             break;
         }
         // A volume without a media row is passed over.
         if (mediaCount == 0) continue;
-        const MMMedia_t one = mediaList[0];
-        media.DeleteList(mediaList, __FILE__, __LINE__);
-        const bool usable = one.origTRtarrovinID == kOwnTarrovin || (one.Attributes & kAttrForeignUsable) != 0 ||
-                            (library.LibraryAttribute & kLibraryAdmitsForeign) != 0;
-        if (usable && one.LibraryId == library.LibraryId) {
+        if (isOfUsableDomain(one, library) && one.LibraryId == library.LibraryId) {
             volumeId = list[i].VolumeId;
             found = true;
         }

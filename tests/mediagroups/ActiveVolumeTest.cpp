@@ -2,6 +2,7 @@
 // pass-over rules for media, and the mount-path walk of disk libraries.
 #include <string>
 
+#include "Db/Tbl/MMMedia.h"
 #include "Db/Tbl/MMVolume.h"
 #include "MediaManager/DBInterface/MMMediaDB.h"
 #include "Platform/DB/FailureSeam.h"
@@ -205,6 +206,64 @@ TEST_F(TapeRoad, MarkingTheCurrentVolumeFull) {
     EXPECT_EQ(volumeFlags(sibling), 7);
     EXPECT_EQ(groups.markActiveMediaFull(999, false, 42000, 9, nullptr), -1);
     EXPECT_EQ(groups.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+}
+
+class Exchange : public TapeRoad {
+protected:
+    void SetUp() override {
+        TapeRoad::SetUp();
+        oldMedia_ = addMedia("OLD1", 1, 3, 1, 11);
+        sql("UPDATE MMMedia SET ScheduleRunId = 555 WHERE MediaId = " + str(oldMedia_));
+        oldVolume_ = addVolume(oldMedia_, group_, 1);
+        sql("INSERT INTO MMMediaSide (MediaId) VALUES (" + str(oldMedia_) + ")");
+        sql("UPDATE MMVolume SET MediaSideId = (SELECT MAX(MediaSideId) FROM MMMediaSide) WHERE VolumeId = " +
+            str(oldVolume_));
+        sql("INSERT INTO MMResource (ReservationId, VolumeId, MediaId, MediaGroupId, HasJobInterrupted) VALUES (1, " +
+            str(oldVolume_) + ", " + str(oldMedia_) + ", " + str(group_) + ", 0)");
+        sql("INSERT INTO MMResourceToJob (RCID, ReservationId, JobId_h, JobId_l, ReleaseTime) VALUES (1, 1, 0, 77, 99)");
+        sql("INSERT INTO MMDrive (DriveName, VolumeId, MasterPoolId) VALUES ('D', " + str(oldVolume_) + ", 10)");
+        newMedia_ = addMedia("NEW1", 1, 3, 0, 11);
+        newVolume_ = addVolume(newMedia_, 0, 5);
+        sql("INSERT INTO MMMediaSide (MediaId) VALUES (" + str(newMedia_) + ")");
+        sql("UPDATE MMVolume SET MediaSideId = (SELECT MAX(MediaSideId) FROM MMMediaSide) WHERE VolumeId = " +
+            str(newVolume_));
+    }
+    int oldMedia_ = 0, oldVolume_ = 0, newMedia_ = 0, newVolume_ = 0;
+};
+
+TEST_F(Exchange, TheMediaInTheDriveTakesOverReservationAndScheduleRun) {
+    int volumeId = 0;
+    ASSERT_EQ(groups.exchangeForMediaInDrive(group_, newMedia_, 77, volumeId, false, 1, false, nullptr), 0)
+        << groups.getErrorCode() << " " << groups.getLastErrorText();
+    EXPECT_EQ(volumeId, newVolume_);
+    EXPECT_EQ(volumeGroup(newVolume_), group_);
+    EXPECT_EQ(ivalue("SELECT VolumeId FROM MMResource WHERE ReservationId = 1"), newVolume_);
+    EXPECT_EQ(ivalue("SELECT MediaId FROM MMResource WHERE ReservationId = 1"), newMedia_);
+    EXPECT_EQ(ivalue("SELECT ReleaseTime FROM MMResourceToJob WHERE RCID = 1"), 0);
+    EXPECT_EQ(value("SELECT ScheduleRunId FROM MMMedia WHERE MediaId = " + str(newMedia_)), 555);
+    EXPECT_EQ(ivalue("SELECT VolumeFullReason FROM MMVolume WHERE VolumeId = " + str(oldVolume_)), 42003);
+    EXPECT_EQ(ivalue("SELECT VolumeId FROM MMDrive"), oldVolume_);
+}
+
+TEST_F(Exchange, DroppingTheOldMediaMovesTheDriveAndDeletesIt) {
+    int volumeId = 0;
+    ASSERT_EQ(groups.exchangeForMediaInDrive(group_, newMedia_, 77, volumeId, true, 1, false, nullptr), 0)
+        << groups.getErrorCode() << " " << groups.getLastErrorText();
+    EXPECT_EQ(ivalue("SELECT VolumeId FROM MMDrive"), newVolume_);
+    EXPECT_EQ(rows<MMMedia>("MediaId = " + str(oldMedia_)), 0);
+}
+
+TEST_F(Exchange, AFailureUndoesEverything) {
+    db::injectFailure("MMResourceToJob", 1105, {.operations = db::Op::Update});
+    int volumeId = 0;
+    EXPECT_EQ(groups.exchangeForMediaInDrive(group_, newMedia_, 77, volumeId, false, 1, false, nullptr), -1);
+    EXPECT_EQ(groups.getErrorCode(), MM_STATUS_UPDATE_FAILED);
+    EXPECT_EQ(volumeGroup(newVolume_), 0);
+    EXPECT_EQ(ivalue("SELECT VolumeId FROM MMResource WHERE ReservationId = 1"), oldVolume_);
+    EXPECT_EQ(volumeFlags(oldVolume_), 1);
+    // A job holding no reservation of the old volume: 282.
+    EXPECT_EQ(groups.exchangeForMediaInDrive(group_, newMedia_, 78, volumeId, false, 1, false, nullptr), -1);
+    EXPECT_EQ(groups.getErrorCode(), 282);
 }
 
 class DiskRoad : public MediaGroupFixture {
