@@ -20,7 +20,8 @@ protected:
     void SetUp() override {
         MediaGroupFixture::SetUp();
         addLibrary(1, 1);
-        sql("INSERT INTO MMMediaType (MediaTypeId, MediaTypeName) VALUES (3, 'T3'), (10001, 'Disk')");
+        sql("INSERT INTO MMMediaType (MediaTypeId, MediaTypeName, NumberOfSides) VALUES (3, 'T3', 1), (10001, 'Disk', 1)");
+        sql("INSERT INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName) VALUES (1, 'F1')");
         addSparePool(11, 1, 1, 3);
         group_ = addGroup("tape", 100, 11, 3, 1);
     }
@@ -87,9 +88,6 @@ TEST_F(TapeRoad, ReuseFallbackNeedsTheLibraryAttributeAndOperationType4) {
         ", origTRtarrovinID = 5, Attributes = " + str(0x10000000) + ", MediaLocation = 1 WHERE MediaId = " + str(old));
     sql("INSERT INTO MMSlot (SlotName, MediaId, SlotType, ConfidenceLevel) VALUES ('S1', " + str(old) + ", 1, 2)");
     const int oldVolume = addVolume(old, other, 2);
-    sql("INSERT INTO MMMediaSide (MediaId) VALUES (" + str(old) + ")");
-    sql("UPDATE MMVolume SET MediaSideId = (SELECT MAX(MediaSideId) FROM MMMediaSide) WHERE VolumeId = " +
-        str(oldVolume));
 
     int volumeId = -1;
     EXPECT_EQ(groups.assignNewActiveVolume(group_, volumeId, 9, kReuseOp, false, 0, false, 0, nullptr, false), -1);
@@ -215,18 +213,12 @@ protected:
         oldMedia_ = addMedia("OLD1", 1, 3, 1, 11);
         sql("UPDATE MMMedia SET ScheduleRunId = 555 WHERE MediaId = " + str(oldMedia_));
         oldVolume_ = addVolume(oldMedia_, group_, 1);
-        sql("INSERT INTO MMMediaSide (MediaId) VALUES (" + str(oldMedia_) + ")");
-        sql("UPDATE MMVolume SET MediaSideId = (SELECT MAX(MediaSideId) FROM MMMediaSide) WHERE VolumeId = " +
-            str(oldVolume_));
         sql("INSERT INTO MMResource (ReservationId, VolumeId, MediaId, MediaGroupId, HasJobInterrupted) VALUES (1, " +
             str(oldVolume_) + ", " + str(oldMedia_) + ", " + str(group_) + ", 0)");
         sql("INSERT INTO MMResourceToJob (RCID, ReservationId, JobId_h, JobId_l, ReleaseTime) VALUES (1, 1, 0, 77, 99)");
         sql("INSERT INTO MMDrive (DriveName, VolumeId, MasterPoolId) VALUES ('D', " + str(oldVolume_) + ", 10)");
         newMedia_ = addMedia("NEW1", 1, 3, 0, 11);
         newVolume_ = addVolume(newMedia_, 0, 5);
-        sql("INSERT INTO MMMediaSide (MediaId) VALUES (" + str(newMedia_) + ")");
-        sql("UPDATE MMVolume SET MediaSideId = (SELECT MAX(MediaSideId) FROM MMMediaSide) WHERE VolumeId = " +
-            str(newVolume_));
     }
     int oldMedia_ = 0, oldVolume_ = 0, newMedia_ = 0, newVolume_ = 0;
 };

@@ -123,9 +123,12 @@ protected:
         return ivalue("SELECT MAX(MediaId) FROM MMMedia");
     }
 
+    // A volume of the media on a side of its own.
     int addVolume(int mediaId, int mediaGroup, int flags = 1) {
-        sql("INSERT INTO MMVolume (MediaId, VolumeFlags, MediaGroupId, RecordingFormatId) VALUES (" + str(mediaId) +
-            ", " + str(flags) + ", " + str(mediaGroup) + ", 1)");
+        sql("INSERT INTO MMMediaSide (MediaId, MediaSideFlags) VALUES (" + str(mediaId) + ", 1)");
+        sql("INSERT INTO MMVolume (MediaId, MediaSideId, VolumeFlags, MediaGroupId, RecordingFormatId) VALUES (" +
+            str(mediaId) + ", (SELECT MAX(MediaSideId) FROM MMMediaSide), " + str(flags) + ", " + str(mediaGroup) +
+            ", 1)");
         return ivalue("SELECT MAX(VolumeId) FROM MMVolume");
     }
 
