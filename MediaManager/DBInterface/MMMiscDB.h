@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Db/Tbl/ArchGroup.h"
 #include "Db/Tbl/ArchGroupCopy.h"
 #include "Db/Tbl/APP_AppToDataPath.h"
 #include "Db/Tbl/APP_Application.h"
@@ -138,13 +139,19 @@ public:
     // The global parameter row "MediaPassword"; its value is never logged.
     MmStatus getGlobalParamsPasswordInfo(ZTGlobalParam_t& row, DBtran* tran);
 
-    // ---- Chunks and copies of volumes ------------------------------------------------------------------
+    // ---- Chunks of volumes and media -----------------------------------------------------------------
     // Whether a chunk still holds data on the volume (or on a volume of the media): a chunk with a
     // size other than 0 and without flag 0x100. A failed count answers -1 with referenced false.
     MmStatus isVolumeReferencedInChunk(int volumeId, bool& referenced, DBtran* tran);
     MmStatus isMediaReferencedInChunk(int mediaId, bool& referenced, DBtran* tran);
-    // The storage-policy copy whose streams write to the media group (lowest id); a stream with
-    // flag 2 does not tie its copy. 261 when none, the record untouched.
+
+    // ---- Storage policies and their copies (MMMiscDBStoragePolicies.cpp) -------------------------
+    // One-row reads: 0 with the row in the caller's record; -1 with 261, the table layer's text
+    // and return code, the record untouched. Nothing here writes.
+    MmStatus getSPInfo(int storagePolicyId, ArchGroup_t& policy, DBtran* tran);
+    MmStatus getSPCopyInfo(int copyId, ArchGroupCopy_t& copy, DBtran* tran);
+    // The copy whose streams write to the media group (lowest id); a stream with flag 2 does not
+    // tie its copy.
     MmStatus getSPCopyInfoByMediaGroupId(int mediaGroupId, ArchGroupCopy_t& copy, DBtran* tran);
 
     // ---- Maintenance procedures ---------------------------------------------------------------------

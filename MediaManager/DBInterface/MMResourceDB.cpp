@@ -63,3 +63,28 @@ MmStatus MMResourceDB::getListByDriveId(int driveId, MMResource_t*& list, int& c
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "DriveId = %d", driveId);
     return GetListForQuery(where, nullptr, list, count, tran, __FILE__, __LINE__);
 }
+
+MmStatus MMResourceDB::getWriteListByMediaId(int mediaId, MMResource_t*& list, int& count, DBtran* tran) {
+    char where[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1,
+                      "MediaId = %d AND HasJobInterrupted = 0 AND ReservationType = %d", mediaId, 2);
+    return GetListForQuery(where, nullptr, list, count, tran, __FILE__, __LINE__);
+}
+
+MmStatus MMResourceDB::isHeld(const char* format, int id, bool& held) {
+    held = false;
+    char where[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, format, id);
+    int count = 0;
+    if (countForQuery<MMResource>(where, count, nullptr) != 0) return -1;
+    held = count > 0;
+    return 0;
+}
+
+MmStatus MMResourceDB::isMediaGroupReserved(int mediaGroupId, bool& held, DBtran*) {
+    return isHeld("MediaGroupId = %d", mediaGroupId, held);
+}
+
+MmStatus MMResourceDB::isMediaReserved(int mediaId, bool& held, DBtran*) {
+    return isHeld("MediaId = %d", mediaId, held);
+}
