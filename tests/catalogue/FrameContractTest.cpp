@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "MediaManager/DBInterface/SMMetaDataDB.h"
 #include "MediaManager/DBInterface/SMSnapDB.h"
 #include "MediaManager/DBInterface/SMSnapResourceDB.h"
 #include "MediaManager/DBInterface/SMVolActionDB.h"
@@ -95,6 +96,19 @@ struct ActionCase {
     static int key(const Row& row) { return row.SMVolActionId; }
 };
 
+struct MetaDataCase {
+    using DB = SMMetaDataDB;
+    using Row = SMMetaData_t;
+    static constexpr const char* table = "SMMetaData";
+    static constexpr const char* intColumn = "Flags";
+    static constexpr int refusedStatus = SM_STATUS_METADATA_OWNER_INVALID;
+    static constexpr const char* refusal = "MetaDataType is LVM however RefId [0] or RefTypeId [1] is not zero.";
+    static void fill(Row& row) { row.MetaDataType = kSMMetaDataTypeLVM; }
+    static bool spoil(Row& row) { return (row.RefType = kSMRefVolume), true; }
+    static int add(DB& db, Row& row, int& id) { return db.addMetaData(row, id, nullptr); }
+    static int key(const Row& row) { return row.MetaDataId; }
+};
+
 template <class Case>
 class CatalogueFrame : public CatalogueTest {
 protected:
@@ -112,7 +126,7 @@ protected:
     typename Case::DB db{logger};
 };
 
-using Cases = ::testing::Types<VolumeCase, SnapCase, MapCase, ResourceCase, ActionCase>;
+using Cases = ::testing::Types<VolumeCase, SnapCase, MapCase, MetaDataCase, ResourceCase, ActionCase>;
 TYPED_TEST_SUITE(CatalogueFrame, Cases);
 
 TYPED_TEST(CatalogueFrame, AReadThatFindsNoRowFailsWith261AndLeavesTheRecord) {
