@@ -16,6 +16,13 @@ MmStatus MMResourceDB::GetListForQuery(char* where, char* orderBy, MMResource_t*
 
 void MMResourceDB::DeleteList(MMResource_t*& list, const char* file, int line) { BaseDeleteList(list, file, line); }
 
+MmStatus MMResourceDB::getResCountByDrivePool(int drivePoolId, int& count, DBtran*) {
+    char where[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "DrivePoolid = %d AND HasJobInterrupted = 0",
+                      drivePoolId);
+    return countForQuery<MMResource>(where, count, nullptr);
+}
+
 MmStatus MMResourceDB::getList(long long jobId, int arg2, int arg3, int arg4, int arg5, int arg6, int arg7, int arg8,
                                MMResource_t*& list, int& count, DBtran* tran) {
     list = nullptr;

@@ -24,6 +24,10 @@ public:
                              const char* file, int line);
     void DeleteList(MMResource_t*& list, const char* file, int line);
 
+    // The reservations of the drive pool that are not interrupted, counted without a transaction
+    // (the given one is not used): 0 with count, or -1 with 262 and count untouched.
+    MmStatus getResCountByDrivePool(int drivePoolId, int& count, DBtran* tran);
+
     // The reservations of the drive, interrupted ones included, in ReservationId order (null and
     // 0 when none); failures 283, 262, 105, 259 leave no list and count 0.
     MmStatus getListByDriveId(int driveId, MMResource_t*& list, int& count, DBtran* tran);
