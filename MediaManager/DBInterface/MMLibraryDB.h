@@ -112,6 +112,9 @@ public:
     void isLibraryStandAlone(int libraryTypeId, bool& result);  // 4 or 5
     void isLibraryMagnetic(int libraryTypeId, bool& result);    // 3
 
+    // ---- Settings (single updates; no row matched is success, 289 on failure) ------------------
+    MmStatus setDefaultMediaType(int libraryId, int mediaTypeId, DBtran* tran);
+
     // ---- Generic row operations on MMLibrary ---------------------------------------------------
     // The WHERE and SET texts are trusted SQL: callers pass ready fragments, never outside input.
     MmStatus getRowForQuery(char* where, MMLibrary_t& rec, DBtran* tran);

@@ -24,6 +24,9 @@ inline constexpr int kStatusSparePoolUnusable = 267;
 inline constexpr int kStatusNoRecordingFormats = 281;
 inline constexpr int kStatusFormatNotSupported = 286;
 inline constexpr int kStatusGroupReserved = 298;
+inline constexpr int kStatusNoFormatsForPool = 391;
+// Volume-full reason of a group moved to other pools.
+inline constexpr int kFullReasonMigration = 42017;
 }  // namespace mmdb::mediagroup
 
 class MMMediaGroupDB : public MMBaseDB {
@@ -78,6 +81,28 @@ public:
     // The spare pool of every group a stream of the copy writes to; no checks.
     MmStatus setScratchPool(int copyId, int spareGroupId, DBtran* tran);
 
+    // ---- Migration to other pools (no transaction of its own; MEDIAGRP debug lines) -------------
+    // Moves the group to the drive pool (with its default media type and highest format), the
+    // spare pool and the copy's data path joining them (0 when none). The current volume is
+    // marked full with fullReason when the spare pool changes, or when both spare pools are 0 and
+    // the drive pool changes, unless the old or new data path has Flag bit 8. A drive pool of 0 or
+    // less writes zeros without reading anything. 391: the pool's drives write no format; 261: no
+    // group. The job id is not used.
+    MmStatus migrateMediaGroup(int mediaGroupId, int newDrivePoolId, int newSpareGroupId, int fullReason,
+                               long long jobId, DBtran* tran);
+    // The copy's groups on the old drive pool (the old spare pool is not used) / on the old spare
+    // pool (the old drive pool is not used) / on both, the latter also for the copies depending
+    // on a flagged copy's storage policy. The first failing group ends the walk.
+    MmStatus replaceDrivePoolIdForCopy(int copyId, int oldDrivePoolId, int newDrivePoolId, int oldSpareGroupId,
+                                       int newSpareGroupId, DBtran* tran);
+    MmStatus replaceScratchPoolIdForCopy(int copyId, int oldDrivePoolId, int newDrivePoolId, int oldSpareGroupId,
+                                         int newSpareGroupId, DBtran* tran);
+    MmStatus replaceDrivePoolAndScratchIdForCopy(int copyId, int oldDrivePoolId, int newDrivePoolId,
+                                                 int oldSpareGroupId, int newSpareGroupId, DBtran* tran);
+    // The drive pool's groups without a data path go to their copy's default data path (a copy
+    // without one: drive pool 0 and spare pool 0).
+    MmStatus migrateDanglingEntriesForDrivePoolId(int drivePoolId, DBtran* tran);
+
     // ---- Trusted-SQL entries: WHERE, ORDER BY and SET texts are ready SQL ------------------------
     MmStatus getRowForQuery(char* where, MMMediaGroup_t& row, DBtran* tran);
     MmStatus GetListForQuery(char* where, char* orderBy, MMMediaGroup_t*& list, int& count, DBtran* tran,
@@ -85,4 +110,8 @@ public:
     // returnCode receives the table layer's code; no row matched (100) is success.
     MmStatus executeUpdateQuery(char* where, char* set, int& returnCode, DBtran* tran);
     void DeleteList(MMMediaGroup_t*& list, const char* file, int line);
+
+private:
+    // Migrates every group of the WHERE text, in MediaGroupId order, with the migration reason.
+    MmStatus migrateEach(char* where, int newDrivePoolId, int newSpareGroupId, DBtran* tran);
 };
