@@ -130,8 +130,8 @@ protected:
     }
 
     void addStream(int copyId, int stream, int mediaGroup) {
-        sql("INSERT INTO archStream (archGroupId, archGroupCopyId, stream, mediaGroupId) VALUES (1, " + str(copyId) +
-            ", " + str(stream) + ", " + str(mediaGroup) + ")");
+        sql("INSERT INTO archStream (archGroupId, archGroupCopyId, stream, mediaGroupId, isActive, flags) VALUES (1, " +
+            str(copyId) + ", " + str(stream) + ", " + str(mediaGroup) + ", 1, 0)");
     }
 
     void reserveGroup(int mediaGroup) {
