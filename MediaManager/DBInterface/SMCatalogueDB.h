@@ -39,6 +39,16 @@ struct SMCatalogueTraitsDefaults {
     static constexpr bool ownValueCheck = false;
     // updateEnabled and updateFlags over the key, answering the layer's code on failure.
     static constexpr bool enabledAndFlags = false;
+    // The checked insert is public under the name addRow.
+    static constexpr bool insertNamedAddRow = false;
+};
+
+// The storage-provisioning classes: executeUpdateQuery hands the code back, updateEnabled and
+// updateFlags exist, the insert is addRow.
+struct SProvTraitsDefaults : SMCatalogueTraitsDefaults {
+    static constexpr bool updateHandsBackCode = true;
+    static constexpr bool enabledAndFlags = true;
+    static constexpr bool insertNamedAddRow = true;
 };
 
 template <class Derived, class Traits>
@@ -97,6 +107,10 @@ public:
     // 0 also when no row has the key; -1 with 289 on failure; a name that is not an integer
     // column of the table answers -1 with 103 and runs nothing.
     MmStatus setIntValueForField(int key, const char* field, int value, DBtran* tran);
+    // The value check, then the insert: 0 with the stored row (its serial value included) in the
+    // record; -1 with the check's status, 264 (key exists) or 288, the record as it was.
+    MmStatus addRow(Row& row, DBtran* tran)
+        requires(Traits::insertNamedAddRow);
 
     // Replace one column of the key's row. 0 when done or when no row has the key; on failure
     // the table layer's return code itself (neither 0, -1 nor 100), with 289 and its text.
@@ -133,6 +147,12 @@ protected:
     // table B; on success the record holds the stored row, its serial value included.
     template <class B = Binding, class Record>
     MmStatus insertChecked(Record& row, DBtran* tran);
+    // Deletes the key's rows of the main table; no row is success.
+    MmStatus deleteByKey(int key, DBtran* tran);
+    // Rewrites the row of the record's key (no value check here). A missing row is handed to
+    // insert() when insertOnMiss; otherwise any failure sets 289 alone and logs under label.
+    template <class Insert>
+    MmStatus updateOrInsert(Row& row, DBtran* tran, bool insertOnMiss, const char* label, Insert insert);
     // insertChecked on the main table, then the key column into newKey (untouched on failure).
     MmStatus insertHandingBackKey(Row& row, int& newKey, DBtran* tran);
     // An update that answers 0 (done, or no row matched) or, on failure, the layer's return code

@@ -153,6 +153,35 @@ MmStatus SMCatalogueDB<Derived, Traits>::setIntValueForField(int key, const char
 }
 
 template <class Derived, class Traits>
+MmStatus SMCatalogueDB<Derived, Traits>::addRow(Row& row, DBtran* tran)
+    requires(Traits::insertNamedAddRow)
+{
+    return insertChecked(row, tran);
+}
+
+template <class Derived, class Traits>
+MmStatus SMCatalogueDB<Derived, Traits>::deleteByKey(int key, DBtran* tran) {
+    return deleteWhere(tran, Traits::keyWhere, key);
+}
+
+template <class Derived, class Traits>
+template <class Insert>
+MmStatus SMCatalogueDB<Derived, Traits>::updateOrInsert(Row& row, DBtran* tran, bool insertOnMiss, const char* label,
+                                                        Insert insert) {
+    const int statusBefore = getErrorCode();
+    int returnCode = 0;
+    if (wholeRowUpdate<Binding>(row, tran, nullptr, nullptr, 0, &returnCode) == 0) return 0;
+    if (returnCode == mmdb::db::kNoData && insertOnMiss) {
+        setErrorCode(statusBefore);  // a miss that is added instead is no failure
+        return insert();
+    }
+    Binding failed(tran);
+    logLine(3, label, ":%s:%d: Failed with error [%d], %s.", Traits::contextName, __LINE__, returnCode,
+            failed.getErrorStr(returnCode));
+    return -1;
+}
+
+template <class Derived, class Traits>
 MmStatus SMCatalogueDB<Derived, Traits>::updateEnabled(int key, int enabled, DBtran* tran)
     requires(Traits::enabledAndFlags)
 {

@@ -171,18 +171,10 @@ MmStatus SMMetaDataDB::addMetaData(SMMetaData_t& row, int& newId, DBtran* tran) 
 MmStatus SMMetaDataDB::updateMetaData(SMMetaData_t& row, DBtran* tran) {
     const bool insertOnMiss = row.MetaDataId < 0;
     if (checkValues(row, tran) != 0) return -1;
-    int returnCode = 0;
-    // The failure line is written here, not by the whole-row update: a miss that is added
-    // instead is no failure.
-    if (wholeRowUpdate<SMMetaData>(row, tran, nullptr, nullptr, 0, &returnCode) == 0) return 0;
-    if (returnCode == 100 && insertOnMiss) {
+    return updateOrInsert(row, tran, insertOnMiss, "SMMetaDataDB::updateMetaData", [&] {
         int newId = 0;
         return addMetaData(row, newId, tran);
-    }
-    SMMetaData failed(tran);
-    logLine(3, "SMMetaDataDB::updateMetaData", ":%s:%d: Failed with error [%d], %s.", "SMMetaDataDB", __LINE__,
-            returnCode, failed.getErrorStr(returnCode));
-    return -1;
+    });
 }
 
 MmStatus SMMetaDataDB::deleteByMetaDataId(int metaDataId, DBtran* tran) {

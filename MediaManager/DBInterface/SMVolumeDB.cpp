@@ -155,7 +155,7 @@ MmStatus SMVolumeDB::updateVolume(SMVolume_t& row, DBtran* tran) {
 }
 
 MmStatus SMVolumeDB::deleteVolume(int smVolumeId, DBtran* tran) {
-    return deleteWhere(tran, "SMVolumeId = %d", smVolumeId);
+    return deleteByKey(smVolumeId, tran);
 }
 
 MmStatus SMVolumeDB::cleanVolume(DBtran* tran) {
