@@ -30,6 +30,11 @@ inline constexpr int kTypeDeconfigured = 9;
 inline constexpr int kSubTypeLibraryServer = 3;
 inline constexpr int kOwnInstallation = 2;       // origTRId of rows made here
 inline constexpr int kStatusGroupWithoutDrivePool = 923;
+inline constexpr int kStatusDrivePoolsRemain = 255;
+inline constexpr int kStatusDrivesRemain = 257;
+inline constexpr int kStatusTaskManagerRemoval = 1036;
+inline constexpr int kRemovedEvent = 0x200000FF;
+inline constexpr int kTaskManagerDestinationsEvent = 0x200000F5;
 }  // namespace mmdb::library
 
 // Counts of one library (getExtenedInfo).
@@ -63,6 +68,31 @@ public:
     MmStatus renameLibrary(int libraryId, const char* aliasName, DBtran* tran);
     // Does nothing: no state-history row is written through it.
     void updateStateHistory(int libraryId, int state, int reason);
+
+    // ---- Removal -------------------------------------------------------------------------------
+    // Uninstalls the library in one transaction (its own when given none): refused with 257
+    // while drives, 255 while drive pools belong to it (nothing changed). Its scratch, aged,
+    // spare and exported media are cleared first, each step committed on its own and tried again
+    // on lock answers (setting DA_CONFIG_NUMBER_OF_RETRY_ON_LOCK tries, 2 by default); then its
+    // bays and spare pools go, the row is deleted, or kept as a deconfigured library (type 9)
+    // while media still name it, and the task manager forgets it. Posts 0x200000FF with its
+    // alerts after the commit. A deconfigured library loses its media and row, with no event.
+    MmStatus uninstallLibrary(int libraryId, DBtran* tran);
+    // The library's media, then its row; no transaction of its own.
+    MmStatus removeDeconfiguredLibrary(int libraryId, DBtran* tran);
+    // Through procedure RunTMRemoveLibrary: 1036 with the procedure's text when it refuses;
+    // 0x200000F5 posted when it names destinations.
+    MmStatus RemoveLibraryFromTM(int libraryId, DBtran* tran);
+    MmStatus setLibraryTypeId(int libraryId, int libraryTypeId, DBtran* tran);
+
+    // ---- Events --------------------------------------------------------------------------------
+    // Posts the library's event: 0x200000FF (removed) with its alias, any other id with its alias
+    // and the name of the client of the controller's host (nothing posted when those cannot be
+    // read; their status is copied here). With raiseAlert, 0x2000002D, 0x2000002E and 0x200000FF
+    // go out with flags 256 and the library alert (2001/2002; for a removed disk library also
+    // 2001/2011), else with flags 0.
+    void postInfoEvent(const MMLibrary_t& rec, int libraryControllerId, int messageId, bool raiseAlert,
+                       DBtran* tran);
 
     // ---- One library by what the caller holds ------------------------------------------------
     // No row, or a failed read: 261 with the record untouched.
