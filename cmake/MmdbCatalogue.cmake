@@ -73,6 +73,11 @@ std::span<const CatalogueEntry> catalogue() {
 ]=])
 
 target_sources(mmdb PRIVATE ${catalogue_source} ${catalogue_parts})
+if(MMDB_SANITIZE)
+  # The entries' code runs a few times per process (schema, checks); optimising it under the
+  # sanitizers costs far more build time than it saves.
+  set_source_files_properties(${catalogue_source} ${catalogue_parts} PROPERTIES COMPILE_OPTIONS -O0)
+endif()
 if(declarations)
   target_sources(mmdb PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR} FILES ${declarations})
 endif()

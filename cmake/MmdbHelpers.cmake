@@ -34,6 +34,14 @@ function(mmdb_add_test name)
   cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   mmdb_warnings(${name})
+  # A suite's sources are compiled a few at a time as one unit: GoogleTest's and the fixtures'
+  # templates are then generated once per batch, not once per file, which is most of a test
+  # file's build time. Test code needs no optimisation to run fast (the work is the library's),
+  # so the sanitized build compiles it unoptimised, which halves its build time again.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(MMDB_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   target_link_libraries(${name} PRIVATE mmdb mmdb_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   set(shards ${MMDB_TEST_SHARDS})
   if(ARG_SHARDS)

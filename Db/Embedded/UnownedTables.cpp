@@ -13,6 +13,9 @@ std::span<const UnownedTable> unownedTables() {
         {"APP_CredentialAssoc",
          "CREATE TABLE IF NOT EXISTS APP_CredentialAssoc (id INTEGER PRIMARY KEY, credentialId INTEGER NOT NULL, "
          "entityId INTEGER NOT NULL, entityType INTEGER NOT NULL)"},
+        // Sub-clients routed through a data path (the platform's TRRToSubClientDB).
+        {"TRRToSubClient",
+         "CREATE TABLE IF NOT EXISTS TRRToSubClient (SubClientId INTEGER NOT NULL, DataPathId INTEGER NOT NULL)"},
         {"KQActionMedia", "CREATE TABLE IF NOT EXISTS KQActionMedia (ActionId INTEGER, MediaId INTEGER NOT NULL)"},
         {"MMRecFmtMedTyp",
          "CREATE TABLE IF NOT EXISTS MMRecFmtMedTyp (RecordingFormatId INTEGER NOT NULL, MediaTypeId INTEGER NOT NULL, "

@@ -215,6 +215,17 @@ void MMBaseDB::logFailure(const char* function, const char* source, int line, co
     logger->mmDebug(3, 0, function, ":%s:%d: %s", source, line, detail);
 }
 
+void MMBaseDB::logLine(int level, const char* function, const char* format, ...) {
+    MMDebug* logger = getLogger();
+    if (logger == nullptr) return;
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    logger->mmDebug(level, 0, function, "%s", text);
+}
+
 std::string MMBaseDB::sqlForLog(const char* sql) {
     return sql ? mmdb::db::redactForLog(sql) : std::string("(Null)");
 }

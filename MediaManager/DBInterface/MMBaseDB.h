@@ -164,6 +164,16 @@ public:
     template <class Record>
     void BaseDeleteList(Record*& list, const char* source, int line);
 
+    // Writes the record over the row that its primary key names (an update with no SET text) on
+    // the given transaction, with no isolation type set. Any non-zero return code, 100 (no such
+    // row) included, sets status 289 alone (no flag, text or database code) and answers -1;
+    // returnCode, when given, receives the layer's code. With a label the failure line
+    // ":<source>:<line>: Failed with error [<code>], <text>." is written at level 3 under it,
+    // whether or not the marker file exists.
+    template <class Binding, class Record>
+    MmStatus wholeRowUpdate(Record& row, DBtran* tran, const char* label = nullptr, const char* source = nullptr,
+                            int line = 0, int* returnCode = nullptr);
+
     // Runs body(DBtran*) in the caller's transaction, or without one in a transaction of its own:
     // committed when body answers 0, rolled back when it fails or the commit fails. A start that
     // fails answers -1 with 290 and runs nothing; a failed commit -1 with 254.
@@ -182,6 +192,10 @@ protected:
     // The declared name of an integer column of the table that matches name in any letter case,
     // or null. Only such a name may go into a SET text built from a caller's column name.
     static const char* declaredIntegerColumn(const mmdb::db::TableDesc& table, const char* name);
+
+    // A line through the caller's logger at the level under the function name, whatever the
+    // marker file says (value checks and whole-row update failures are always logged).
+    void logLine(int level, const char* function, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
     // An SQL text for a log line: secret values hidden; "(Null)" for none.
     static std::string sqlForLog(const char* sql);

@@ -181,6 +181,21 @@ void MMBaseDB::BaseDeleteList(Record*& list, const char* source, int line) {
 }
 
 template <class Binding, class Record>
+MmStatus MMBaseDB::wholeRowUpdate(Record& row, DBtran* tran, const char* label, const char* source, int line,
+                                  int* returnCode) {
+    Binding binding(tran);
+    binding.setValues(&row);
+    const int code = binding.rowUpdate(nullptr);
+    if (returnCode) *returnCode = code;
+    if (code == 0) return 0;
+    setErrorCode(MM_STATUS_UPDATE_FAILED);
+    if (label != nullptr)
+        logLine(3, label, ":%s:%d: Failed with error [%d], %s.", source ? source : "", line, code,
+                binding.getErrorStr(code));
+    return -1;
+}
+
+template <class Binding, class Record>
 MmStatus MMBaseDB::rowForQuery(char* where, Record& row, DBtran* tran, int* returnCode) {
     Binding binding(tran);
     int code = 0;

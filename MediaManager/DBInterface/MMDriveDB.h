@@ -98,6 +98,8 @@ public:
     // The drives that hold oldVolumeId get newVolumeId, file marker -1 with cache type 0 and a
     // last use of now. No drive holding it is success; failure 289.
     MmStatus replaceVolumeIdInDrive(int oldVolumeId, int newVolumeId, DBtran* tran);
+    // Every drive that holds the media gets MediaId 0. No drive holding it is success; failure 289.
+    MmStatus unsetMediaIdForMedia(int mediaId, DBtran* tran);
 
     // ---- Setters of single columns (an update matching no drive succeeds; failure: 289) ----------
     // AliasName only; null: 109, empty: 111, over 4,096 characters: 112.

@@ -12,3 +12,11 @@ MmStatus MMDriveDB::replaceVolumeIdInDrive(int oldVolumeId, int newVolumeId, DBt
                       static_cast<int>(mmdb::nowSeconds()));
     return updateForQuery<MMDrive>(where, set, tran);
 }
+
+MmStatus MMDriveDB::unsetMediaIdForMedia(int mediaId, DBtran* tran) {
+    char where[4096];
+    char set[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "MediaId = %d", mediaId);
+    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "%s = %d", "MediaId", 0);
+    return executeUpdateQuery(where, set, tran);
+}

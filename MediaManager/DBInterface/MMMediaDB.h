@@ -385,6 +385,10 @@ public:
     MmStatus changeDummyBarcode(int mediaId, const char* barCode, DBtran* tran);    // 109 for null
 
 private:
+    // Where both removals of a library start: its media (read without a transaction) and the
+    // scratch-media setting (on tran; a missing entry is 0 when missingIsZero, else a failure).
+    MmStatus readLibraryForRemoval(int libraryId, MMMedia_t*& list, int& count, int& setting, bool missingIsZero,
+                                   DBtran* tran);
     // Moves the media of the library's pools into pools of their own library.
     MmStatus rehomePoolMedia(int libraryId, DBtran* tran);
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Db/Tbl/ArchGroup.h"
 #include "Db/Tbl/ArchGroupCopy.h"
 #include "Db/Tbl/APP_AppToDataPath.h"
 #include "Db/Tbl/APP_Application.h"
@@ -26,6 +27,18 @@
 #include "Db/Tbl/SimOperatingSystem.h"
 #include "Db/Tbl/ZTGlobalParam.h"
 #include "MediaManager/DBInterface/MMBaseDB.h"
+
+// Records of the array inventory, replication pairs, store properties and off-site actions
+// (MMMiscDBInventory.cpp): callers include the table's header (Db/Tbl/<table>.h) to use one.
+struct BlrPair_t;
+struct KQAction_t;
+struct SMArray_t;
+struct SMArrayVolume_t;
+struct SMDataSet_t;
+struct SMLUN_t;
+struct SMRelation_t;
+struct SMRelationNode_t;
+struct SMStoragePool_t;
 
 // A job's operation type: the job manager's opType numbers (any 32-bit value).
 enum ZKOpType : int {};
@@ -138,13 +151,19 @@ public:
     // The global parameter row "MediaPassword"; its value is never logged.
     MmStatus getGlobalParamsPasswordInfo(ZTGlobalParam_t& row, DBtran* tran);
 
-    // ---- Chunks and copies of volumes ------------------------------------------------------------------
+    // ---- Chunks of volumes and media -----------------------------------------------------------------
     // Whether a chunk still holds data on the volume (or on a volume of the media): a chunk with a
     // size other than 0 and without flag 0x100. A failed count answers -1 with referenced false.
     MmStatus isVolumeReferencedInChunk(int volumeId, bool& referenced, DBtran* tran);
     MmStatus isMediaReferencedInChunk(int mediaId, bool& referenced, DBtran* tran);
-    // The storage-policy copy whose streams write to the media group (lowest id); a stream with
-    // flag 2 does not tie its copy. 261 when none, the record untouched.
+
+    // ---- Storage policies and their copies (MMMiscDBStoragePolicies.cpp) -------------------------
+    // One-row reads: 0 with the row in the caller's record; -1 with 261, the table layer's text
+    // and return code, the record untouched. Nothing here writes.
+    MmStatus getSPInfo(int storagePolicyId, ArchGroup_t& policy, DBtran* tran);
+    MmStatus getSPCopyInfo(int copyId, ArchGroupCopy_t& copy, DBtran* tran);
+    // The copy whose streams write to the media group (lowest id); a stream with flag 2 does not
+    // tie its copy.
     MmStatus getSPCopyInfoByMediaGroupId(int mediaGroupId, ArchGroupCopy_t& copy, DBtran* tran);
 
     // ---- Maintenance procedures ---------------------------------------------------------------------
@@ -185,4 +204,56 @@ public:
     // online false when more disks are offline than the pool's factors tolerate; -1 (online
     // true) when the procedure gives no row.
     MmStatus isScaleOutMountPathOnline(int mountPathId, bool& online);
+
+    // ---- Array inventory, replication pairs, store properties, off-site actions -----------------
+    // (MMMiscDBInventory.cpp) Reads only, except setRPStoreProp; none opens a transaction. Without
+    // a caller's transaction each read runs at isolation type 4 (the store properties set none).
+
+    // The live arrays (Id above 0, no DeleteTime) by ascending Id, null and 0 when none. The
+    // caller frees the list with delete[]. On failure null and 0 (283, 262, 105 or 259).
+    MmStatus getSMArrayList(SMArray_t*& list, int& count, DBtran* tran);
+    // One row by its Id (a deleted array too): 0 with the caller's record filled; -1 with 261,
+    // last return code 100 when no row has the Id, and the record untouched.
+    MmStatus getArrayInfo(int arrayId, SMArray_t& row, DBtran* tran);
+    MmStatus getStoragePoolInfo(int poolId, SMStoragePool_t& row, DBtran* tran);
+    MmStatus getArrayVolumeInfo(int id, SMArrayVolume_t& row, DBtran* tran);
+    MmStatus getLunInfo(int id, SMLUN_t& row, DBtran* tran);
+    MmStatus getDataSetInfo(int dataSetId, SMDataSet_t& row, DBtran* tran);
+    MmStatus getRelationInfo(int relationId, SMRelation_t& row, DBtran* tran);
+    MmStatus getRelationNodeInfo(int nodeId, SMRelationNode_t& row, DBtran* tran);
+    // The array's identifier and name of a data-set member; both outputs are emptied first and
+    // stay empty on failure (261; for a missing member the text "No DataSetMember found for
+    // Id[<id>]."). Every failure writes a debug line.
+    MmStatus getDataSetMemberDetails(int memberId, std::string& extId, std::string& extName, DBtran* tran);
+
+    // Whether the copy and the application hold any replica group. reserved is false on -1 (262).
+    MmStatus isReplicaGroupReserved(int copyId, int appId, bool& reserved, DBtran* tran);
+
+    // The replication pairs whose recovery-point store currently lies on the mount path, by
+    // ascending id; null and 0 when none. Freed with DeleteList. On failure null and 0.
+    MmStatus getBLRPairsForMountPath(int mountPathId, BlrPair_t*& list, int& count, DBtran* tran);
+    void DeleteList(BlrPair_t*& list, const char* file, int line);
+
+    // A named property of a recovery-point store. get: 0 with the value (a NULL value reads as
+    // ""); -1 with 259 (also when the store has no such property) and propVal untouched. set:
+    // updates every row of the store and name (value and modified), or inserts one (created and
+    // modified now, propType and trId 0); -1 with 112 for a name longer than 1,024 characters
+    // (nothing runs), 259 when the read fails, 289 when the write fails. Both write an error line
+    // on every failure and leave the error text as it was. Neither sets an isolation type; with
+    // no transaction, set runs its read and its write each on its own.
+    MmStatus getRPStoreProp(int rpStoreId, const char* propName, std::string& propVal, DBtran* tran);
+    MmStatus setRPStoreProp(int rpStoreId, const char* propName, std::string& propVal, DBtran* tran);
+
+    // The off-site tracking actions of a policy by ascending ActionId; null when none or on
+    // failure. count is taken by value and never changed: a non-null list holds at least one
+    // action, and the caller learns no number. Freed with deleteActionList or DeleteList.
+    MmStatus getKQActionListByPolicyId(int policyId, KQAction_t*& list, int count, DBtran* tran);
+    void deleteActionList(KQAction_t*& list);
+    void DeleteList(KQAction_t*& list, const char* file, int line);
+
+    // An interval of the engine of a snapshot record, read outside any transaction whatever tran
+    // holds. interval is written only on 0; -1 with 261 (for no engine row the text "No
+    // SnapShotEngineInfo available for SnapShotId [<id>]").
+    MmStatus getSnapMountCacheExpiryInterval(int snapShotId, int& interval, DBtran* tran);
+    MmStatus getSnapMountStatusUpdateExpiryInterval(int snapShotId, int& interval, DBtran* tran);
 };

@@ -1,4 +1,4 @@
-// MMMiscDB: the chunk references of volumes and media, and the copy that writes to a media group.
+// MMMiscDB: the chunk references of volumes and media.
 #include "Db/Tbl/ArchChunk.h"
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/MMMiscDB.h"
@@ -6,7 +6,6 @@
 namespace {
 
 constexpr int kChunkNotAReference = 0x100;
-constexpr int kStreamDoesNotTieCopy = 2;
 
 MmStatus countReferences(MMMiscDB& misc, char* where, bool& referenced, DBtran* tran) {
     ArchChunk binding(tran);
@@ -36,16 +35,4 @@ MmStatus MMMiscDB::isMediaReferencedInChunk(int mediaId, bool& referenced, DBtra
                       "logicalSize = 0) and (flags & %d) = 0",
                       mediaId, kChunkNotAReference);
     return countReferences(*this, where, referenced, tran);
-}
-
-MmStatus MMMiscDB::getSPCopyInfoByMediaGroupId(int mediaGroupId, ArchGroupCopy_t& copy, DBtran* tran) {
-    char where[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1,
-                      "id = (select ST.archGroupCopyId from archStream as ST where ST.archGroupCopyId = id AND "
-                      "ST.mediaGroupId = %d AND (ST.flags & %d) = 0)",
-                      mediaGroupId, kStreamDoesNotTieCopy);
-    ArchGroupCopy binding(tran);
-    binding.setOrderBy("id");
-    int returnCode = 0;
-    return baseGetRowForQuery(copy, binding, returnCode, where);
 }

@@ -16,6 +16,13 @@ MmStatus MMResourceDB::GetListForQuery(char* where, char* orderBy, MMResource_t*
 
 void MMResourceDB::DeleteList(MMResource_t*& list, const char* file, int line) { BaseDeleteList(list, file, line); }
 
+MmStatus MMResourceDB::getResCountByDrivePool(int drivePoolId, int& count, DBtran*) {
+    char where[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "DrivePoolid = %d AND HasJobInterrupted = 0",
+                      drivePoolId);
+    return countForQuery<MMResource>(where, count, nullptr);
+}
+
 MmStatus MMResourceDB::getList(long long jobId, int arg2, int arg3, int arg4, int arg5, int arg6, int arg7, int arg8,
                                MMResource_t*& list, int& count, DBtran* tran) {
     list = nullptr;
@@ -62,4 +69,29 @@ MmStatus MMResourceDB::getListByDriveId(int driveId, MMResource_t*& list, int& c
     char where[4096];
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "DriveId = %d", driveId);
     return GetListForQuery(where, nullptr, list, count, tran, __FILE__, __LINE__);
+}
+
+MmStatus MMResourceDB::getWriteListByMediaId(int mediaId, MMResource_t*& list, int& count, DBtran* tran) {
+    char where[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1,
+                      "MediaId = %d AND HasJobInterrupted = 0 AND ReservationType = %d", mediaId, 2);
+    return GetListForQuery(where, nullptr, list, count, tran, __FILE__, __LINE__);
+}
+
+MmStatus MMResourceDB::isHeld(const char* format, int id, bool& held) {
+    held = false;
+    char where[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, format, id);
+    int count = 0;
+    if (countForQuery<MMResource>(where, count, nullptr) != 0) return -1;
+    held = count > 0;
+    return 0;
+}
+
+MmStatus MMResourceDB::isMediaGroupReserved(int mediaGroupId, bool& held, DBtran*) {
+    return isHeld("MediaGroupId = %d", mediaGroupId, held);
+}
+
+MmStatus MMResourceDB::isMediaReserved(int mediaId, bool& held, DBtran*) {
+    return isHeld("MediaId = %d", mediaId, held);
 }

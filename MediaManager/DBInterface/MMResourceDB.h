@@ -24,6 +24,10 @@ public:
                              const char* file, int line);
     void DeleteList(MMResource_t*& list, const char* file, int line);
 
+    // The reservations of the drive pool that are not interrupted, counted without a transaction
+    // (the given one is not used): 0 with count, or -1 with 262 and count untouched.
+    MmStatus getResCountByDrivePool(int drivePoolId, int& count, DBtran* tran);
+
     // The reservations of the drive, interrupted ones included, in ReservationId order (null and
     // 0 when none); failures 283, 262, 105, 259 leave no list and count 0.
     MmStatus getListByDriveId(int driveId, MMResource_t*& list, int& count, DBtran* tran);
@@ -36,4 +40,15 @@ public:
     MmStatus getListByVolumeId(int volumeId, MMResource_t*& list, int& count, DBtran* tran);
     // held: the volume has at least one reservation (read without a transaction); false on failure.
     MmStatus isVolumeReserved(int volumeId, bool& held, DBtran* tran);
+    // Write reservations (ReservationType 2) of the media that hold it now (not interrupted).
+    MmStatus getWriteListByMediaId(int mediaId, MMResource_t*& list, int& count, DBtran* tran);
+
+    // ---- Presence checks ---------------------------------------------------------------------------
+    // held: at least one reservation names the media group / media. Counted without a transaction
+    // (the given one is not used); on a failed count -1 with 262 and held false.
+    MmStatus isMediaGroupReserved(int mediaGroupId, bool& held, DBtran* tran);
+    MmStatus isMediaReserved(int mediaId, bool& held, DBtran* tran);
+
+private:
+    MmStatus isHeld(const char* format, int id, bool& held);
 };

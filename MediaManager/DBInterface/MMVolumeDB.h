@@ -298,6 +298,22 @@ public:
     MmStatus transformMountPathIdForAvailSpace(int volumeId, int& spaceRequiredMB, int& mountPathId,
                                                long long& freeSpaceMB, DBtran* tran);
 
+    // ---- Counters and times, passed on to the volume's media side first -------------------------
+    // The side operation of the flag with the volume's MediaSideId (read without a transaction);
+    // its failure is taken over. Flags outside 1 to 10 do nothing.
+    MmStatus updateMediaSide(int volumeId, VolUpdateFlag flag, int value, DBtran* tran);
+    // Own transaction each: the side first, then the volume's column.
+    MmStatus updateRestores(int volumeId, int count, DBtran* tran);
+    MmStatus updateBackups(int volumeId, int count, DBtran* tran);
+    MmStatus updateMounts(int volumeId, int count, DBtran* tran);
+    MmStatus updateSoftErrors(int volumeId, int count, DBtran* tran);
+    MmStatus updateHardErrors(int volumeId, int count, DBtran* tran);
+    MmStatus updateLogicalBytesMB(int volumeId, int megabytes, DBtran* tran);
+    MmStatus updatePhysicalBytesMB(int volumeId, int megabytes, DBtran* tran);
+    MmStatus updateLastBackupTime(int volumeId, DBtran* tran);
+    MmStatus updateLastRestoreTime(int volumeId, DBtran* tran);
+
 private:
+    MmStatus updateCounter(int volumeId, VolUpdateFlag flag, const char* setFormat, int value, DBtran* tran);
     MmStatus existsForQuery(char* where, bool& found, DBtran* tran);
 };

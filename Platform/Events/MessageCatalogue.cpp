@@ -40,6 +40,20 @@ constexpr Entry kCatalogue[] = {
     {0x2000002C, "Data mover [%1] is offline", ""},
     {0x200001F1, "Data mover [%1] was taken offline by power management", ""},
     {0x20000101, "Data mover [%1] was removed", ""},
+    // Drive pools and master pools.
+    {0x20000045, "Drive pool [%1] is offline", ""},
+    {0x20000046, "Drive pool [%1] is online", ""},
+    {0x20000047, "Master pool [%1] is offline", ""},
+    {0x20000048, "Master pool [%1] is online", ""},
+    // Data paths removed.
+    {0x2000010A,
+     "Data path [library %1, drive pool %2, data mover %3, spare pool %4] of storage policy [%5] copy [%6] was "
+     "removed", ""},
+    {0x2000010B,
+     "The last data path [library %1, drive pool %2, data mover %3, spare pool %4] of storage policy [%5] copy "
+     "[%6] was removed", ""},
+    {0x2000010C, "Data path [library %1, data mover %2] of storage policy [%3] copy [%4] was removed", ""},
+    {0x2000010D, "The last data path [library %1, data mover %2] of storage policy [%3] copy [%4] was removed", ""},
 };
 
 const Entry* find(unsigned long messageId) {

@@ -28,15 +28,14 @@ protected:
         files.busyTimeoutMs = busyTimeoutMs;
         if (!std::filesystem::exists(files.main)) copySchemaFiles();
         db::openDatabase(files);
-        ASSERT_EQ(embedded::createSchema(), 0);
     }
 
     TempDir dir;
 
 private:
     // The schema is made once per process, by the library's own call, into files that every
-    // test then copies: making a few hundred tables for each test would cost more than most
-    // tests do.
+    // test then copies: making (or even checking) a few hundred tables for each test would cost
+    // more than most tests do.
     void copySchemaFiles() {
         static const TempDir schema;
         static const bool made = [] {

@@ -12,18 +12,11 @@
 #include "MediaManager/DBInterface/MMLibraryDB.h"
 #include "Platform/Events/EventSink.h"
 #include "Platform/Log/MMDebug.h"
+#include "tools/mmdb/DemoEvents.h"
 #include "tools/mmdb/DemoSteps.h"
 
 namespace mmdb::tool {
 namespace {
-
-// Keeps the alerts sent while the step runs.
-class AlertCollector : public events::EventSink {
-public:
-    void postEvent(const events::EventRecord&) override {}
-    void sendAlert(const events::AlertRecord& alert) override { alerts.push_back(alert); }
-    std::vector<events::AlertRecord> alerts;
-};
 
 void printAlert(const events::AlertRecord& alert) {
     const events::AlertFields& f = alert.fields;
@@ -55,7 +48,7 @@ int alertsStep() {
     MMDrive* driveSelector = nullptr;
     demoStep("add drive \"Drive 2 (LTO)\"", drives.baseRowInsert(driveSelector, drive, returnCode, nullptr), drives);
 
-    auto collector = std::make_shared<AlertCollector>();
+    auto collector = std::make_shared<EventCollector>();
     auto previous = events::installEventSink(collector);
 
     // The drive went offline: the alert names the library and the drive, and raises the condition.

@@ -13,21 +13,13 @@
 #include "MediaManager/DBInterface/MMRevevEzuzeStateHistoryDB.h"
 #include "Platform/Events/EventSink.h"
 #include "Platform/Log/MMDebug.h"
+#include "tools/mmdb/DemoEvents.h"
 #include "tools/mmdb/DemoSteps.h"
 
 namespace mmdb::tool {
 namespace {
 
-// Keeps the events and alerts posted while the step runs.
-class Collector : public events::EventSink {
-public:
-    void postEvent(const events::EventRecord& event) override { events.push_back(event); }
-    void sendAlert(const events::AlertRecord& alert) override { alerts.push_back(alert); }
-    std::vector<events::EventRecord> events;
-    std::vector<events::AlertRecord> alerts;
-};
-
-void printPosted(Collector& collector) {
+void printPosted(EventCollector& collector) {
     for (const events::EventRecord& e : collector.events)
         std::printf("      event 0x%08X for data mover %d, flags %d: %s\n", e.messageId, e.maClientId.value_or(0),
                     e.flags, e.text.c_str());
@@ -66,7 +58,7 @@ int hostsStep() {
     demoStep("add client \"mover-east\"", misc.baseRowInsert(clientSelector, client, returnCode, nullptr), misc);
     const int id = client.id;
 
-    auto collector = std::make_shared<Collector>();
+    auto collector = std::make_shared<EventCollector>();
     auto previous = events::installEventSink(collector);
 
     demoStep("install it as a data mover by name", hosts.installRevevEzuze("mover-east", nullptr), hosts);

@@ -1,0 +1,177 @@
+// Moves between spare pools and media groups: the bulk move's counts, the Deprecated pool in and
+// out, the type change, the pool types that refuse, cleaning pools, the WORM map and the pool
+// procedures.
+#include <string>
+
+#include "Platform/DB/DBtran.h"
+#include "Platform/DB/StandIns.h"
+#include "tests/media/MediaFixture.h"
+
+namespace mmdb::test {
+namespace {
+
+class MediaMove : public MediaFixture {
+protected:
+    void SetUp() override {
+        MediaFixture::SetUp();
+        addType(3, "LTO3");
+        addType(7, "LTO7");
+        addType(9, "CLEAN");
+        addLibrary(1, "Main", 3);
+        addPool(1, 1, 1, 3);   // Regular, type 3
+        addPool(2, 1, 2, 3);   // Default, type 3
+        addPool(4, 1, 1, 7);   // Regular, type 7
+        addPool(5, 1, 1, 0);   // Regular, no type
+        addPool(8, 1, 8, 0);   // Deprecated
+        addPool(16, 1, 16, 3); // Foreign
+        addPool(32, 1, 32, 9); // Cleaning
+    }
+    int volumeFlags(int mediaId) {
+        MMVolume binding(nullptr);
+        binding.setWhere(("MediaId = " + std::to_string(mediaId)).c_str());
+        return getOneRow(binding, false, -1, 0) == 0 ? binding.getDataPtr()->VolumeFlags : -1;
+    }
+};
+
+TEST_F(MediaMove, BulkMoveTakesAllNoneOrRefusesTooMany) {
+    for (const char* code : {"A", "B", "C"}) addMedia({.barCode = code, .pool = 1});
+    addMedia({.barCode = "G", .pool = 1, .inGroup = 1});
+    EXPECT_EQ(media.moveBetWeenSpares(4, 1, 2, nullptr), -1);
+    EXPECT_EQ(media.getErrorCode(), 275);
+    EXPECT_EQ(rows<MMMedia>("SpareGroupId = 2"), 0);
+    ASSERT_EQ(media.moveBetWeenSpares(0, 1, 2, nullptr), 0);
+    EXPECT_EQ(rows<MMMedia>("SpareGroupId = 2"), 0);
+    ASSERT_EQ(media.moveBetWeenSpares(2, 1, 2, nullptr), 0);
+    EXPECT_EQ(rows<MMMedia>("SpareGroupId = 2"), 2);
+    ASSERT_EQ(media.moveBetWeenSpares(-1, 1, 2, nullptr), 0);
+    EXPECT_EQ(rows<MMMedia>("SpareGroupId = 2"), 3);
+    EXPECT_EQ(rows<MMMedia>("SpareGroupId = 1"), 1);  // the media in a group stays
+}
+
+TEST_F(MediaMove, TheTargetPoolsTypeIsTakenOnlyWhenSetAndDifferent) {
+    const int id = addMedia({.pool = 1});
+    ASSERT_EQ(media.moveFromSpareGrpToSpareGrp(id, 1, 5, true, nullptr), 0);
+    EXPECT_EQ(read(id).MediaTypeId, 3);
+    ASSERT_EQ(media.moveFromSpareGrpToSpareGrp(id, 5, 4, true, nullptr), 0);
+    EXPECT_EQ(read(id).MediaTypeId, 7);
+    // Not in the source pool: nothing moves, the type step still runs (kept as written).
+    sql("UPDATE MMMedia SET MediaTypeId = 3 WHERE MediaId = " + std::to_string(id));
+    ASSERT_EQ(media.moveFromSpareGrpToSpareGrp(id, 2, 4, true, nullptr), 0);
+    EXPECT_EQ(read(id).SpareGroupId, 4);
+    EXPECT_EQ(read(id).MediaTypeId, 7);
+}
+
+TEST_F(MediaMove, IntoTheDeprecatedPoolRetiresAndOutOfItRestores) {
+    const int good = addMedia({.pool = 1});
+    addVolume(good, addSide(good), 1);
+    ASSERT_EQ(media.moveFromSpareGrpToSpareGrp(good, 1, 8, true, nullptr), 0);
+    MMMedia_t row = read(good);
+    EXPECT_EQ(row.MediaFlags, 3);
+    EXPECT_EQ(row.MediaStatusReason, 6);
+    EXPECT_EQ(volumeFlags(good), 4);
+
+    const int bad = addMedia({.pool = 1, .flags = 2});
+    sql("UPDATE MMMedia SET MediaStatusReason = 1 WHERE MediaId = " + std::to_string(bad));
+    ASSERT_EQ(media.moveFromSpareGrpToSpareGrp(bad, 1, 8, true, nullptr), 0);
+    EXPECT_EQ(read(bad).MediaStatusReason, 1);
+
+    ASSERT_EQ(media.moveFromSpareGrpToSpareGrp(good, 8, 1, true, nullptr), 0);
+    row = read(good);
+    EXPECT_EQ(row.MediaFlags, 1);
+    EXPECT_EQ(row.MediaStatusReason, 0);
+    EXPECT_EQ(volumeFlags(good), 5);  // not in a group: Idle
+
+    const int grouped = addMedia({.pool = 8, .flags = 3, .inGroup = 1});
+    addVolume(grouped, addSide(grouped), 4);
+    ASSERT_EQ(media.moveFromSpareGrpToSpareGrp(grouped, 8, 1, false, nullptr), 0);
+    EXPECT_EQ(volumeFlags(grouped), 2);  // in a group: Full
+}
+
+TEST_F(MediaMove, MediaGroupMovesRefusePoolsOfMask60) {
+    const int id = addMedia({.pool = 16, .inGroup = 1});
+    EXPECT_EQ(media.moveFromMedGrpToSpareGrp(id, 0, 16, nullptr), -1);
+    EXPECT_EQ(media.getErrorCode(), 267);
+    EXPECT_EQ(media.moveFromSpareGrpToMedGrp(id, 8, 3, nullptr), -1);
+    EXPECT_EQ(media.getErrorCode(), 267);
+    sql("UPDATE MMMedia SET IsAged = 1 WHERE MediaId = " + std::to_string(id));
+    ASSERT_EQ(media.moveFromMedGrpToSpareGrp(id, 0, 1, nullptr), 0);
+    MMMedia_t row = read(id);
+    EXPECT_EQ(row.SpareGroupId, 1);
+    EXPECT_EQ(row.IsInMediaGroup, 0);
+    EXPECT_EQ(row.IsAged, 0);
+    ASSERT_EQ(media.moveFromMedGrpToSpareGrp(id, 0, 2, nullptr), 0);  // not in a group: unchanged
+    EXPECT_EQ(read(id).SpareGroupId, 1);
+
+    addVolume(id, addSide(id), 5);
+    ASSERT_EQ(media.moveFromSpareGrpToMedGrp(id, 1, 33, nullptr), 0);
+    EXPECT_EQ(read(id).IsInMediaGroup, 1);
+    EXPECT_EQ(rows<MMVolume>("MediaGroupId = 33"), 1);
+}
+
+TEST_F(MediaMove, CleaningPoolMoveChecksThePoolAndTheLibrarysCleaningTypes) {
+    const int id = addMedia({.pool = 1});
+    addVolume(id, addSide(id), 1);
+    EXPECT_EQ(media.moveToCleaningGrp(id, 1, 2, nullptr), -1);
+    EXPECT_EQ(media.getErrorCode(), 267);
+    EXPECT_EQ(media.moveToCleaningGrp(id, 1, 32, nullptr), -1);  // no drive offers a cleaning type
+    EXPECT_EQ(media.getErrorCode(), 299);
+    EXPECT_EQ(read(id).SpareGroupId, 1);
+
+    sql("INSERT INTO MMMasterPool (MasterPoolId, LibraryId) VALUES (10, 1)");
+    sql("INSERT INTO MMDrive (DriveId, DriveTypeId, MasterPoolId) VALUES (1, 100, 10)");
+    sql("INSERT INTO MMRecFmtMedTyp (RecordingFormatId, MediaTypeId, CleaningMediaTypeId, DriveTypeId) VALUES (1, 3, "
+        "9, 100)");
+    ASSERT_EQ(media.moveToCleaningGrp(id, 1, 32, nullptr), 0);
+    const MMMedia_t row = read(id);
+    EXPECT_EQ(row.SpareGroupId, 32);
+    EXPECT_EQ(row.MediaTypeId, 9);
+    EXPECT_EQ(volumeFlags(id), 5);
+}
+
+TEST_F(MediaMove, WormCounterpartsAndTypeChanges) {
+    struct Case {
+        int from;
+        int asked;
+        int to;
+    };
+    for (const Case& c : {Case{21, -1, 25}, Case{25, -1, 25}, Case{20003, -1, 20008}, Case{143, -1, 145},
+                          Case{3, -1, 3}, Case{21, 7, 7}}) {
+        const int id = addMedia({.type = c.from});
+        ASSERT_EQ(media.setMediaTypeAsWORM(id, c.asked, nullptr), 0);
+        EXPECT_EQ(read(id).MediaTypeId, c.to) << c.from;
+    }
+    EXPECT_EQ(media.changeMediaTypeForMedia(0, 1, 1, 7, nullptr), 0);
+    const int id = addMedia({});
+    EXPECT_EQ(media.changeMediaTypeForMedia(id, 1, 1, 12345, nullptr), -1);  // unknown type
+    EXPECT_EQ(media.getErrorCode(), MM_STATUS_UPDATE_FAILED);
+    EXPECT_EQ(read(id).MediaTypeId, 3);
+}
+
+TEST_F(MediaMove, PoolCountersAndBarcodePatterns) {
+    const int outside = addMedia({.barCode = "OUT1", .pool = 1, .location = 3});
+    (void)outside;
+    const int held = addMedia({.barCode = "HELD", .pool = 1});
+    sql("INSERT INTO MMDrive (DriveId, MediaId) VALUES (3, " + std::to_string(held) + ")");
+    int out = -1;
+    int stuck = -1;
+    ASSERT_EQ(media.getCountersInSpare(1, out, stuck, nullptr), 0);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(stuck, 1);
+    ASSERT_EQ(media.getCountersInSpare(99, out, stuck, nullptr), 0);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(stuck, 0);
+
+    sql("INSERT INTO MMBarCodePatterns (PatternId, Name) VALUES (1, 'Cleaners')");
+    sql("INSERT INTO MMBarCodePatternConditions (PatternId, Pattern) VALUES (1, 'CLN*')");
+    sql("INSERT INTO MMSpareGroupToPatterns (SpareGroupId, PatternId) VALUES (32, 1)");
+    const int cleaner = addMedia({.barCode = "CLN001", .pool = 1});
+    ASSERT_EQ(media.distributeMediaOnBarcodePatterns(1, nullptr), 0);
+    EXPECT_EQ(read(cleaner).SpareGroupId, 32);
+    EXPECT_EQ(read(held).SpareGroupId, 1);
+
+    db::injectFailure("MMS2RunBarcodePattern", 1105, {.operations = db::Op::Call});
+    EXPECT_EQ(media.distributeMediaOnBarcodePatterns(1, nullptr), -1);
+}
+
+}  // namespace
+}  // namespace mmdb::test
