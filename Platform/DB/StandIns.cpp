@@ -139,13 +139,14 @@ void registerBuiltIns() {
     }, {}}));
 }
 
-std::once_flag builtInsOnce;
-
+// Every statement asks (through functionsVersion()); after the first, asking is one load.
 void ensureBuiltIns() {
-    std::call_once(builtInsOnce, [] {
+    static const bool registered = [] {
         std::lock_guard lock(registryMutex);
         registerBuiltIns();
-    });
+        return true;
+    }();
+    (void)registered;
 }
 
 ProcedureResult runSqlBody(const std::string& body, ProcedureCall& call) {
