@@ -5,9 +5,11 @@ function(mmdb_warnings target)
   if(MMDB_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  # GCC 12 reports std::string copies as overlapping at -O2 and above (a known false positive).
+  # GCC 12 reports std::string copies as overlapping, and the destruction of a std::variant
+  # holding a std::string as freeing a non-heap object, at -O2 and above (known false positives;
+  # the optimised configurations are the ones that reach -O2).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-restrict)
+    target_compile_options(${target} PRIVATE -Wno-restrict $<$<NOT:$<CONFIG:Debug>>:-Wno-free-nonheap-object>)
   endif()
 endfunction()
 

@@ -106,10 +106,7 @@ MmStatus SMControlHostDB::setIntValueForField(int controlHostId, const char* col
 // ---- One-row reads ------------------------------------------------------------------------------------
 
 MmStatus SMControlHostDB::readByText(const char* text, SMControlHost_t& row, DBtran* tran, const char* format) {
-    if (text == nullptr) {
-        setError(MM_STATUS_NULL_ARGUMENT);
-        return -1;
-    }
+    if (refuseNull(text)) return -1;
     return readWhere(*this, row, tran, format, text);
 }
 
@@ -135,10 +132,7 @@ MmStatus SMControlHostDB::getInfoByClientName(const char* clientName, SMControlH
 
 MmStatus SMControlHostDB::getInfoByArrayIdAndUniqueId(const char* arrayId, const char* uniqueId,
                                                       SMControlHost_t& row, DBtran* tran) {
-    if (arrayId == nullptr || uniqueId == nullptr) {
-        setError(MM_STATUS_NULL_ARGUMENT);
-        return -1;
-    }
+    if (refuseNull(arrayId) || refuseNull(uniqueId)) return -1;
     return readWhere(*this, row, tran, "SMArrayId = '%s' AND UniqueIdentifier = '%s'", arrayId, uniqueId);
 }
 

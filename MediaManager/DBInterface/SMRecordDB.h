@@ -48,10 +48,7 @@ public:
     // A text longer than limit characters: -1 with 112 and the error flag, no text. An empty
     // text passes; a null text answers -1 with 109.
     MmStatus checkString(const char* text, int limit) {
-        if (text == nullptr) {
-            setError(MM_STATUS_NULL_ARGUMENT);
-            return -1;
-        }
+        if (refuseNull(text)) return -1;
         return refuseLonger(std::strlen(text), limit);
     }
     // A fixed-width text field: longer than limit, or with no terminator inside its width,
@@ -71,6 +68,13 @@ public:
 
 protected:
     SMRecordDB(MMDebug& logger, const char* contextName) { initBase(logger, contextName); }
+
+    // A null text answers 109 with the error flag: true when the operation must stop.
+    bool refuseNull(const char* text) {
+        if (text != nullptr) return false;
+        setError(MM_STATUS_NULL_ARGUMENT);
+        return true;
+    }
 
     template <class... Args>
     std::string sql(const char* format, Args... args) {

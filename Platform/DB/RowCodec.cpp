@@ -135,7 +135,9 @@ void fill(const Source& source, const TableDesc& desc, void* row, long long* ind
                 length = sizeof(float);
                 break;
             case ColumnType::Timestamp:
-                parseTimeText(value.text(), field<tagTIMESTAMP_STRUCT>(row, column));
+                // A text that is no time clears the field: it never keeps an earlier row's value.
+                if (!parseTimeText(value.text(), field<tagTIMESTAMP_STRUCT>(row, column)))
+                    field<tagTIMESTAMP_STRUCT>(row, column) = tagTIMESTAMP_STRUCT{};
                 length = sizeof(tagTIMESTAMP_STRUCT);
                 break;
             case ColumnType::Text:

@@ -1,6 +1,7 @@
 #include "Platform/DB/Schema.h"
 
 #include <string_view>
+#include <vector>
 
 #include "Platform/DB/Connection.h"
 #include "Platform/DB/Counters.h"
@@ -25,6 +26,32 @@ std::string columnDdl(const TableDesc& desc, const ColumnDesc& column) {
         case ColumnType::UnicodeText: return ddl + " TEXT COLLATE MMTEXT";
     }
     return ddl;
+}
+
+// An integer written into a time-stamp column is read as the production server reads one: days
+// from 1900-01-01 00:00:00 (negative before it), stored as the canonical time text. A day
+// outside that type's range (1753-01-01 to 9999-12-31) fails the statement.
+std::vector<std::string> timeStampTriggers(const TableDesc& desc) {
+    std::vector<std::string> triggers;
+    const std::string schema = desc.database == 5 ? "history." : "";
+    for (const ColumnDesc& column : desc.columns) {
+        if (column.type != ColumnType::Timestamp) continue;
+        const std::string name = std::string(desc.name) + "_" + column.name + "_days";
+        // The column's text affinity has stored the number as its decimal text.
+        const std::string text = std::string("NEW.") + column.name;
+        const std::string days = "CAST(" + text + " AS INTEGER)";
+        const std::string body = " WHEN " + text + " <> '' AND CAST(" + days + " AS TEXT) = " + text +
+                                 " BEGIN SELECT RAISE(ABORT, '" + column.name +
+                                 ": day number out of the date-time range') WHERE " + days +
+                                 " NOT BETWEEN -53690 AND 2958463; UPDATE " + desc.name + " SET " + column.name +
+                                 " = strftime('%Y-%m-%d %H:%M:%f', '1900-01-01', " + days +
+                                 " || ' days') WHERE rowid = NEW.rowid; END";
+        triggers.push_back("CREATE TRIGGER IF NOT EXISTS " + schema + name + "_insert AFTER INSERT ON " + desc.name +
+                           body);
+        triggers.push_back("CREATE TRIGGER IF NOT EXISTS " + schema + name + "_update AFTER UPDATE OF " +
+                           column.name + " ON " + desc.name + body);
+    }
+    return triggers;
 }
 
 bool keyIsSerial(const TableDesc& desc) {
@@ -59,7 +86,12 @@ std::string tableDdl(const TableDesc& desc) {
 int createTable(const TableDesc& desc) {
     if (desc.kind != ObjectKind::Table) return kOk;
     noteTable(desc);
-    if (!isCounterTable(desc.name)) return executeSql(tableDdl(desc));
+    if (!isCounterTable(desc.name)) {
+        int rc = executeSql(tableDdl(desc));
+        for (const std::string& trigger : timeStampTriggers(desc))
+            if (rc == kOk) rc = executeSql(trigger);
+        return rc;
+    }
     int rc = kOk;
     Connection* connection = Connection::forThread(Connection::Target::Counters, rc);
     return connection ? connection->executeNative(SqlText{tableDdl(desc), {}}, nullptr) : rc;

@@ -23,7 +23,7 @@ struct Conversion {
     char type = '\0';
     bool leftAlign() const { return flags.find('-') != std::string::npos; }
 
-    // The printf spec with width and precision resolved to numbers.
+    // The printf directive with width and precision resolved to numbers.
     std::string directive() const {
         std::string s = "%" + flags;
         if (width >= 0) s += std::to_string(width);
@@ -152,7 +152,7 @@ void appendInteger(std::string& out, const Conversion& c, va_list& args) {
 // from `args`. Answers the character after the conversion, or null when it is not one
 // this formatter knows (then nothing is read from `args` beyond the `*` values).
 const char* parseConversion(const char* p, Conversion& c, va_list& args) {
-    // "%8" followed by anything that cannot continue a printf spec is the UTF-8 text
+    // "%8" followed by anything that cannot continue a printf directive is the UTF-8 text
     // conversion; "%8d", "%8s", "%8.2f" stay printf widths.
     if (p[0] == '8' && (p[1] == '\0' || !std::strchr("0123456789.hlLqjzZtI$diouxXeEfFgGaAcsSpnb", p[1]))) {
         c.type = '8';
