@@ -9,6 +9,8 @@
 // MMDelSpareAndAgedMediaForLib(library, 0, 0, ""): deletes the library's media that belong to no
 // media group and lie in a scratch (spare-pool type 1 or 2) or aged (type 64) spare pool, with
 // their sides and volumes, and answers one row (0, "", 0, 0, "").
+// RunTMRemoveLibrary(2, library): one row (0, "", 0): the embedded database keeps no task-manager
+// destinations of libraries.
 
 #include <string>
 
@@ -66,6 +68,7 @@ void install() {
     db::registerProcedure("MMS2GetCapacityAndFreeSpaceOfMagLibrary", capacityOfMagneticLibrary);
     db::registerProcedure("MMDoesLibHaveDrvWithDeviceIdMismatch", deviceIdMismatch);
     db::registerProcedure("MMDelSpareAndAgedMediaForLib", deleteSpareAndAgedMedia);
+    db::registerProcedureSql("RunTMRemoveLibrary", "SELECT 0, '', 0");
 }
 
 }  // namespace

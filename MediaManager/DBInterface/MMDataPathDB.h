@@ -142,6 +142,13 @@ public:
     // getActiveCandidateByJobId with job id 0.
     MmStatus getActiveCandidate(int copyId, MMDataPath_t& row, DBtran* tran);
 
+    // Adds the path, enabled; the copy's first path becomes its default (bits 1 and 2) and the
+    // copy's media groups move to its pools and take its DataPathId. A path whose four keys exist
+    // is not inserted again: it is enabled and gains the asked bits 1 and 2 (a second default is
+    // the caller's to avoid). The record's Flag, and DataPathId of a new row, are updated.
+    MmStatus addCF(MMDataPath_t& path, DBtran* tran);
+    // Moves every media group of the path's copy to the path's drive pool and spare pool.
+    MmStatus migrateDanglingMediaGroup(MMDataPath_t& path, DBtran* tran);
     // Adds bits 1, 2 and 4 of flag to the path (by its four keys) and removes bit 4 when flag
     // lacks it; bit 8 and above never change. No row is success.
     MmStatus updateCF(MMDataPath_t path, int flag, DBtran* tran);
@@ -149,6 +156,21 @@ public:
     // was the default, the copy's first other path ("Flag DESC, Priority") takes over bit 1 and
     // the removed path's bits 2 and 4. Statements run in the caller's transaction.
     MmStatus removeCF(MMDataPath_t path, DBtran* tran);
+    // Removes the path (by keys or by number) after moving the copy's media groups on it to the
+    // copy's default and removing its sub-client links; 923 when the copy has no default.
+    MmStatus removeCF(int copyId, int drivePoolId, int hostClientId, int spareGroupId, DBtran* tran);
+    MmStatus removeCFbyDPId(int dataPathId, DBtran* tran);
+    // Removes every path of the drive pool / spare group in one transaction (its own when given
+    // none). A copy whose default goes with them gets its first other path ("Flag DESC,
+    // Priority") as the new default, or none; its media groups move to the new default (or to
+    // pool 0 and spare pool 0), those of the other copies to their default, and the database
+    // resets the default of the dependent copies of each copy with a new default. A copy without
+    // any default fails the whole removal with 923. For a drive pool, its media groups left
+    // without a path then move to their copy's default.
+    MmStatus deleteByDrivePoolId(int drivePoolId, DBtran* tran);
+    MmStatus deleteBySpareGruopId(int spareGroupId, DBtran* tran);
+    // deleteByDrivePoolId for every drive pool of the data mover, in one transaction.
+    MmStatus deleteByClientId(int hostClientId, DBtran* tran);
     // Deletes every row matching where (trusted SQL) and posts the removal event for the first
     // (lowest DataPathId); no row is success without event.
     MmStatus deleteDataPathRow(char* where, DBtran* tran);

@@ -12,6 +12,7 @@
 // one caller at a time.
 
 #include "Db/Tbl/MMDevice.h"
+#include "Db/Tbl/MMMountPath.h"
 #include "MediaManager/DBInterface/MMBaseDB.h"
 
 class MMDeviceDB : public MMBaseDB {
@@ -34,4 +35,11 @@ public:
     MmStatus getInfo(int deviceId, MMDevice_t& row, DBtran* tran);
     // The device a mount path is linked to.
     MmStatus getInfoByMountPath(int mountPathId, MMDevice_t& row, DBtran* tran);
+
+    // ---- Reservation by a data mover ---------------------------------------------------------------
+    // canReserve: every active reservation of the mount path's media is the host's, and for each
+    // either the host's controller of the device holds its volume under SCSI reservation or the
+    // job already holds the reservation (false with 457 otherwise). All reads run without a
+    // transaction; a failed read answers -1 (the controller's 319 when the host has none).
+    MmStatus canDeviceBeReservedByHost(long long jobId, MMMountPath_t mountPath, int hostClientId, bool& canReserve);
 };

@@ -153,6 +153,9 @@ public:
     // only the error flag set here; a failed creation leaves its status here only.
     MmStatus createDrivePoolMagLibAndHost(int libraryId, int hostClientId, int& drivePoolId, int& errorCode,
                                           DBtran* tran);
+    // Removes the pool's data paths (electing new defaults, moving media groups) and then its row,
+    // in one transaction (its own when given none). No row is success (287 stays in the state).
+    MmStatus deleteDrivePool(int drivePoolId, DBtran* tran);
     // Resets the copy manager of every pool that names a controller (failed resets are ignored; a
     // controller that cannot be read stops it), then frees the master pools.
     MmStatus freeAllDrivePools(DBtran* tran);

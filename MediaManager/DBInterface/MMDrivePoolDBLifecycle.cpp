@@ -8,6 +8,7 @@
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/MMCopyManagerCtrlDB.h"
 #include "MediaManager/DBInterface/MMCopyManagerDB.h"
+#include "MediaManager/DBInterface/MMDataPathDB.h"
 #include "MediaManager/DBInterface/MMDrivePoolDB.h"
 #include "MediaManager/DBInterface/MMMasterPoolDB.h"
 #include "MediaManager/DBInterface/MMMiscDB.h"
@@ -171,6 +172,19 @@ MmStatus MMDrivePoolDB::createDrivePoolMagLibAndHost(int libraryId, int hostClie
     if (createDrvPool(row, created, tran) != 0) return -1;
     drivePoolId = created;
     return 0;
+}
+
+MmStatus MMDrivePoolDB::deleteDrivePool(int drivePoolId, DBtran* tran) {
+    MMDataPathDB paths(*getLogger());
+    OwnTransaction work(*this, tran);
+    if (work.begin() != 0) return -1;
+    if (paths.deleteByDrivePoolId(drivePoolId, work.get()) != 0) {
+        getErrCodeAndString(paths);
+        return work.fail();
+    }
+    if (deleteForQuery<MMDrivePool>(StatementText(*this, "DrivePoolId = %d", drivePoolId), work.get()) != 0)
+        return work.fail();
+    return work.commit();
 }
 
 MmStatus MMDrivePoolDB::freeAllDrivePools(DBtran* tran) {

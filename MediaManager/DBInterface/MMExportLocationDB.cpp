@@ -3,8 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "Db/Proc/DeleteExportLocation.h"
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/OwnTransaction.h"
+#include "Platform/Log/MMDebug.h"
 #include "Platform/Util/SafeString.h"
 #include "Platform/Util/TimeSource.h"
 
@@ -12,6 +14,9 @@ namespace {
 
 constexpr const char* kNotAvailable = "Not Available";
 constexpr int kNameBuffer = 65;
+constexpr int kStatusNameTaken = 115;
+constexpr int kStatusDeleteFailed = 116;
+constexpr const char* kWhereName = "%s = N'%b'";
 
 // A null or empty name is "Not Available"; any other is cut to its first 63 characters.
 std::string normaliseName(const char* name) {
@@ -42,6 +47,21 @@ MmStatus MMExportLocationDB::GetListForQuery(char* where, char* orderBy, MMExpor
     return listForQuery<MMExportLocation>(where, orderBy, list, count, tran, file, line);
 }
 
+MmStatus MMExportLocationDB::executeUpdateQuery(char* where, char* set, DBtran* tran) {
+    return updateForQuery<MMExportLocation>(where, set, tran);
+}
+
+MmStatus MMExportLocationDB::deleteRowForQuery(char* where, DBtran* tran) {
+    return deleteForQuery<MMExportLocation>(where, tran);
+}
+
+MmStatus MMExportLocationDB::getList(MMExportLocation_t*& list, int& count, DBtran* tran) {
+    char where[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "%s != %d", "ExportLocationId", 0);
+    char order[] = "ExportLocation";
+    return GetListForQuery(where, order, list, count, tran, __FILE__, __LINE__);
+}
+
 void MMExportLocationDB::DeleteList(MMExportLocation_t*& list, const char* file, int line) {
     BaseDeleteList(list, file, line);
 }
@@ -55,7 +75,7 @@ MmStatus MMExportLocationDB::getInfoByLocation(const char* name, MMExportLocatio
     char location[kNameBuffer];
     ReformatString(normaliseName(name).c_str(), location, kNameBuffer);
     char where[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "%s = N'%b'", "ExportLocation", location);
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, kWhereName, "ExportLocation", location);
     return getRowForQuery(where, row, tran);
 }
 
@@ -68,7 +88,7 @@ MmStatus MMExportLocationDB::isLocationUnique(const char* name, bool& unique, DB
     char location[kNameBuffer];
     ReformatString(name, location, kNameBuffer);
     char where[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "%s = N'%b'", "ExportLocation", location);
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, kWhereName, "ExportLocation", location);
     MMExportLocation_t* list = nullptr;
     int count = 0;
     if (GetListForQuery(where, nullptr, list, count, tran, __FILE__, __LINE__) != 0) return -1;
@@ -90,7 +110,7 @@ MmStatus MMExportLocationDB::addExportLocation(const char* name, int& exportLoca
     bool unique = true;
     if (isLocationUnique(location.c_str(), unique, nullptr) != 0) return -1;
     if (!unique) {
-        setErrorCode(115);
+        setErrorCode(kStatusNameTaken);
         return -1;
     }
     MMExportLocation_t row;
@@ -114,4 +134,75 @@ MmStatus MMExportLocationDB::addExportLocation(const char* name, int& exportLoca
         return 0;
     }
     return addExportLocation(name, exportLocationId, 1, "", tran);
+}
+
+MmStatus MMExportLocationDB::updateExportLocation(int exportLocationId, const char* name, int type,
+                                                  const char* description, DBtran* tran) {
+    MMExportLocation_t row;
+    if (getInfo(exportLocationId, row, nullptr) != 0) return -1;
+    const std::string location = normaliseName(name);
+    if (location != row.ExportLocation) {
+        bool unique = true;
+        if (isLocationUnique(location.c_str(), unique, nullptr) != 0 || !unique) {
+            setErrorCode(kStatusNameTaken);
+            return -1;
+        }
+    }
+    char where[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "%s = %d", "ExportLocationId", exportLocationId);
+    char newName[kNameBuffer];
+    ReformatString(location.c_str(), newName, kNameBuffer);
+    std::string set;
+    if (description != nullptr) {
+        // Room for every description addExportLocation stores, so a rename keeps it whole.
+        char newDescription[sizeof row.Descript];
+        ReformatString(description, newDescription, sizeof newDescription);
+        set = MMDBsprintfSized("%s = N'%b', %s = %d, %s = N'%b'", "ExportLocation", newName, "Type", type,
+                               "Descript", newDescription);
+    } else {
+        set = MMDBsprintfSized("%s = N'%b', %s = %d", "ExportLocation", newName, "Type", type);
+    }
+    set += MMDBsprintfSized(", ModifiedTime = %d", static_cast<int>(mmdb::nowSeconds()));
+    OwnTransaction work(*this, tran);
+    if (work.begin() != 0) return -1;
+    if (executeUpdateQuery(where, set.data(), work.get()) != 0) return work.fail();
+    return work.commit();
+}
+
+MmStatus MMExportLocationDB::updateExportLocation(int exportLocationId, const char* name, DBtran* tran) {
+    MMExportLocation_t row;
+    if (getInfo(exportLocationId, row, tran) != 0) return -1;
+    return updateExportLocation(exportLocationId, name, row.Type, row.Descript, tran);
+}
+
+MmStatus MMExportLocationDB::removeExportLocationById(int exportLocationId, DBtran*) {
+    DeleteExportLocation call(nullptr);
+    call.setIsolationType(4);
+    call.setValues(exportLocationId);
+    const int returnCode = getOneRow(call, false, -1, 0);
+    int outcome = returnCode;
+    if (returnCode == 0) outcome = call.getDataPtr()->retVal;
+    if (outcome == 0 || outcome == mmdb::db::kNoData) return 0;
+    const char* text = returnCode == 0 && call.getDataPtr()->errorString[0] != '\0' ? call.getDataPtr()->errorString
+                                                                                     : call.getErrorStr(returnCode);
+    setErrorCode(kStatusDeleteFailed);
+    setErrorText(text);
+    getLogger()->Error("MMExportLocationDB::removeExportLocationById",
+                       ":%s:%d: Failed to delete export location [%d]. DBErr[%d] Error[%d] [%s].",
+                       "MMExportLocationDB", __LINE__, exportLocationId, outcome, kStatusDeleteFailed,
+                       getLastErrorText());
+    return -1;
+}
+
+MmStatus MMExportLocationDB::removeExportLocation(const char* name, DBtran* tran) {
+    MMExportLocation_t row;
+    if (getInfoByLocation(name, row, tran) != 0) return -1;
+    return removeExportLocationById(row.ExportLocationId, tran);
+}
+
+MmStatus MMExportLocationDB::removeDanglingExportLocation(DBtran* tran) {
+    char where[] =
+        "ExportLocationId not in (select ExportLocationId from MMMedia group by ExportLocationId) AND "
+        "ExportLocationId > 0";
+    return deleteRowForQuery(where, tran);
 }

@@ -1,6 +1,10 @@
 // MMHostDB: installing a data mover and removing it.
+#include "Db/Proc/MMForceResetMAInformation.h"
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
+#include "MediaManager/DBInterface/MMDataPathDB.h"
+#include "MediaManager/DBInterface/MMDrivePoolDB.h"
 #include "MediaManager/DBInterface/MMHostDB.h"
+#include "MediaManager/DBInterface/MMLibraryDB.h"
 #include "MediaManager/DBInterface/MMMiscDB.h"
 #include "MediaManager/DBInterface/OwnTransaction.h"
 #include "Platform/DB/DBtran.h"
@@ -13,6 +17,11 @@ constexpr int kLastReleaseWithoutSdt = 11;
 constexpr int kScanIntervalSeconds = 86400;
 constexpr int kMaxReservationsWithSdt = 100;
 constexpr int kMaxReservationsWithoutSdt = 25;
+
+// Rows of MMForceResetMAInformation: what still refers to a data mover.
+constexpr int kAssociationError = 0;
+constexpr int kDrivePoolToDelete = 1;
+constexpr int kLibraryToUninstall = 2;
 
 }  // namespace
 
@@ -97,4 +106,67 @@ MmStatus MMHostDB::uninstallAgent(int clientId, DBtran* tran) {
     for (int i = 0; answer == 0 && i < count; ++i) answer = removeHost(list[i].ClientId, work.get());
     DeleteList(list, __FILE__, __LINE__);
     return work.finish(answer);
+}
+
+MmStatus MMHostDB::removeAllRevevEzuzeAssociation(int clientId, long value) {
+    constexpr const char* context = "removeAllRevevEzuzeAssociation";
+    MMDebug& log = *getLogger();
+    DBtran tran(false);
+    MMForceResetMAInformation associations(&tran);
+    MMDataPathDB paths(log);
+    MMLibraryDB libraries(log);
+    MMDrivePoolDB drivePools(log);
+
+    int rc = tran.startTran();
+    if (rc != 0) {
+        log.Error(context, "Failed to start transaction, retCode[%d]", rc);
+        return -1;
+    }
+    auto fail = [&tran] {
+        tran.rollbackTran();
+        return -1;
+    };
+    if (paths.deleteByClientId(clientId, &tran) != 0) {
+        log.Error(context, "Failed to remove data-path associations for Client[%d]", clientId);
+        return fail();
+    }
+    // The low half of the value, as the signed 32-bit input takes it.
+    associations.setValues(clientId, static_cast<int>(static_cast<unsigned long>(value) & 0xFFFFFFFFul));
+    int state = 0;
+    while ((rc = getNextRow(associations, &state, -1, 0)) == mmdb::db::kOk) {
+        const MMForceResetMAInformation_t& row = *associations.getDataPtr();
+        switch (row.o_entityType) {
+            case kLibraryToUninstall:
+                if (libraries.uninstallLibrary(row.o_intValue, &tran) != 0) {
+                    log.Error(context, "Failed to de-configure tape library library[ %d]", row.o_intValue);
+                    return fail();
+                }
+                break;
+            case kDrivePoolToDelete:
+                if (drivePools.deleteDrivePool(row.o_intValue, &tran) != 0) {
+                    log.Error(context, "Failed to remove Drivepool[ %d]", row.o_intValue);
+                    return fail();
+                }
+                break;
+            case kAssociationError:
+                log.Error(context, "Failed to remove QWDB associations of RevevEzuze[%d]. Error[%d] Reason[%s].",
+                          clientId, row.o_intValue, row.o_strValue);
+                return fail();
+            default:
+                log.Error(context, "Failed to remove QWDB associations of RevevEzuze[%d]. Unhandled Entity[%d].",
+                          clientId, row.o_entityType);
+                return fail();
+        }
+    }
+    if (rc != mmdb::db::kNoData) {
+        log.Error(context, "Failed to remove QWDB associations of RevevEzuze[%d] Error [%d].", clientId, rc);
+        return fail();
+    }
+    rc = tran.commitTran(false);
+    if (rc != 0) {
+        log.Error(context, "Failed to commit transaction, retCode[%d]", rc);
+        return fail();
+    }
+    log.Error(context, "All DB association of RevevEzuze[%d] are removed", clientId);
+    return 0;
 }

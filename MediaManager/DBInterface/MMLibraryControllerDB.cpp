@@ -6,6 +6,7 @@
 namespace {
 
 constexpr const char* kWhereByLibrary = "LibraryId = %d";
+constexpr int kStatusNoActiveController = 309;
 constexpr const char* kWhereById = "LibraryControllerId = %d";
 char kActiveFirst[] = "LibraryControllerActive DESC";
 
@@ -52,4 +53,17 @@ MmStatus MMLibraryControllerDB::GetListForQuery(char* where, char* orderBy, MMLi
 
 void MMLibraryControllerDB::DeleteList(MMLibraryController_t*& list, const char* file, int line) {
     BaseDeleteList(list, file, line);
+}
+
+MmStatus MMLibraryControllerDB::getInfoForActiveCtrl(int libraryId, MMLibraryController_t& row, DBtran* tran) {
+    char where[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "LibraryId = %d AND LibraryControllerActive = %d",
+                      libraryId, 1);
+    if (getRowForQuery(where, row, tran) == 0) return 0;
+    if (getDBError() == mmdb::db::kNoData) setError(kStatusNoActiveController);
+    return -1;
+}
+
+MmStatus MMLibraryControllerDB::getRowForQuery(char* where, MMLibraryController_t& row, DBtran* tran) {
+    return rowForQuery<MMLibraryController>(where, row, tran);
 }

@@ -17,6 +17,9 @@ public:
     explicit MMLibraryControllerDB(MMDebug& logger);
     ~MMLibraryControllerDB() override;
 
+    // The library's active controller: 309 (error flag raised) when it has none, 261 for another
+    // failure.
+    MmStatus getInfoForActiveCtrl(int libraryId, MMLibraryController_t& row, DBtran* tran);
     // The library's controllers, the active one first.
     MmStatus getListByLibraryId(int libraryId, MMLibraryController_t*& list, int& count, DBtran* tran);
     // Deletes one controller; id 0 and a controller that does not exist are success.
@@ -26,6 +29,7 @@ public:
     MmStatus removeAllControllers(int libraryId, DBtran* tran);
 
     // ---- Wrappers of the generic row operations (trusted WHERE texts) ---------------------------
+    MmStatus getRowForQuery(char* where, MMLibraryController_t& row, DBtran* tran);
     MmStatus GetListForQuery(char* where, char* orderBy, MMLibraryController_t*& list, int& count, DBtran* tran,
                              const char* file, int line);
     void DeleteList(MMLibraryController_t*& list, const char* file, int line);

@@ -30,6 +30,11 @@ inline constexpr int kTypeDeconfigured = 9;
 inline constexpr int kSubTypeLibraryServer = 3;
 inline constexpr int kOwnInstallation = 2;       // origTRId of rows made here
 inline constexpr int kStatusGroupWithoutDrivePool = 923;
+inline constexpr int kStatusDrivePoolsRemain = 255;
+inline constexpr int kStatusDrivesRemain = 257;
+inline constexpr int kStatusTaskManagerRemoval = 1036;
+inline constexpr int kRemovedEvent = 0x200000FF;
+inline constexpr int kTaskManagerDestinationsEvent = 0x200000F5;
 }  // namespace mmdb::library
 
 // Counts of one library (getExtenedInfo).
@@ -63,6 +68,31 @@ public:
     MmStatus renameLibrary(int libraryId, const char* aliasName, DBtran* tran);
     // Does nothing: no state-history row is written through it.
     void updateStateHistory(int libraryId, int state, int reason);
+
+    // ---- Removal -------------------------------------------------------------------------------
+    // Uninstalls the library in one transaction (its own when given none): refused with 257
+    // while drives, 255 while drive pools belong to it (nothing changed). Its scratch, aged,
+    // spare and exported media are cleared first, each step committed on its own and tried again
+    // on lock answers (setting DA_CONFIG_NUMBER_OF_RETRY_ON_LOCK tries, 2 by default); then its
+    // bays and spare pools go, the row is deleted, or kept as a deconfigured library (type 9)
+    // while media still name it, and the task manager forgets it. Posts 0x200000FF with its
+    // alerts after the commit. A deconfigured library loses its media and row, with no event.
+    MmStatus uninstallLibrary(int libraryId, DBtran* tran);
+    // The library's media, then its row; no transaction of its own.
+    MmStatus removeDeconfiguredLibrary(int libraryId, DBtran* tran);
+    // Through procedure RunTMRemoveLibrary: 1036 with the procedure's text when it refuses;
+    // 0x200000F5 posted when it names destinations.
+    MmStatus RemoveLibraryFromTM(int libraryId, DBtran* tran);
+    MmStatus setLibraryTypeId(int libraryId, int libraryTypeId, DBtran* tran);
+
+    // ---- Events --------------------------------------------------------------------------------
+    // Posts the library's event: 0x200000FF (removed) with its alias, any other id with its alias
+    // and the name of the client of the controller's host (nothing posted when those cannot be
+    // read; their status is copied here). With raiseAlert, 0x2000002D, 0x2000002E and 0x200000FF
+    // go out with flags 256 and the library alert (2001/2002; for a removed disk library also
+    // 2001/2011), else with flags 0.
+    void postInfoEvent(const MMLibrary_t& rec, int libraryControllerId, int messageId, bool raiseAlert,
+                       DBtran* tran);
 
     // ---- One library by what the caller holds ------------------------------------------------
     // No row, or a failed read: 261 with the record untouched.
@@ -111,6 +141,15 @@ public:
     MmStatus getExtenedInfo(int libraryId, ExtendedLibraryInfo& info, DBtran* tran);
     void isLibraryStandAlone(int libraryTypeId, bool& result);  // 4 or 5
     void isLibraryMagnetic(int libraryTypeId, bool& result);    // 3
+
+    // ---- Media of a library ------------------------------------------------------------------------
+    // The placeholder media of a drive pool of a stand-alone library: outside the library, in the
+    // spare pool, of the library's default media type (else the pool's: 390 when it has none),
+    // with a generated barcode. 281 when the pool's drives write no format. Own transaction.
+    MmStatus identifyDummyMedia(int libraryId, int drivePoolId, int spareGroupId, int& mediaId, DBtran* tran);
+
+    // ---- Settings (single updates; no row matched is success, 289 on failure) ------------------
+    MmStatus setDefaultMediaType(int libraryId, int mediaTypeId, DBtran* tran);
 
     // ---- Generic row operations on MMLibrary ---------------------------------------------------
     // The WHERE and SET texts are trusted SQL: callers pass ready fragments, never outside input.

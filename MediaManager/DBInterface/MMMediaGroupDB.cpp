@@ -2,9 +2,11 @@
 #include "MediaManager/DBInterface/MMMediaGroupDB.h"
 
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
+#include "MediaManager/DBInterface/MMDrivePoolDB.h"
 #include "MediaManager/DBInterface/MMLibraryDB.h"
 #include "MediaManager/DBInterface/MMMediaDB.h"
 #include "MediaManager/DBInterface/MMMediaTypeDB.h"
+#include "MediaManager/DBInterface/MMRecordingFormatsDB.h"
 #include "MediaManager/DBInterface/MMResourceDB.h"
 #include "MediaManager/DBInterface/MMSpareGroupDB.h"
 #include "MediaManager/DBInterface/MMVolumeDB.h"
@@ -204,6 +206,47 @@ MmStatus MMMediaGroupDB::getListByCopyId(int copyId, MMMediaGroup_t*& list, int&
 }
 
 // ---- Setters -------------------------------------------------------------------------------------
+
+MmStatus MMMediaGroupDB::setDrivePoolId(int mediaGroupId, int drivePoolId, DBtran* tran) {
+    MMMediaGroup_t group;
+    if (getInfo(mediaGroupId, group, tran) != 0) return -1;
+    MMDrivePoolDB drivePools(*getLogger());
+    bool supported = false;
+    if (drivePools.isFormatSupported(drivePoolId, group.RecordingFormatId, supported, tran) != 0) {
+        getErrCodeAndString(drivePools);
+        return -1;
+    }
+    if (!supported) {
+        setError(mmdb::mediagroup::kStatusFormatNotSupported);
+        return -1;
+    }
+    MMRecordingFormatsDB formats(*getLogger());
+    MMRecordingFormats_t* list = nullptr;
+    int count = 0;
+    if (formats.getRecFmtsForDrvPool(drivePoolId, list, count, tran) != 0) {
+        getErrCodeAndString(formats);
+        return -1;
+    }
+    const int highestFormat = count > 0 ? list[0].RecordingFormatId : 0;
+    formats.DeleteList(list, __FILE__, __LINE__);
+    if (count == 0) {
+        setError(mmdb::mediagroup::kStatusNoRecordingFormats);
+        return -1;
+    }
+    MMMediaTypeDB types(*getLogger());
+    MMMediaType_t type;
+    if (types.getDesiredMedTypeForDrvPool(drivePoolId, type, tran) != 0) {
+        getErrCodeAndString(types);
+        return -1;
+    }
+    char where[4096];
+    char set[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, kWhereId, "MediaGroupId", mediaGroupId);
+    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "%s = %d, %s = %d, %s = %d", "DrivePoolId", drivePoolId,
+                      "DesiredMediaTypeId", type.MediaTypeId, "RecordingFormatId", highestFormat);
+    int returnCode = 0;
+    return executeUpdateQuery(where, set, returnCode, tran);
+}
 
 MmStatus MMMediaGroupDB::setSpareGroupId(int mediaGroupId, int spareGroupId, DBtran* tran) {
     if (spareGroupId <= 0) {

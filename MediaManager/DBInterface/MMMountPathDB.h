@@ -166,6 +166,10 @@ public:
     // Subtracts writers (no lower bound) and removes the path when it is no longer kept
     // (keepMountPath), all in the caller's transaction or one of its own.
     MmStatus decrementWriters(int mountPathId, int writers, DBtran* tran);
+    // Writes MaxConcurrentWriters. A lowered bound first marks the active volumes of the path's
+    // media full (reason 42000, no recycling), so that no job goes on writing past it; those
+    // steps' results do not decide. A missing path: 261.
+    MmStatus setMaxWriters(int mountPathId, int maxWriters, DBtran* tran);
     MmStatus setMaxDataToWrite(int mountPathId, int megabytes, DBtran* tran);
     MmStatus setMagneticReserveSpace(int mountPathId, int megabytes, DBtran* tran);
     MmStatus setChunkFileIncrSizeMB(int mountPathId, int megabytes, DBtran* tran);

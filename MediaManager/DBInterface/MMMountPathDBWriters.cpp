@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int kReasonWritersLowered = 42000;  // full reason of volumes stopped by a lowered writer bound
+
 constexpr int kMagneticMediaType = 10001;
 constexpr const char* kColumnIsInt = "%s = %d";
 constexpr const char* kWhereWritersFit = "%s = %d AND NumberOfWriters + %d <= %d";
@@ -113,6 +115,18 @@ MmStatus setColumn(MMMountPathDB& db, const char* keyColumn, int key, const char
 }
 
 }  // namespace
+
+MmStatus MMMountPathDB::setMaxWriters(int mountPathId, int maxWriters, DBtran* tran) {
+    MMMountPath_t row;
+    if (getInfo(mountPathId, row, nullptr) != 0) return -1;
+    if (maxWriters < row.MaxConcurrentWriters) {
+        MMMediaDB media(*getLogger());
+        MMMedia_t medium;
+        if (media.getInfoByMountPathId(mountPathId, medium, tran) == 0)
+            media.markActiveVolsInMediaFull(medium.MediaId, false, kReasonWritersLowered, -1, false, tran);
+    }
+    return setColumn(*this, "MountPathId", mountPathId, "MaxConcurrentWriters", maxWriters, tran);
+}
 
 MmStatus MMMountPathDB::setMaxDataToWrite(int mountPathId, int megabytes, DBtran* tran) {
     return setColumn(*this, "MountPathId", mountPathId, "MaxDataToWriteMB", megabytes, tran);

@@ -4,6 +4,16 @@
 
 #include "Db/Proc/MMGetReservationInfoList.h"
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
+#include "MediaManager/DBInterface/MMMediaGroupDB.h"
+#include "MediaManager/DBInterface/MMResourceToJobDB.h"
+#include "Platform/Log/MMDebug.h"
+#include "Platform/Util/LongSplit.h"
+#include "Platform/Util/TimeSource.h"
+
+namespace {
+constexpr int kStatusNoReservation = 282;
+constexpr int kStatusSeveralReservations = 294;
+}  // namespace
 
 MMResourceDB::MMResourceDB(MMDebug& logger) { initBase(logger, "MMResourceDB"); }
 
@@ -94,4 +104,87 @@ MmStatus MMResourceDB::isMediaGroupReserved(int mediaGroupId, bool& held, DBtran
 
 MmStatus MMResourceDB::isMediaReserved(int mediaId, bool& held, DBtran*) {
     return isHeld("MediaId = %d", mediaId, held);
+}
+
+MmStatus MMResourceDB::getListByMediaSideId(int mediaSideId, MMResource_t*& list, int& count, DBtran* tran) {
+    char where[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1,
+                      "HasJobInterrupted = 0 AND MediaId in (Select MediaId from MMMediaSide where MediaSideId = %d)",
+                      mediaSideId);
+    return GetListForQuery(where, nullptr, list, count, tran, __FILE__, __LINE__);
+}
+
+MmStatus MMResourceDB::getListByVolAndJobId(int volumeId, long long jobId, MMResource_t*& list, int& count,
+                                            DBtran* tran) {
+    long high = 0;
+    long low = 0;
+    dLongToLongDB(jobId, &high, &low);
+    char where[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1,
+                      "VolumeId = %d AND HasJobInterrupted = 0 AND ReservationId in (Select reservationId from "
+                      "MMResourceToJob where JobId_h = %d AND JobId_l = %d)",
+                      volumeId, static_cast<int>(high), static_cast<int>(low));
+    return GetListForQuery(where, nullptr, list, count, tran, __FILE__, __LINE__);
+}
+
+MmStatus MMResourceDB::exchangeVolume(int reservationId, int oldVolumeId, int newVolumeId, int newMediaId,
+                                      DBtran* tran) {
+    static const char* const kFunction = "MMResourceDB::exchangeVolume";
+    MMMediaGroupDB groups(*getLogger());
+    MMMediaGroup_t group;
+    if (groups.getInfoByVolId(newVolumeId, group, nullptr) != 0) {
+        getErrCodeAndString(groups);
+        getLogger()->Error(kFunction,
+                           "%s:%d: Error getting media group info for volume: %d  for ReservationId %d, Old VolId: %d, "
+                           "new MediaId: %d due to error %d %s",
+                           __FILE__, __LINE__, newVolumeId, reservationId, oldVolumeId, newMediaId, getErrorCode(),
+                           getLastErrorText());
+        return -1;
+    }
+    char where[4096];
+    char set[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "ReservationId = %d AND VolumeId = %d",
+                      reservationId, oldVolumeId);
+    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1,
+                      "VolumeId = %d, MediaId = %d, ReservationTime = %d, MediaGroupId = %d", newVolumeId, newMediaId,
+                      static_cast<int>(mmdb::nowSeconds()), group.MediaGroupId);
+    if (executeUpdateQuery(where, set, tran) != 0) {
+        getLogger()->Error(kFunction,
+                           ":%s:%d: Could not update the VolumeId, ReservationTime and MediaGroupId for this "
+                           "ReservationId %d  to VolumeId %d, MediaId %d and MediaGroupId %d due to error %d, string: %s",
+                           __FILE__, __LINE__, reservationId, newVolumeId, newMediaId, group.MediaGroupId,
+                           getErrorCode(), getLastErrorText());
+        return -1;
+    }
+    MMResourceToJobDB holders(*getLogger());
+    if (holders.resetReleaseTime(reservationId, tran) != 0) {
+        getErrCodeAndString(holders);
+        getLogger()->Error(kFunction,
+                           ":%s:%d: Could not Reset the ReleaseTime for this Reservation in the ResourceToJob entry for "
+                           "ReservationId: %d to error %d, string: %s",
+                           __FILE__, __LINE__, reservationId, getErrorCode(), getLastErrorText());
+        return -1;
+    }
+    return 0;
+}
+
+MmStatus MMResourceDB::exchangeVolume(long long jobId, int oldVolumeId, int newVolumeId, int newMediaId,
+                                      DBtran* tran) {
+    MMResource_t* list = nullptr;
+    int count = 0;
+    if (getListByVolAndJobId(oldVolumeId, jobId, list, count, tran) != 0) return -1;
+    MmStatus answer = -1;
+    if (count == 0) {
+        setErrorCode(kStatusNoReservation);
+    } else if (count > 1) {
+        setErrorCode(kStatusSeveralReservations);
+    } else {
+        answer = exchangeVolume(list[0].ReservationId, oldVolumeId, newVolumeId, newMediaId, tran);
+    }
+    DeleteList(list, __FILE__, __LINE__);
+    return answer;
+}
+
+MmStatus MMResourceDB::executeUpdateQuery(char* where, char* set, DBtran* tran) {
+    return updateForQuery<MMResource>(where, set, tran);
 }

@@ -40,6 +40,10 @@ public:
     MmStatus getListByVolumeId(int volumeId, MMResource_t*& list, int& count, DBtran* tran);
     // held: the volume has at least one reservation (read without a transaction); false on failure.
     MmStatus isVolumeReserved(int volumeId, bool& held, DBtran* tran);
+    // The reservations of the media holding the side whose job is not interrupted.
+    MmStatus getListByMediaSideId(int mediaSideId, MMResource_t*& list, int& count, DBtran* tran);
+    // The job's reservations of the volume that have interrupted nothing.
+    MmStatus getListByVolAndJobId(int volumeId, long long jobId, MMResource_t*& list, int& count, DBtran* tran);
     // Write reservations (ReservationType 2) of the media that hold it now (not interrupted).
     MmStatus getWriteListByMediaId(int mediaId, MMResource_t*& list, int& count, DBtran* tran);
 
@@ -48,6 +52,17 @@ public:
     // (the given one is not used); on a failed count -1 with 262 and held false.
     MmStatus isMediaGroupReserved(int mediaGroupId, bool& held, DBtran* tran);
     MmStatus isMediaReserved(int mediaId, bool& held, DBtran* tran);
+
+    // ---- Exchanges -----------------------------------------------------------------------------------
+    // The reservation still holding the old volume moves to the new volume and media, its media
+    // group becomes the new volume's, ReservationTime now; then its holders' ReleaseTime is 0. A
+    // reservation that no longer holds the old volume is success. Failure lines are written.
+    MmStatus exchangeVolume(int reservationId, int oldVolumeId, int newVolumeId, int newMediaId, DBtran* tran);
+    // The job's one reservation of the old volume: 282 when it has none, 294 when several.
+    MmStatus exchangeVolume(long long jobId, int oldVolumeId, int newVolumeId, int newMediaId, DBtran* tran);
+
+    // No row matched is success (289 otherwise).
+    MmStatus executeUpdateQuery(char* where, char* set, DBtran* tran);
 
 private:
     MmStatus isHeld(const char* format, int id, bool& held);

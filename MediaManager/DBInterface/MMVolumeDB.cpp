@@ -9,6 +9,9 @@
 #include "Db/Proc/MMS2GetCurrentVolForMG.h"
 #include "Db/Proc/MMS2SetVolumeFull.h"
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
+#include "MediaManager/DBInterface/MMMediaDB.h"
+#include "MediaManager/DBInterface/MMMediaTypeDB.h"
+#include "MediaManager/DBInterface/MMSpareGroupDB.h"
 #include "MediaManager/DBInterface/OwnTransaction.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/Util/LongSplit.h"
@@ -190,6 +193,94 @@ MmStatus MMVolumeDB::getListOfNeedRecycleVolumes(int, MMVolume_t*& list, int& co
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "(Attributes & %d) <> 0",
                       mmdb::volume::kAttributeFull);
     return GetListForQuery(where, nullptr, list, count, tran, __FILE__, __LINE__);
+}
+
+MmStatus MMVolumeDB::getCleaningVolsInSlot(int libraryId, MMVolume_t*& list, int& count, DBtran* tran) {
+    list = nullptr;
+    count = 0;
+    DBtran own(false);
+    int returnCode = 0;
+    if (tran == nullptr && startTransaction(&own, returnCode) != 0) return -1;
+    DBtran* use = tran != nullptr ? tran : &own;
+    MMDebug& log = *getLogger();
+    auto copyFrom = [&](MMBaseDB& other) {
+        getErrCodeAndString(other);
+        return -1;
+    };
+    // Retires the worn-out cleaning media of the fewest-mounted volumes until a usable one comes;
+    // firstUsable is the index of that volume, -1 when every volume was passed over.
+    int firstUsable = -1;
+    auto walk = [&]() -> MmStatus {
+        char where[4096];
+        char order[] = "NumberOfMounts";
+        MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1,
+                          "VolumeId in (select V.VolumeId from MMVolume as V, MMMedia as M, MMMediaType as MT, "
+                          "MMSpareGroup SG where V.MediaId = M.MediaId AND M.LibraryId = %d AND M.MediaLocation = %d "
+                          "AND M.MediaTypeId = MT.MediaTypeId AND M.SpareGroupId = SG.SpareGroupId AND "
+                          "(SG.SpareGroupType & %d > 0) AND MT.IsCleaningMedia = %d)",
+                          libraryId, 1, 32, 1);
+        if (GetListForQuery(where, order, list, count, nullptr, __FILE__, __LINE__) != 0) return -1;
+        MMMediaDB mediaDB(log);
+        MMSpareGroupDB pools(log);
+        MMMediaTypeDB types(log);
+        MMSpareGroup_t deprecatedPool;
+        bool poolRead = false;
+        bool lastRetired = false;
+        for (int v = 0; v < count; ++v) {
+            MMMedia_t* media = nullptr;
+            int mediaCount = 0;
+            if (mediaDB.getListByVolId(list[v].VolumeId, media, mediaCount, nullptr) != 0) return copyFrom(mediaDB);
+            MmStatus failed = 0;
+            for (int m = 0; m < mediaCount && failed == 0; ++m) {
+                if (!poolRead) {
+                    if (pools.getDeprecatedGrp(media[m].LibraryId, deprecatedPool, use) != 0) {
+                        failed = copyFrom(pools);
+                        break;
+                    }
+                    poolRead = true;
+                }
+                bool wornOut = false;
+                if (mediaDB.isMediaDeprecatable(media[m], wornOut, use) != 0) {
+                    failed = copyFrom(mediaDB);
+                    break;
+                }
+                MMMediaType_t type;
+                if (!wornOut && types.getInfo(media[m].MediaTypeId, type, use) == 0 &&
+                    type.NumberOfReUsesThreshold > 0 && type.NumberOfReUsesThreshold < list[v].NumberOfMounts)
+                    wornOut = true;  // a cleaning media is worn out after that many uses
+                lastRetired = wornOut;
+                if (!wornOut) break;
+                if (mediaDB.deprecateMedia(media[m], deprecatedPool, use) != 0) failed = copyFrom(mediaDB);
+            }
+            mediaDB.DeleteList(media, __FILE__, __LINE__);
+            if (failed != 0) return -1;
+            if (!lastRetired) {
+                firstUsable = v;
+                return 0;
+            }
+        }
+        return 0;
+    };
+    MmStatus answer = walk();
+    // Retirements already made stay: an own transaction is committed also after a failure.
+    if (tran == nullptr && commitTransaction(&own, returnCode) != 0) answer = -1;
+    if (answer == 0 && firstUsable > 0) {
+        // Only the volumes from the first usable one on are answered.
+        MMVolume_t* usable = nullptr;
+        if (allocateDBList(usable, count - firstUsable, __FILE__, __LINE__) != 0) {
+            answer = -1;
+        } else {
+            for (int i = firstUsable; i < count; ++i) usable[i - firstUsable] = list[i];
+            DeleteList(list, __FILE__, __LINE__);
+            list = usable;
+            count -= firstUsable;
+        }
+    }
+    if (answer != 0 || firstUsable < 0) {
+        DeleteList(list, __FILE__, __LINE__);
+        count = 0;
+    }
+    return answer;
 }
 
 // ---- Questions -----------------------------------------------------------------------------------------

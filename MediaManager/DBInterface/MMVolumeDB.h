@@ -93,6 +93,15 @@ public:
     // group's data path or the format; capacity written to a non-disk side; a disk volume of a
     // deduplicated silo copy gets SiloStatus 1. Own transaction: a failing step leaves nothing.
     MmStatus createVolume(CreateVolParams const& params, int& volumeId, DBtran* tran);
+    // Rebuilds the media's volumes in place for a new format and media group: volume i (by id)
+    // on side i (by id), the first active and the others idle, with the format's (or the group
+    // data path's) block size and initialized as the format counts it; id, name, creation time
+    // and label version are kept, everything else starts again. Each side's label becomes
+    // invalid and its space the new capacity; the media is marked as in a media group. Disk
+    // volumes are left as they are. firstVolumeId gets the first volume's id. More volumes than
+    // sides: 103 before anything is written. A media in a drive needs the drive's row. Own
+    // transaction.
+    MmStatus reformatVolume(int mediaId, int recordingFormatId, int mediaGroupId, int& firstVolumeId, DBtran* tran);
 
     // ---- Record --------------------------------------------------------------------------------
     // Sets record.RMSpareStatus -1 and RMSpareStatusUpdateTime 0 (kept also on failure), inserts
@@ -134,6 +143,13 @@ public:
     MmStatus getAppendableVolListByMediaGrp(int mediaGroupId, MMVolume_t*& list, int& count, DBtran* tran);
     MmStatus getAppendableVolListByMediaSideAndGrp(int mediaSideId, int mediaGroupId, MMVolume_t*& list, int& count,
                                                    DBtran* tran);
+    // Cleaning volumes in the library's slots (media in a cleaning pool), fewest mounts first. The
+    // walk retires (deprecates into the library's Deprecated pool) the media of the leading
+    // volumes that are worn out, by their thresholds or by more mounts than the type's re-use
+    // bound, until it meets a usable one; the answer holds the volumes from that one on (none
+    // when every volume was retired). Own transaction, committed also after a failure, so that
+    // retirements already made stay.
+    MmStatus getCleaningVolsInSlot(int libraryId, MMVolume_t*& list, int& count, DBtran* tran);
     // Volumes in state Recycle, of any format.
     MmStatus getMagneticVolListToRecycle(MMVolume_t*& list, int& count, DBtran* tran);
     // Volumes whose Attributes carry bit 1 (marked full); the integer takes part in no condition.
@@ -196,11 +212,18 @@ public:
     // setVolFull, then recycling of a non-disk volume; own transaction.
     MmStatus setVolFullAndRecycle(int volumeId, bool unused, int reason, long long jobId, DBtran* tran);
 
+    // A disk volume is marked full (setVolFull); for any other volume every volume of its media is
+    // (MMMediaDB::markMediaFull, without recycling). Own transaction; 261 for a missing volume.
+    MmStatus markMediaFull(int volumeId, bool volumeFlag, int reason, long long jobId, DBtran* tran);
+
     // ---- State changes (each writes a media state-history row that no rollback removes) ----------
     // VolumeFlags 1, 5 and 4; a missing volume is no failure (and gets no history row).
     MmStatus setVolActive(int volumeId, DBtran* tran);
     MmStatus setVolIdle(int volumeId, DBtran* tran);
     MmStatus setVolBadWithoutRecycle(int volumeId, DBtran* tran);
+    // VolumeFlags 7 and its history row, then one more re-use counted on the volume's media side
+    // (its failure answers -1 though the flag is written). No own transaction.
+    MmStatus setVolAppendAble(int volumeId, DBtran* tran);
     // Read only (3) or bad (4, with the reason), then a non-disk volume is recycled; own
     // transaction: a failed recycling (362 reserved, …) undoes the whole change.
     MmStatus setVolReadOnly(int volumeId, DBtran* tran);
@@ -312,6 +335,9 @@ public:
     MmStatus updatePhysicalBytesMB(int volumeId, int megabytes, DBtran* tran);
     MmStatus updateLastBackupTime(int volumeId, DBtran* tran);
     MmStatus updateLastRestoreTime(int volumeId, DBtran* tran);
+    // Both sizes grow by their deltas, on the side first (flags passed on: bit 1 leaves the side's
+    // free space alone), then on the volume; the side's failure is taken over. Own transaction.
+    MmStatus updateLogicalPhysicalBytesMB(int volumeId, int logicalMB, int physicalMB, DBtran* tran, int flags);
 
 private:
     MmStatus updateCounter(int volumeId, VolUpdateFlag flag, const char* setFormat, int value, DBtran* tran);

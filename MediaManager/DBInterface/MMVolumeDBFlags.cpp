@@ -50,6 +50,12 @@ MMVOLUME_SIMPLE_FLAG(setVolBadWithoutRecycle, VOLUME_FLAG_BAD)
 
 #undef MMVOLUME_SIMPLE_FLAG
 
+MmStatus MMVolumeDB::setVolAppendAble(int volumeId, DBtran* tran) {
+    if (writeFlag(*this, volumeId, VOLUME_FLAG_APPENDABLE, tran) != 0) return -1;
+    updateStateHistory(volumeId, VOLUME_FLAG_APPENDABLE, 0, nullptr);
+    return updateMediaSide(volumeId, VOL_UPDATE_REUSES, 1, tran);  // one more re-use of the side
+}
+
 MmStatus MMVolumeDB::setVolReadOnly(int volumeId, DBtran* tran) {
     return inOwnTransaction(*this, tran, [&](DBtran* use) {
         if (writeFlag(*this, volumeId, VOLUME_FLAG_READ_ONLY, use) != 0) return -1;
@@ -116,6 +122,30 @@ MmStatus MMVolumeDB::setVolFullAndRecycle(int volumeId, bool unused, int reason,
         if (setVolFull(volumeId, unused, reason, jobId, use) != 0) return -1;
         return isDisk(volume) ? 0 : recycleRegularVolume(volumeId, reason, jobId, use);
     });
+}
+
+MmStatus MMVolumeDB::markMediaFull(int volumeId, bool volumeFlag, int reason, long long jobId, DBtran* tran) {
+    MMVolume_t volume;
+    if (getInfo(volumeId, volume, nullptr) != 0) return -1;
+    if (isDisk(volume)) return setVolFull(volumeId, volumeFlag, reason, jobId, tran);
+    MMMediaDB media(*getLogger());
+    MMMedia_t* list = nullptr;
+    int count = 0;
+    const MmStatus answer = runInTransaction(tran, [&](DBtran* use) {
+        if (media.getListByVolId(volumeId, list, count, nullptr) != 0) {
+            getErrCodeAndString(media);
+            return -1;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (media.markMediaFull(list[i].MediaId, volumeFlag, reason, jobId, false, use) != 0) {
+                getErrCodeAndString(media);
+                return -1;
+            }
+        }
+        return 0;
+    });
+    media.DeleteList(list, __FILE__, __LINE__);
+    return answer;
 }
 
 // ---- Recycling -------------------------------------------------------------------------------------

@@ -72,3 +72,23 @@ MmStatus MMVolumeDB::updateLastRestoreTime(int volumeId, DBtran* tran) {
     return updateCounter(volumeId, VOL_UPDATE_LAST_RESTORE_TIME, "LastRestoreTime = %d",
                          static_cast<int>(mmdb::nowSeconds()), tran);
 }
+
+MmStatus MMVolumeDB::updateLogicalPhysicalBytesMB(int volumeId, int logicalMB, int physicalMB, DBtran* tran,
+                                                  int flags) {
+    return runInTransaction(tran, [&](DBtran* use) {
+        MMVolume_t volume;
+        if (getInfo(volumeId, volume, nullptr) != 0) return -1;
+        MMMediaSideDB sides(*getLogger());
+        if (sides.updateLogicalPhysicalBytesMB(volume.MediaSideId, logicalMB, physicalMB, use, flags) != 0) {
+            getErrCodeAndString(sides);
+            return -1;
+        }
+        char where[4096];
+        char set[4096];
+        MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "%s = %d", "VolumeId", volumeId);
+        MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1,
+                          "LogicalBytesMB = LogicalBytesMB + %d, PhysicalBytesMB = PhysicalBytesMB + %d", logicalMB,
+                          physicalMB);
+        return executeUpdateQuery(where, set, use);
+    });
+}

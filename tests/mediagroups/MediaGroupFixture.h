@@ -66,6 +66,38 @@ protected:
             str(id) + "', " + str(10 * id) + ")");
     }
 
+    // Drives of a type in the library's master pool: the drive pool (100 * library) then writes
+    // the formats (none when empty) and desires the media type.
+    void equipPool(int library, int driveType, int mediaType, const std::vector<int>& formats) {
+        sql("INSERT OR IGNORE INTO MMMediaType (MediaTypeId, MediaTypeName) VALUES (" + str(mediaType) + ", 'T" +
+            str(mediaType) + "')");
+        sql("INSERT INTO MMDriveType (DriveTypeId, DriveTypeName, DefaultMediaTypeId) VALUES (" + str(driveType) +
+            ", 'DT" + str(driveType) + "', " + str(mediaType) + ")");
+        sql("INSERT INTO MMDrive (DriveName, MasterPoolId, DriveTypeId) VALUES ('D" + str(driveType) + "', " +
+            str(10 * library) + ", " + str(driveType) + ")");
+        for (int format : formats) {
+            sql("INSERT OR IGNORE INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName) VALUES (" +
+                str(format) + ", 'F" + str(format) + "')");
+            sql("INSERT INTO MMRecFmtMedTyp (RecordingFormatId, MediaTypeId, DriveTypeId) VALUES (" + str(format) +
+                ", " + str(mediaType) + ", " + str(driveType) + ")");
+        }
+    }
+
+    // A storage policy with a copy (flags as given); answers the copy id.
+    int addCopy(int copyId, int policyId, int dedupeFlags = 0, long long extendedFlags = 0) {
+        sql("INSERT OR IGNORE INTO archGroup (id, name) VALUES (" + str(policyId) + ", 'SP" + str(policyId) + "')");
+        sql("INSERT INTO archGroupCopy (id, archGroupId, name, dedupeFlags, extendedFlags) VALUES (" + str(copyId) +
+            ", " + str(policyId) + ", 'C" + str(copyId) + "', " + str(dedupeFlags) + ", " +
+            std::to_string(extendedFlags) + ")");
+        return copyId;
+    }
+
+    int addDataPath(int copyId, int drivePool, int sparePool, int flag = 0) {
+        sql("INSERT INTO MMDataPath (CopyId, DrivePoolId, SpareGroupId, Flag) VALUES (" + str(copyId) + ", " +
+            str(drivePool) + ", " + str(sparePool) + ", " + str(flag) + ")");
+        return ivalue("SELECT MAX(DataPathId) FROM MMDataPath");
+    }
+
     void addSparePool(int id, int library, int type, int mediaType = 0) {
         sql("INSERT INTO MMSpareGroup (SpareGroupId, SpareGroupName, LibraryId, SpareGroupType, MediaTypeId) VALUES (" +
             str(id) + ", 'Pool" + str(id) + "', " + str(library) + ", " + str(type) + ", " + str(mediaType) + ")");
@@ -91,15 +123,18 @@ protected:
         return ivalue("SELECT MAX(MediaId) FROM MMMedia");
     }
 
+    // A volume of the media on a side of its own.
     int addVolume(int mediaId, int mediaGroup, int flags = 1) {
-        sql("INSERT INTO MMVolume (MediaId, VolumeFlags, MediaGroupId, RecordingFormatId) VALUES (" + str(mediaId) +
-            ", " + str(flags) + ", " + str(mediaGroup) + ", 1)");
+        sql("INSERT INTO MMMediaSide (MediaId, MediaSideFlags) VALUES (" + str(mediaId) + ", 1)");
+        sql("INSERT INTO MMVolume (MediaId, MediaSideId, VolumeFlags, MediaGroupId, RecordingFormatId) VALUES (" +
+            str(mediaId) + ", (SELECT MAX(MediaSideId) FROM MMMediaSide), " + str(flags) + ", " + str(mediaGroup) +
+            ", 1)");
         return ivalue("SELECT MAX(VolumeId) FROM MMVolume");
     }
 
     void addStream(int copyId, int stream, int mediaGroup) {
-        sql("INSERT INTO archStream (archGroupId, archGroupCopyId, stream, mediaGroupId) VALUES (1, " + str(copyId) +
-            ", " + str(stream) + ", " + str(mediaGroup) + ")");
+        sql("INSERT INTO archStream (archGroupId, archGroupCopyId, stream, mediaGroupId, isActive, flags) VALUES (1, " +
+            str(copyId) + ", " + str(stream) + ", " + str(mediaGroup) + ", 1, 0)");
     }
 
     void reserveGroup(int mediaGroup) {

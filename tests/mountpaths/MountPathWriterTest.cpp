@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "Db/Tbl/MMVolume.h"
 #include "MediaManager/DBInterface/MMDeviceControllerDB.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/FailureSeam.h"
@@ -104,6 +105,36 @@ TEST_F(Writers, SettersWriteTheirColumnAndMissingPathsAreNoFailure) {
     EXPECT_EQ(one.CurrentFileMarker, 7);
     EXPECT_EQ(stored(3).CurrentFileMarker, 7);
     EXPECT_EQ(stored(2).CurrentFileMarker, 0);
+}
+
+TEST_F(Writers, LoweringTheBoundMarksTheActiveVolumesOfThePathsMediaFullFirst) {
+    // Path 1 stands on media 1001: an active, an appendable and an idle volume.
+    sql("INSERT INTO MMVolume (VolumeId, MediaId, MediaSideId, RecordingFormatId, VolumeFlags, Attributes, "
+        "VolumeFullReason) VALUES (1, 1001, 1001, 10001, 1, 0, 0), (2, 1001, 1001, 10001, 7, 0, 0), (3, 1001, 1001, "
+        "10001, 5, 0, 0)");
+    auto flags = [&] {
+        std::vector<int> out;
+        for (int id : {1, 2, 3}) {
+            const std::string where = "VolumeId = " + n(id) + " AND VolumeFlags = 2 AND VolumeFullReason = 42000";
+            out.push_back(rows<MMVolume>(where.c_str()) == 1 ? 2 : 0);
+        }
+        return out;
+    };
+    struct Case {
+        int from;
+        int to;
+        std::vector<int> full;  // per volume: 2 marked full with 42000, 0 left
+    };
+    for (const Case& c : {Case{4, 2, {2, 2, 0}}, Case{2, 4, {0, 0, 0}}, Case{-1, 3, {0, 0, 0}}, Case{3, 3, {0, 0, 0}}}) {
+        sql("UPDATE MMVolume SET VolumeFlags = (CASE VolumeId WHEN 1 THEN 1 WHEN 2 THEN 7 ELSE 5 END), "
+            "VolumeFullReason = 0");
+        sql("UPDATE MMMountPath SET MaxConcurrentWriters = " + n(c.from) + " WHERE MountPathId = 1");
+        ASSERT_EQ(mountPaths.setMaxWriters(1, c.to, nullptr), 0) << c.from << " -> " << c.to;
+        EXPECT_EQ(stored(1).MaxConcurrentWriters, c.to);
+        EXPECT_EQ(flags(), c.full) << c.from << " -> " << c.to;
+    }
+    EXPECT_EQ(mountPaths.setMaxWriters(99, 1, nullptr), -1);
+    EXPECT_EQ(mountPaths.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
 }
 
 TEST_F(Writers, FreeAllRemovesNonMagneticPathsAndZeroesTheRest) {

@@ -59,6 +59,15 @@ int PoolFixture::addSpareGroup(int libraryId, const std::string& name) {
     return static_cast<int>(scalar("SELECT MAX(SpareGroupId) FROM MMSpareGroup"));
 }
 
+void PoolFixture::equipMasterPool(int masterPoolId) {
+    sql("INSERT OR IGNORE INTO MMMediaType (MediaTypeId, MediaTypeName) VALUES (1, 'Tape')");
+    sql("INSERT OR IGNORE INTO MMDriveType (DriveTypeId, DriveTypeName, DefaultMediaTypeId) VALUES (51, 'DT', 1)");
+    sql("INSERT OR IGNORE INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName) VALUES (1, 'F1')");
+    if (scalar("SELECT COUNT(*) FROM MMRecFmtMedTyp") == 0)
+        sql("INSERT INTO MMRecFmtMedTyp (RecordingFormatId, MediaTypeId, DriveTypeId) VALUES (1, 1, 51)");
+    sql("INSERT INTO MMDrive (DriveName, MasterPoolId, DriveTypeId) VALUES ('D', " + n(masterPoolId) + ", 51)");
+}
+
 int PoolFixture::addPolicy(const std::string& name) {
     sql("INSERT INTO archGroup (name, type, defaultCopy) VALUES (" + q(name) + ", 1, 0)");
     return static_cast<int>(scalar("SELECT MAX(id) FROM archGroup"));
@@ -96,8 +105,16 @@ int PoolFixture::addMediaGroup(int copyId, int drivePoolId, int spareGroupId, in
         n(drivePoolId) + ", " + n(spareGroupId) + ", " + n(dataPathId) + ")");
     const int id = static_cast<int>(scalar("SELECT MAX(MediaGroupId) FROM MMMediaGroup"));
     sql("INSERT INTO archStream (archGroupId, archGroupCopyId, stream, mediaGroupId, flags) VALUES ((SELECT "
-        "archGroupId FROM archGroupCopy WHERE id = " + n(copyId) + "), " + n(copyId) + ", 1, " + n(id) + ", 0)");
+        "archGroupId FROM archGroupCopy WHERE id = " + n(copyId) + "), " + n(copyId) + ", " + n(id) + ", " + n(id) +
+        ", 0)");
     return id;
+}
+
+std::vector<long long> PoolFixture::groupPlace(int mediaGroupId) {
+    const std::vector<db::ResultRow> rows = queryRows(
+        "SELECT DrivePoolId, SpareGroupId, DataPathId FROM MMMediaGroup WHERE MediaGroupId = " + n(mediaGroupId));
+    if (rows.empty()) return {};
+    return {db::asInt(rows[0][0]), db::asInt(rows[0][1]), db::asInt(rows[0][2])};
 }
 
 MMDataPath_t PoolFixture::path(int dataPathId) {

@@ -31,6 +31,9 @@ protected:
     int addDrivePool(int masterPoolId, int hostClientId, const std::string& name = "DP", int type = 0,
                      int softState = 1, int enabled = 1);
     int addSpareGroup(int libraryId, const std::string& name);
+    // Gives the master pool a drive of a type with a default media type and a recording format,
+    // so that media groups can move to its drive pools.
+    void equipMasterPool(int masterPoolId);
     // A storage policy and a copy of it; the first copy of a policy is its default copy.
     int addPolicy(const std::string& name);
     int addCopy(int policyId, const std::string& name);
@@ -39,6 +42,8 @@ protected:
     void addLink(int componentNameId, int dataType, int dataPathId, int precedence = 0);
     // A media group of the copy (a stream of the copy writes to it) on the pool and spare pool.
     int addMediaGroup(int copyId, int drivePoolId, int spareGroupId, int dataPathId = 0);
+    // The group's DrivePoolId, SpareGroupId and DataPathId.
+    std::vector<long long> groupPlace(int mediaGroupId);
 
     MMDataPath_t path(int dataPathId);
     bool pathExists(int dataPathId);

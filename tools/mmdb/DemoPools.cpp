@@ -121,12 +121,8 @@ int poolsStep() {
         path.DrivePoolId = w.pool;
         path.HostClientId = w.host;
         path.Priority = w.priority;
-        // The copy's first path becomes its default.
-        path.Flag = MM_DATAPATH_ENABLED | (w.priority == 1 ? MM_DATAPATH_DEFAULT | MM_DATAPATH_SELECTED : 0);
-        MMDataPath* pathSelector = nullptr;
-        paths.baseRowInsert(pathSelector, path, rc, nullptr);
+        demoStep("add a data path (the copy's first becomes its default)", paths.addCF(path, nullptr), paths);
     }
-    std::printf("      copy %d has three data paths:\n", copy.id);
     printPaths(paths, copy.id);
 
     demoStep("switch the tape pool off", drivePools.setDisabled(tapeId, nullptr), drivePools);
@@ -144,7 +140,9 @@ int poolsStep() {
     printPaths(paths, copy.id);
     collector->print();
 
-    demoStep("remove every data path of the copy", paths.deleteByCopyId(copy.id, nullptr), paths);
+    demoStep("remove the disk pool: its default path goes, the tape path takes over",
+             drivePools.deleteDrivePool(diskId, nullptr), drivePools);
+    printPaths(paths, copy.id);
     collector->print();
 
     events::installEventSink(previous);

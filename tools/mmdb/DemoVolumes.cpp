@@ -1,4 +1,5 @@
-// Demo step: volumes on a media side, their life from creation to deletion, and a mount record.
+// Demo step: volumes on a media side, their life from creation to deletion with their counters
+// passed on to the side, and a mount record.
 #include <cstdio>
 #include <cstring>
 
@@ -18,9 +19,9 @@ void show(MMVolumeDB& volumes, int volumeId) {
         std::printf("      volume %d: gone\n", volumeId);
         return;
     }
-    std::printf("      %s: %s, %d backups, %d active files, attributes %d\n", row.VolumeName,
+    std::printf("      %s: %s, %d backups, %d mounts, %d active files, attributes %d\n", row.VolumeName,
                 MMVolumeDB::getStatusString(static_cast<VolumeFlags>(row.VolumeFlags)), row.NumberOfBackups,
-                row.NumberOfActiveFiles, row.Attributes);
+                row.NumberOfMounts, row.NumberOfActiveFiles, row.Attributes);
 }
 
 int volumesStep() {
@@ -53,7 +54,14 @@ int volumesStep() {
     demoStep("next volume number of the side", volumes.getNextVolSuffix(sideId, suffix, nullptr), volumes);
     std::printf("      next number %d\n", suffix);
     demoStep("count two active files", volumes.incrementActiveFiles(volumeId, 2, nullptr), volumes);
+    demoStep("count a backup (volume and side)", volumes.updateBackups(volumeId, 1, nullptr), volumes);
+    demoStep("count a mount (volume and side)", volumes.updateMounts(volumeId, 1, nullptr), volumes);
     show(volumes, volumeId);
+    demoStep("make it appendable (one more re-use of the side)", volumes.setVolAppendAble(volumeId, nullptr), volumes);
+    show(volumes, volumeId);
+    sides.getInfo(sideId, side, nullptr);
+    std::printf("      side A: %d backups, %d mounts, %d re-uses\n", side.NumberOfBackups, side.NumberOfMounts,
+                side.NumberOfReUses);
     demoStep("mark it full (reason 42003)", volumes.setVolFull(volumeId, false, 42003, 0, nullptr), volumes);
     show(volumes, volumeId);
     demoStep("its last active files are gone: recycle it",
