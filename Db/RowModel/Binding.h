@@ -113,15 +113,16 @@ public:
     }
 
 private:
+    // Only a binding built on a transaction takes the lock: the common read without one never
+    // meets the other threads here.
     void registerWith(DBtran* tran) {
+        if (tran == nullptr) return;
         DBCriticalSection.Lock();
-        if (tran != nullptr) {
-            try {
-                tran->addObject(this);
-            } catch (...) {
-                log_error(Traits::headerSource, __LINE__, "%s Constructor [0x%08x], caught an exception",
-                          Traits::className, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));
-            }
+        try {
+            tran->addObject(this);
+        } catch (...) {
+            log_error(Traits::headerSource, __LINE__, "%s Constructor [0x%08x], caught an exception",
+                      Traits::className, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));
         }
         DBCriticalSection.Unlock();
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MediaManager/DBInterface/MMBaseDB.h"
+#include "MediaManager/DBInterface/OwnTransaction.h"
 #include "Platform/DB/DBtable.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/ReturnCodes.h"
@@ -257,13 +258,7 @@ MmStatus MMBaseDB::countForQuery(char* where, int& count, DBtran* tran) {
 
 template <class Body>
 MmStatus MMBaseDB::runInTransaction(DBtran* tran, Body&& body) {
-    if (tran != nullptr) return body(tran);
-    DBtran own(false);
-    int returnCode = 0;
-    if (startTransaction(&own, returnCode) != 0) return -1;
-    if (body(&own) != 0 || commitTransaction(&own, returnCode) != 0) {
-        rollbackTransaction(&own);
-        return -1;
-    }
-    return 0;
+    OwnTransaction work(*this, tran);
+    if (work.begin() != 0) return -1;
+    return work.finish(body(work.get()));
 }

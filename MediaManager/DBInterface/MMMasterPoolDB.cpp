@@ -132,7 +132,7 @@ MmStatus MMMasterPoolDB::createMasterPool(MMMasterPool_t& row, int& masterPoolId
 }
 
 MmStatus MMMasterPoolDB::deleteMasterPool(int masterPoolId, DBtran* tran) {
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+    return runInTransaction(tran, [&](DBtran* use) {
         return deleteForQuery<MMMasterPool>(StatementText(*this, kById, masterPoolId), use);
     });
 }

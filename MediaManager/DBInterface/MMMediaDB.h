@@ -417,7 +417,12 @@ private:
     // updateMedia in the caller's transaction or its own; id 0 does nothing.
     MmStatus updateMediaOwn(int mediaId, const char* set, DBtran* tran);
     MmStatus updateWhere(const char* where, const char* set, DBtran* tran);
-    // A location name to its id: found, or added (Part of every export setter).
+    // One integer column of the media: "column = value" through updateMedia / updateMediaOwn.
+    MmStatus setColumn(int mediaId, const char* column, int value, DBtran* tran);
+    MmStatus setColumnOwn(int mediaId, const char* column, int value, DBtran* tran);
+    // Every media whose column holds from gets to instead.
+    MmStatus replaceColumnValue(const char* column, int from, int to, DBtran* tran);
+    // A location name to its id: found, or added (used by every export setter).
     MmStatus resolveExportLocation(const char* location, int& exportLocationId, DBtran* tran);
     // The location setters that also set their volumes' state.
     MmStatus setLocationWithVolumes(int mediaId, const char* set, int volumeState, DBtran* tran);

@@ -58,9 +58,7 @@ MmStatus MMMediaDB::setSpareGroupId(int mediaId, int spareGroupId, DBtran* tran)
 }
 
 MmStatus MMMediaDB::setSpareGroupIdOnly(int mediaId, int spareGroupId, DBtran* tran) {
-    char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "%s = %d", "SpareGroupId", spareGroupId);
-    return updateMedia(mediaId, set, tran);
+    return setColumn(mediaId, "SpareGroupId", spareGroupId, tran);
 }
 
 MmStatus MMMediaDB::setSpareGroupIdForAssignedMedia(int mediaId, int spareGroupId, DBtran* tran) {
@@ -115,17 +113,13 @@ MmStatus MMMediaDB::preventMediaReuse(int mediaId, int spareGroupId, DBtran* tra
 }
 
 MmStatus MMMediaDB::resetSpareGroup(int mediaId, DBtran* tran) {
-    char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "%s = %d", "SpareGroupId", 0);
-    return updateMediaOwn(mediaId, set, tran);
+    return setColumnOwn(mediaId, "SpareGroupId", 0, tran);
 }
 
 MmStatus MMMediaDB::recordOldSpareGroup(int mediaId, int spareGroupId, DBtran* tran) {
     char set[4096];
     MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "%s = %d", "origSpareGroupId", spareGroupId);
-    OwnTransaction work(*this, tran);
-    if (work.begin() != 0) return -1;
-    return work.finish(updateMedia(mediaId, set, work.get()));
+    return runInTransaction(tran, [&](DBtran* use) { return updateMedia(mediaId, set, use); });
 }
 
 MmStatus MMMediaDB::setMediaTypeAsWORM(int mediaId, int mediaTypeId, DBtran* tran) {

@@ -65,9 +65,27 @@ MmStatus MMMediaDB::updateMedia(int mediaId, const char* set, DBtran* tran) {
 
 MmStatus MMMediaDB::updateMediaOwn(int mediaId, const char* set, DBtran* tran) {
     if (mediaId == 0) return 0;
-    OwnTransaction work(*this, tran);
-    if (work.begin() != 0) return -1;
-    return work.finish(updateMedia(mediaId, set, work.get()));
+    return runInTransaction(tran, [&](DBtran* use) { return updateMedia(mediaId, set, use); });
+}
+
+MmStatus MMMediaDB::setColumn(int mediaId, const char* column, int value, DBtran* tran) {
+    char set[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, kColumnIs, column, value);
+    return updateMedia(mediaId, set, tran);
+}
+
+MmStatus MMMediaDB::setColumnOwn(int mediaId, const char* column, int value, DBtran* tran) {
+    char set[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, kColumnIs, column, value);
+    return updateMediaOwn(mediaId, set, tran);
+}
+
+MmStatus MMMediaDB::replaceColumnValue(const char* column, int from, int to, DBtran* tran) {
+    char where[4096];
+    char set[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, kColumnIs, column, from);
+    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, kColumnIs, column, to);
+    return updateWhere(where, set, tran);
 }
 
 MmStatus MMMediaDB::countMedia(const char* where, int& count, DBtran* tran) {
@@ -119,15 +137,11 @@ MmStatus MMMediaDB::resolveExportLocation(const char* location, int& exportLocat
 // ---- Library and location --------------------------------------------------------------------------
 
 MmStatus MMMediaDB::resetLibraryId(int mediaId, DBtran* tran) {
-    char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, kColumnIs, "LibraryId", 0);
-    return updateMediaOwn(mediaId, set, tran);
+    return setColumnOwn(mediaId, "LibraryId", 0, tran);
 }
 
 MmStatus MMMediaDB::setMediaSwitched(int mediaId, DBtran* tran) {
-    char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, kColumnIs, "MediaLocation", kLocationSwitched);
-    return updateMedia(mediaId, set, tran);
+    return setColumn(mediaId, "MediaLocation", kLocationSwitched, tran);
 }
 
 MmStatus MMMediaDB::setMediaLocationSwitchedToExported(int libraryId, DBtran* tran) {
@@ -142,20 +156,12 @@ MmStatus MMMediaDB::setMediaLocationSwitchedToExported(int libraryId, DBtran* tr
 }
 
 MmStatus MMMediaDB::setMediaWrittenLibraryId(int mediaId, int libraryId, DBtran* tran) {
-    char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, kColumnIs, "LastWriteLibraryId", libraryId);
-    return updateMediaOwn(mediaId, set, tran);
+    return setColumnOwn(mediaId, "LastWriteLibraryId", libraryId, tran);
 }
 
 MmStatus MMMediaDB::resetLastWriteLibrary(int libraryId, DBtran* tran) {
     if (libraryId == 0) return 0;
-    char where[4096];
-    char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, kColumnIs, "LastWriteLibraryId", libraryId);
-    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, kColumnIs, "LastWriteLibraryId", 0);
-    OwnTransaction work(*this, tran);
-    if (work.begin() != 0) return -1;
-    return work.finish(updateWhere(where, set, work.get()));
+    return runInTransaction(tran, [&](DBtran* use) { return replaceColumnValue("LastWriteLibraryId", libraryId, 0, use); });
 }
 
 MmStatus MMMediaDB::setMedWriteLibIdByCopyId(int copyId, int libraryId, DBtran* tran) {
@@ -170,9 +176,7 @@ MmStatus MMMediaDB::setMedWriteLibIdByCopyId(int copyId, int libraryId, DBtran* 
                       "when spareGroupId = 0 and LibraryId = 0 then (select spareGroupId from MMSpareGroup SG where "
                       "SG.libraryId = %d and SpareGroupType = 2) else spareGroupId end)",
                       "LastWriteLibraryId", libraryId, libraryId, libraryId);
-    OwnTransaction work(*this, tran);
-    if (work.begin() != 0) return -1;
-    return work.finish(updateWhere(where, set, work.get()));
+    return runInTransaction(tran, [&](DBtran* use) { return updateWhere(where, set, use); });
 }
 
 MmStatus MMMediaDB::resetLibraryAndSpareGrp(int mediaId, int libraryId, int spareGroupId, DBtran* tran) {
@@ -186,21 +190,15 @@ MmStatus MMMediaDB::resetLibraryAndSpareGrp(int mediaId, int libraryId, int spar
 // ---- Media group, aging, label, copies -------------------------------------------------------------
 
 MmStatus MMMediaDB::setMediaInMediaGroup(int mediaId, DBtran* tran) {
-    char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, kColumnIs, "IsInMediaGroup", 1);
-    return updateMediaOwn(mediaId, set, tran);
+    return setColumnOwn(mediaId, "IsInMediaGroup", 1, tran);
 }
 
 MmStatus MMMediaDB::resetMediaInMediaGroup(int mediaId, DBtran* tran) {
-    char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, kColumnIs, "IsInMediaGroup", 0);
-    return updateMediaOwn(mediaId, set, tran);
+    return setColumnOwn(mediaId, "IsInMediaGroup", 0, tran);
 }
 
 MmStatus MMMediaDB::setMediaIsAged(int mediaId, DBtran* tran) {
-    char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, kColumnIs, "IsAged", 1);
-    return updateMediaOwn(mediaId, set, tran);
+    return setColumnOwn(mediaId, "IsAged", 1, tran);
 }
 
 MmStatus MMMediaDB::resetMediaIsAged(int mediaId, DBtran* tran) {
@@ -210,9 +208,7 @@ MmStatus MMMediaDB::resetMediaIsAged(int mediaId, DBtran* tran) {
 }
 
 MmStatus MMMediaDB::setOMLWrittenState(int mediaId, OMLStateFlags state, DBtran* tran) {
-    char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, kColumnIs, "IsOMLWritten", static_cast<int>(state));
-    return updateMedia(mediaId, set, tran);
+    return setColumn(mediaId, "IsOMLWritten", static_cast<int>(state), tran);
 }
 
 MmStatus MMMediaDB::resetBeingWritten(int mediaId, DBtran* tran) {
@@ -231,15 +227,11 @@ MmStatus MMMediaDB::setOverwriteJobId(int mediaId, long long jobId, DBtran* tran
 }
 
 MmStatus MMMediaDB::setOrigTarrovinId(int mediaId, int tarrovinId, DBtran* tran) {
-    char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, kColumnIs, "origTRtarrovinID", tarrovinId);
-    return updateMedia(mediaId, set, tran);
+    return setColumn(mediaId, "origTRtarrovinID", tarrovinId, tran);
 }
 
 MmStatus MMMediaDB::setOrigMediaId(int mediaId, int origMediaId, DBtran* tran) {
-    char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, kColumnIs, "origTRMediaId", origMediaId);
-    return updateMedia(mediaId, set, tran);
+    return setColumn(mediaId, "origTRMediaId", origMediaId, tran);
 }
 
 MmStatus MMMediaDB::transferScheduleRunIdFromMedia(int fromMediaId, int toMediaId, DBtran* tran) {
@@ -409,11 +401,7 @@ MmStatus MMMediaDB::setLastExportTime(int mediaId, DBtran* tran) {
 }
 
 MmStatus MMMediaDB::replaceExportLocation(int oldExportLocationId, int newExportLocationId, DBtran* tran) {
-    char where[4096];
-    char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, kColumnIs, "ExportLocationId", oldExportLocationId);
-    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, kColumnIs, "ExportLocationId", newExportLocationId);
-    return updateWhere(where, set, tran);
+    return replaceColumnValue("ExportLocationId", oldExportLocationId, newExportLocationId, tran);
 }
 
 MmStatus MMMediaDB::resetExportFlagsByExportRequestId(int requestId, DBtran* tran) {
@@ -539,19 +527,11 @@ MmStatus MMMediaDB::setContainerForMedia(int mediaId, int containerId, DBtran* t
 }
 
 MmStatus MMMediaDB::resetContainerByContainerId(int containerId, DBtran* tran) {
-    char where[4096];
-    char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, kColumnIs, "ContainerId", containerId);
-    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, kColumnIs, "ContainerId", 0);
-    return updateWhere(where, set, tran);
+    return replaceColumnValue("ContainerId", containerId, 0, tran);
 }
 
 MmStatus MMMediaDB::moveMeidaBetweenContainers(int fromContainerId, int toContainerId, DBtran* tran) {
-    char where[4096];
-    char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, kColumnIs, "ContainerId", fromContainerId);
-    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, kColumnIs, "ContainerId", toContainerId);
-    return updateWhere(where, set, tran);
+    return replaceColumnValue("ContainerId", fromContainerId, toContainerId, tran);
 }
 
 MmStatus MMMediaDB::getNumMediaToAssignContainer(int libraryId, int& count, DBtran* tran) {

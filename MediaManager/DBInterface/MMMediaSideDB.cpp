@@ -56,9 +56,7 @@ MmStatus MMMediaSideDB::updateSide(int mediaSideId, const char* set, DBtran* tra
 }
 
 MmStatus MMMediaSideDB::updateSideOwn(int mediaSideId, const char* set, DBtran* tran) {
-    OwnTransaction work(*this, tran);
-    if (work.begin() != 0) return -1;
-    return work.finish(updateSide(mediaSideId, set, work.get()));
+    return runInTransaction(tran, [&](DBtran* use) { return updateSide(mediaSideId, set, use); });
 }
 
 // ---- Reads -----------------------------------------------------------------------------------------

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
-#include "MediaManager/DBInterface/OwnTransaction.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/Util/TimeSource.h"
 
@@ -92,7 +91,7 @@ MmStatus MMVolReconTaskDB::removeVolReconTask(int jobId, int copyId, int library
 }
 
 MmStatus MMVolReconTaskDB::updateVolReconTask(MMVolReconTask_t& row, DBtran* tran) {
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+    return runInTransaction(tran, [&](DBtran* use) {
         MMVolReconTask binding(use);
         binding.setValues(&row);
         // No SET text: every column of the bound record, addressed by the table's key.
@@ -106,7 +105,7 @@ MmStatus MMVolReconTaskDB::updateVolReconTask(MMVolReconTask_t& row, DBtran* tra
 
 MmStatus MMVolReconTaskDB::updateVolReconTaskStatus(long long jobId, int copyId, int libraryId, int mountPathId,
                                                     int status, DBtran* tran) {
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+    return runInTransaction(tran, [&](DBtran* use) {
         if (setIntValueForField(jobId, copyId, libraryId, mountPathId, "Status", status, use) != 0) return -1;
         return setIntValueForField(jobId, copyId, libraryId, mountPathId, "StatusUpdateTime",
                                    static_cast<int>(mmdb::nowSeconds()), use);
@@ -115,7 +114,7 @@ MmStatus MMVolReconTaskDB::updateVolReconTaskStatus(long long jobId, int copyId,
 
 MmStatus MMVolReconTaskDB::updateVolReconTaskOption(long long jobId, int copyId, int libraryId, int mountPathId,
                                                     int options, DBtran* tran) {
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+    return runInTransaction(tran, [&](DBtran* use) {
         return setIntValueForField(jobId, copyId, libraryId, mountPathId, "AdminTaskOptions", options, use);
     });
 }

@@ -12,7 +12,6 @@
 #include "MediaManager/DBInterface/MMMediaDB.h"
 #include "MediaManager/DBInterface/MMMediaTypeDB.h"
 #include "MediaManager/DBInterface/MMSpareGroupDB.h"
-#include "MediaManager/DBInterface/OwnTransaction.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/Util/LongSplit.h"
 
@@ -72,7 +71,7 @@ MmStatus MMVolumeDB::removeVolume(int volumeId, DBtran* tran) {
 }
 
 MmStatus MMVolumeDB::updateVolume(int, MMVolume_t& record, DBtran* tran) {
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+    return runInTransaction(tran, [&](DBtran* use) {
         MMVolume binding(use);
         binding.setValues(&record);
         // No SET text: every column of the bound record, addressed by VolumeId.
@@ -82,6 +81,12 @@ MmStatus MMVolumeDB::updateVolume(int, MMVolume_t& record, DBtran* tran) {
         setError(MM_STATUS_UPDATE_FAILED);
         return -1;
     });
+}
+
+MmStatus MMVolumeDB::updateById(int volumeId, char* set, DBtran* tran) {
+    char where[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, kWhereVolume, "VolumeId", volumeId);
+    return executeUpdateQuery(where, set, tran);
 }
 
 MmStatus MMVolumeDB::getInfo(int volumeId, MMVolume_t& record, DBtran* tran) {
@@ -399,10 +404,9 @@ MmStatus MMVolumeDB::setVolumeCClip(int volumeId, const char* clipId, DBtran* tr
         return -1;
     }
     OneColumn text;
-    MMCallMMDBsprintf(__FILE__, __LINE__, text.where, sizeof text.where - 1, kWhereVolume, "VolumeId", volumeId);
     // The clip id is a literal of the format: its quotes are doubled, so it stays data.
     MMCallMMDBsprintf(__FILE__, __LINE__, text.set, sizeof text.set - 1, "%s = '%s'", "VolumeName", clipId);
-    return executeUpdateQuery(text.where, text.set, tran);
+    return updateById(volumeId, text.set, tran);
 }
 
 MmStatus MMVolumeDB::setMediaGroupIdByMid(int mediaId, int mediaGroupId, bool all, DBtran* tran) {
@@ -424,18 +428,16 @@ MmStatus MMVolumeDB::setVolumeAttribute(int volumeId, int bits, DBtran* tran) {
     MMVolume_t volume;
     if (getInfo(volumeId, volume, nullptr) != 0) return -1;
     OneColumn text;
-    MMCallMMDBsprintf(__FILE__, __LINE__, text.where, sizeof text.where - 1, kWhereVolume, "VolumeId", volumeId);
     MMCallMMDBsprintf(__FILE__, __LINE__, text.set, sizeof text.set - 1, "Attributes = (Attributes | %d)", bits);
-    return executeUpdateQuery(text.where, text.set, tran);
+    return updateById(volumeId, text.set, tran);
 }
 
 MmStatus MMVolumeDB::resetVolumeAttribute(int volumeId, int mask, DBtran* tran) {
     MMVolume_t volume;
     if (getInfo(volumeId, volume, nullptr) != 0) return -1;
     OneColumn text;
-    MMCallMMDBsprintf(__FILE__, __LINE__, text.where, sizeof text.where - 1, kWhereVolume, "VolumeId", volumeId);
     MMCallMMDBsprintf(__FILE__, __LINE__, text.set, sizeof text.set - 1, "Attributes = (Attributes & %d)", mask);
-    return executeUpdateQuery(text.where, text.set, tran);
+    return updateById(volumeId, text.set, tran);
 }
 
 MmStatus MMVolumeDB::setOrResetVolumeAttributes(std::vector<unsigned long>& mediaIds, int bits, bool set,
@@ -459,7 +461,7 @@ MmStatus MMVolumeDB::setOrResetVolumeAttributes(std::vector<unsigned long>& medi
     else
         MMCallMMDBsprintf(__FILE__, __LINE__, where.data(), where.size() - 1, "MediaId IN (%s)", ids.c_str());
 
-    return inOwnTransaction(*this, tran, [&](DBtran* use) { return executeUpdateQuery(where.data(), setText, use); });
+    return runInTransaction(tran, [&](DBtran* use) { return executeUpdateQuery(where.data(), setText, use); });
 }
 
 // ---- Full marking ----------------------------------------------------------------------------------------------

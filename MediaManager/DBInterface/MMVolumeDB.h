@@ -342,4 +342,6 @@ public:
 private:
     MmStatus updateCounter(int volumeId, VolUpdateFlag flag, const char* setFormat, int value, DBtran* tran);
     MmStatus existsForQuery(char* where, bool& found, DBtran* tran);
+    // executeUpdateQuery of the set text on the volume's row.
+    MmStatus updateById(int volumeId, char* set, DBtran* tran);
 };

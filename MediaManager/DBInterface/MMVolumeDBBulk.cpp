@@ -10,7 +10,6 @@
 #include "MediaManager/DBInterface/IDXSIDBStoreDB.h"
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/MMMediaGroupDB.h"
-#include "MediaManager/DBInterface/OwnTransaction.h"
 #include "MediaManager/DBInterface/MMVolumeDB.h"
 #include "Platform/Log/MMDebug.h"
 #include "Platform/Util/TimeSource.h"
@@ -81,24 +80,20 @@ MmStatus MMVolumeDB::markInactiveMagneticVolumesFull() {
 }
 
 MmStatus MMVolumeDB::updateVolumeFullReasonForVolId(int volumeId, int reason, DBtran* tran) {
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
-        char where[4096];
+    return runInTransaction(tran, [&](DBtran* use) {
         char set[4096];
-        MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "%s = %d", "VolumeId", volumeId);
         MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "%s = %d", "VolumeFullReason", reason);
-        return executeUpdateQuery(where, set, use);
+        return updateById(volumeId, set, use);
     });
 }
 
 MmStatus MMVolumeDB::markVolumePhysicallyDeleted(int volumeId, DBtran* tran) {
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+    return runInTransaction(tran, [&](DBtran* use) {
         if (setVolumeAttribute(volumeId, mmdb::volume::kAttributePhysicallyDeleted, use) != 0) return -1;
-        char where[4096];
         char set[4096];
-        MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "%s = %d", "VolumeId", volumeId);
         MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "%s = %d, %s = %d, %s = %d", "PhysicalBytesMB", 0,
                           "RMSpareStatusUpdateTime", 0, "FailureErrorCode", 0);
-        return executeUpdateQuery(where, set, use);
+        return updateById(volumeId, set, use);
     });
 }
 

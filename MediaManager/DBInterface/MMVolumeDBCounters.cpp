@@ -3,7 +3,6 @@
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/MMMediaSideDB.h"
 #include "MediaManager/DBInterface/MMMountPathDB.h"
-#include "MediaManager/DBInterface/OwnTransaction.h"
 #include "MediaManager/DBInterface/MMVolumeDB.h"
 #include "Platform/Config/ZKPlatformInfo.h"
 #include "Platform/Log/MMDebug.h"
@@ -19,13 +18,11 @@ constexpr const char* kWhereSizeWritable = "%s = %d AND (Attributes&%d) = 0 ";
 }  // namespace
 
 MmStatus MMVolumeDB::incrementActiveFiles(int volumeId, int count, DBtran* tran) {
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
-        char where[4096];
+    return runInTransaction(tran, [&](DBtran* use) {
         char set[4096];
-        MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "%s = %d", "VolumeId", volumeId);
         MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1,
                           "NumberOfActiveFiles = NumberOfActiveFiles + %d, LastFile = LastFile + %d", count, count);
-        return executeUpdateQuery(where, set, use);
+        return updateById(volumeId, set, use);
     });
 }
 
@@ -34,12 +31,10 @@ MmStatus MMVolumeDB::resetSpace(int volumeId, DBtran* tran) {
         setError(MM_STATUS_NULL_ARGUMENT);
         return -1;
     }
-    char where[4096];
     char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "%s = %d", "VolumeId", volumeId);
     MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1,
                       "LogicalBytesMB = %d, PhysicalBytesMB = %d, NumberOfActiveFiles = %d, LastFile = %d", 0, 0, 0, 0);
-    return executeUpdateQuery(where, set, tran);
+    return updateById(volumeId, set, tran);
 }
 
 MmStatus MMVolumeDB::setPhysicalBytesMB(int volumeId, int physicalMB, DBtran* tran) {
@@ -81,12 +76,10 @@ MmStatus MMVolumeDB::setPhysicalBytesToBeUpdated(int volumeId, int delaySeconds,
     }
     if (volume.RMSpareStatusUpdateTime >= 1) return 0;  // a refresh is scheduled already
     const long long due = now + delaySeconds;
-    char where[4096];
     char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "%s = %d", "VolumeId", volumeId);
     MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "%s = %d", "RMSpareStatusUpdateTime",
                       static_cast<int>(due));
-    return executeUpdateQuery(where, set, tran);
+    return updateById(volumeId, set, tran);
 }
 
 MmStatus MMVolumeDB::transformMountPathIdForAvailSpace(int volumeId, int& spaceRequiredMB, int& mountPathId,
@@ -108,23 +101,21 @@ MmStatus MMVolumeDB::transformMountPathIdForAvailSpace(int volumeId, int& spaceR
 MmStatus MMVolumeDB::decrementActiveFiles(int volumeId, int count, int remaining, DBtran* tran) {
     MMVolume_t volume;
     if (getInfo(volumeId, volume, nullptr) != 0) return -1;
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
-        char where[4096];
+    return runInTransaction(tran, [&](DBtran* use) {
         char set[4096];
-        MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "%s = %d", "VolumeId", volumeId);
         MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "NumberOfActiveFiles = NumberOfActiveFiles - %d",
                           count);
-        if (executeUpdateQuery(where, set, use) != 0) return -1;
+        if (updateById(volumeId, set, use) != 0) return -1;
         if (remaining != 0) return 0;
         MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "NumberOfActiveFiles = %d", 0);
-        if (executeUpdateQuery(where, set, use) != 0) return -1;
+        if (updateById(volumeId, set, use) != 0) return -1;
         if (volume.RecordingFormatId == mmdb::volume::kMagneticFormat) return deleteVolume(volumeId, use);
         return recycleRegularVolume(volumeId, mmdb::volume::kReasonEmptyRecycled, 0, use);
     });
 }
 
 MmStatus MMVolumeDB::setFreeBytesMBZero(int volumeId, DBtran* tran) {
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+    return runInTransaction(tran, [&](DBtran* use) {
         MMMediaSideDB sides(*getLogger());
         MMMediaSide_t* list = nullptr;
         int count = 0;
@@ -145,7 +136,7 @@ MmStatus MMVolumeDB::setFreeBytesMBZero(int volumeId, DBtran* tran) {
 }
 
 MmStatus MMVolumeDB::setFreeBytesMBToReserve(int volumeId, DBtran* tran) {
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+    return runInTransaction(tran, [&](DBtran* use) {
         MMMountPathDB mountPaths(*getLogger());
         MMMountPath_t mountPath;
         if (mountPaths.getInfoByVolId(volumeId, mountPath, use) != 0) {

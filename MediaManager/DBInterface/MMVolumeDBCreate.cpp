@@ -13,7 +13,6 @@
 #include "MediaManager/DBInterface/MMMountPathDB.h"
 #include "MediaManager/DBInterface/MMRecordingFormatsDB.h"
 #include "MediaManager/DBInterface/MMVolumeDB.h"
-#include "MediaManager/DBInterface/OwnTransaction.h"
 #include "Platform/Log/MMDebug.h"
 #include "Platform/Util/TimeSource.h"
 
@@ -40,7 +39,7 @@ MmStatus MMVolumeDB::createVolume(CreateVolParams const& params, int& volumeId, 
         getErrCodeAndString(other);
         return -1;
     };
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+    return runInTransaction(tran, [&](DBtran* use) {
         MMMediaDB mediaDB(log);
         MMMedia_t media;
         if (mediaDB.getInfo(params.mediaId, media, use) != 0) return copyFrom(mediaDB);
@@ -116,12 +115,10 @@ MmStatus MMVolumeDB::createVolume(CreateVolParams const& params, int& volumeId, 
         char name[128];
         std::snprintf(name, sizeof name, "%s%s%d", "V", "_", volumeId);
         if (checkString(name, 112) != 0) return -1;
-        char where[4096];
         char set[4096];
-        MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "%s = %d", "VolumeId", volumeId);
         MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "%s = '%s', %s = %d", "VolumeName", name,
                           "origTRvolumeID", volumeId);
-        if (executeUpdateQuery(where, set, use) != 0) return -1;
+        if (updateById(volumeId, set, use) != 0) return -1;
         if (params.mediaGroupId != 0 && setMediaGroup(volumeId, params.mediaGroupId, use) != 0) return -1;
         return 0;
     });

@@ -9,7 +9,6 @@
 #include "MediaManager/DBInterface/MMMiscDB.h"
 #include "MediaManager/DBInterface/MMResourceDB.h"
 #include "MediaManager/DBInterface/MMVolumeDB.h"
-#include "MediaManager/DBInterface/OwnTransaction.h"
 #include "Platform/Log/MMDebug.h"
 
 namespace {
@@ -57,7 +56,7 @@ MmStatus MMVolumeDB::setVolAppendAble(int volumeId, DBtran* tran) {
 }
 
 MmStatus MMVolumeDB::setVolReadOnly(int volumeId, DBtran* tran) {
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+    return runInTransaction(tran, [&](DBtran* use) {
         if (writeFlag(*this, volumeId, VOLUME_FLAG_READ_ONLY, use) != 0) return -1;
         updateStateHistory(volumeId, VOLUME_FLAG_READ_ONLY, 0, nullptr);
         MMVolume_t volume;
@@ -67,7 +66,7 @@ MmStatus MMVolumeDB::setVolReadOnly(int volumeId, DBtran* tran) {
 }
 
 MmStatus MMVolumeDB::setVolBad(int volumeId, int reason, long long jobId, DBtran* tran) {
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+    return runInTransaction(tran, [&](DBtran* use) {
         if (writeFlag(*this, volumeId, VOLUME_FLAG_BAD, use) != 0) return -1;
         updateStateHistory(volumeId, VOLUME_FLAG_BAD, reason, nullptr);
         MMVolume_t volume;
@@ -108,7 +107,7 @@ void MMVolumeDB::updateStateHistory(int volumeId, VolumeFlags flag, int reason, 
 MmStatus MMVolumeDB::setVolFull(int volumeId, bool, int reason, long long jobId, DBtran* tran) {
     MMVolume_t volume;
     if (getInfo(volumeId, volume, nullptr) != 0) return -1;
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+    return runInTransaction(tran, [&](DBtran* use) {
         bool logEvent = false;
         if (setVolFullNoEvent(volumeId, logEvent, reason, jobId, use) != 0) return -1;
         return setVolumeAttribute(volumeId, mmdb::volume::kAttributeFull, use);
@@ -118,7 +117,7 @@ MmStatus MMVolumeDB::setVolFull(int volumeId, bool, int reason, long long jobId,
 MmStatus MMVolumeDB::setVolFullAndRecycle(int volumeId, bool unused, int reason, long long jobId, DBtran* tran) {
     MMVolume_t volume;
     if (getInfo(volumeId, volume, nullptr) != 0) return -1;
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+    return runInTransaction(tran, [&](DBtran* use) {
         if (setVolFull(volumeId, unused, reason, jobId, use) != 0) return -1;
         return isDisk(volume) ? 0 : recycleRegularVolume(volumeId, reason, jobId, use);
     });
@@ -228,7 +227,7 @@ MmStatus MMVolumeDB::deleteVolume(int volumeId, DBtran* tran) {
         setError(status, text);
         return -1;
     };
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+    return runInTransaction(tran, [&](DBtran* use) {
         MMDriveDB drives(*getLogger());
         if (drives.replaceVolumeIdInDrive(volumeId, 0, use) != 0) {
             getErrCodeAndString(drives);

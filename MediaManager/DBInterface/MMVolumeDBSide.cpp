@@ -2,7 +2,6 @@
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/MMMediaSideDB.h"
 #include "MediaManager/DBInterface/MMVolumeDB.h"
-#include "MediaManager/DBInterface/OwnTransaction.h"
 #include "Platform/Util/TimeSource.h"
 
 MmStatus MMVolumeDB::updateMediaSide(int volumeId, VolUpdateFlag flag, int value, DBtran* tran) {
@@ -32,13 +31,11 @@ MmStatus MMVolumeDB::updateMediaSide(int volumeId, VolUpdateFlag flag, int value
 }
 
 MmStatus MMVolumeDB::updateCounter(int volumeId, VolUpdateFlag flag, const char* setFormat, int value, DBtran* tran) {
-    return inOwnTransaction(*this, tran, [&](DBtran* use) {
+    return runInTransaction(tran, [&](DBtran* use) {
         if (updateMediaSide(volumeId, flag, value, use) != 0) return -1;
-        char where[4096];
         char set[4096];
-        MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "%s = %d", "VolumeId", volumeId);
         MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, setFormat, value);
-        return executeUpdateQuery(where, set, use);
+        return updateById(volumeId, set, use);
     });
 }
 
@@ -83,12 +80,10 @@ MmStatus MMVolumeDB::updateLogicalPhysicalBytesMB(int volumeId, int logicalMB, i
             getErrCodeAndString(sides);
             return -1;
         }
-        char where[4096];
         char set[4096];
-        MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "%s = %d", "VolumeId", volumeId);
         MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1,
                           "LogicalBytesMB = LogicalBytesMB + %d, PhysicalBytesMB = PhysicalBytesMB + %d", logicalMB,
                           physicalMB);
-        return executeUpdateQuery(where, set, use);
+        return updateById(volumeId, set, use);
     });
 }

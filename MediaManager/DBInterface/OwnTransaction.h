@@ -1,8 +1,10 @@
 #pragma once
 
-// The "own transaction" shape of the data-access operations: an operation given the caller's
-// DBtran runs in it and neither commits nor rolls back; given none, it starts one of its own,
-// commits it at the end and rolls it back on any failure.
+// The "own transaction" of the data-access operations: an operation given the caller's DBtran
+// runs in it and neither commits nor rolls back; given none, it starts one of its own, commits
+// it at the end and rolls it back on any failure. MMBaseDB::runInTransaction is the form for one
+// block of steps and is built on this guard; the guard itself serves operations with several
+// exits (lists to free, statuses to take over on the way):
 //
 //   OwnTransaction work(*this, tran);
 //   if (work.begin() != 0) return -1;                  // 290 in the owner's error state
@@ -55,14 +57,3 @@ private:
     DBtran own_{false};
     bool open_ = false;
 };
-
-// The same shape for one block of steps: steps(DBtran*) runs in the caller's transaction or in
-// an own one, committed when they answer 0 and rolled back otherwise.
-//
-//   return inOwnTransaction(*this, tran, [&](DBtran* use) { return stepOne(use) == 0 ? stepTwo(use) : -1; });
-template <class Steps>
-MmStatus inOwnTransaction(MMBaseDB& owner, DBtran* tran, Steps&& steps) {
-    OwnTransaction work(owner, tran);
-    if (work.begin() != 0) return -1;
-    return work.finish(steps(work.get()));
-}

@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 
@@ -12,11 +15,13 @@
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/DB/Sql/SqlTokenizer.h"
 #include "Platform/DB/StandIns.h"
+#include "Platform/DB/TableDirectory.h"
 
 namespace mmdb::db {
 namespace {
 
 constexpr std::size_t kMaxCachedStatements = 512;
+constexpr std::size_t kMaxPlans = 1024;
 
 // ---- The files in force -------------------------------------------------------------------
 
@@ -30,6 +35,10 @@ std::filesystem::path beside(const std::filesystem::path& main, const char* suff
 
 // ---- Text comparison as on the production server: case and trailing blanks ignored -------
 
+// Letters are folded as the "C" locale folds them (A-Z only, whatever locale the program set):
+// an index ordered by this collation must never see the order change under it.
+constexpr int foldCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
 int compareText(void*, int lengthA, const void* a, int lengthB, const void* b) {
     auto* x = static_cast<const unsigned char*>(a);
     auto* y = static_cast<const unsigned char*>(b);
@@ -37,8 +46,9 @@ int compareText(void*, int lengthA, const void* a, int lengthB, const void* b) {
     while (lengthB > 0 && y[lengthB - 1] == ' ') --lengthB;
     const int common = lengthA < lengthB ? lengthA : lengthB;
     for (int i = 0; i < common; ++i) {
-        const int cx = std::tolower(x[i]);
-        const int cy = std::tolower(y[i]);
+        if (x[i] == y[i]) continue;
+        const int cx = foldCase(x[i]);
+        const int cy = foldCase(y[i]);
         if (cx != cy) return cx < cy ? -1 : 1;
     }
     return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
@@ -95,6 +105,50 @@ std::optional<std::string> insertTarget(std::string_view sql) {
     return table;
 }
 
+// The writers of this process in the order they asked, one queue per database. The writer at
+// the head holds the turn until its transaction (or its single write) ends; the others sleep
+// until they are first, or their time runs out and they leave the queue.
+class WriterQueue {
+public:
+    bool enter(std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock lock(mutex_);
+        if (!held_ && waiting_.empty()) {
+            held_ = true;
+            return true;
+        }
+        const std::uint64_t ticket = nextTicket_++;
+        waiting_.push_back(ticket);
+        if (!turn_.wait_until(lock, deadline, [&] { return !held_ && waiting_.front() == ticket; })) {
+            waiting_.erase(std::find(waiting_.begin(), waiting_.end(), ticket));
+            turn_.notify_all();  // the one behind may be first now
+            return false;
+        }
+        waiting_.pop_front();
+        held_ = true;
+        return true;
+    }
+
+    void leave() {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        turn_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    bool held_ = false;
+    std::deque<std::uint64_t> waiting_;
+    std::uint64_t nextTicket_ = 0;
+};
+
+WriterQueue& writerQueue(Connection::Target target) {
+    static WriterQueue queues[2];
+    return queues[target == Connection::Target::Main ? 0 : 1];
+}
+
 struct ThreadConnections {
     std::unique_ptr<Connection> main;
     std::unique_ptr<Connection> counters;
@@ -129,8 +183,9 @@ void closeDatabase() {
 // ---- Statement leases -----------------------------------------------------------------------
 
 StatementLease::StatementLease(StatementLease&& other) noexcept
-    : owner_(other.owner_), stmt_(other.stmt_), cached_(other.cached_) {
+    : owner_(other.owner_), stmt_(other.stmt_), inUse_(other.inUse_), turn_(other.turn_) {
     other.stmt_ = nullptr;
+    other.turn_ = false;
 }
 
 StatementLease& StatementLease::operator=(StatementLease&& other) noexcept {
@@ -138,8 +193,10 @@ StatementLease& StatementLease::operator=(StatementLease&& other) noexcept {
         release();
         owner_ = other.owner_;
         stmt_ = other.stmt_;
-        cached_ = other.cached_;
+        inUse_ = other.inUse_;
+        turn_ = other.turn_;
         other.stmt_ = nullptr;
+        other.turn_ = false;
     }
     return *this;
 }
@@ -147,8 +204,9 @@ StatementLease& StatementLease::operator=(StatementLease&& other) noexcept {
 StatementLease::~StatementLease() { release(); }
 
 void StatementLease::release() {
-    if (stmt_ != nullptr) owner_->giveBack(stmt_, cached_);
+    if (stmt_ != nullptr) owner_->giveBack(stmt_, inUse_, turn_);
     stmt_ = nullptr;
+    turn_ = false;
 }
 
 // ---- Connection -----------------------------------------------------------------------------
@@ -174,7 +232,7 @@ Connection* Connection::forThread(Target target, int& rc) {
         rc = kDatabaseErrorBase + SQLITE_CANTOPEN;
         return nullptr;
     }
-    slot.reset(new Connection(db, generation));
+    slot.reset(new Connection(db, generation, target, current->busyTimeoutMs));
     sqlite3_busy_timeout(db, current->busyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_create_collation(db, "MMTEXT", SQLITE_UTF8, nullptr, compareText);
@@ -199,6 +257,25 @@ Connection::~Connection() {
     // An open transaction of a thread that goes away is rolled back by closing.
     for (auto& [sql, entry] : cache_) sqlite3_finalize(entry.stmt);
     sqlite3_close_v2(db_);
+    if (hasTurn_) giveTurn();
+}
+
+bool Connection::takeTurn(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (!writerQueue(target_).enter(deadline)) return false;
+    hasTurn_ = true;
+    return true;
+}
+
+void Connection::giveTurn() {
+    hasTurn_ = false;
+    writerQueue(target_).leave();
+}
+
+void Connection::endTransactionTurn() {
+    if (!turnOfTransaction_) return;
+    turnOfTransaction_ = false;
+    giveTurn();
 }
 
 void Connection::refreshFunctions() {
@@ -231,45 +308,179 @@ int Connection::fail(int sqliteCode, std::string_view statement) {
 }
 
 int Connection::prepareNative(const SqlText& text, StatementLease& out) {
+    CacheEntry* entry = nullptr;
+    return lease(text.sql, entry, text.parameters, out);
+}
+
+int Connection::lease(const std::string& sql, CacheEntry*& entry, const std::vector<SqlValue>& parameters,
+                      StatementLease& out) {
     refreshFunctions();
     out.release();
+    if (entry == nullptr) {
+        const auto found = cache_.find(sql);
+        if (found != cache_.end()) entry = &found->second;
+    }
     sqlite3_stmt* stmt = nullptr;
-    auto found = cache_.find(text.sql);
-    bool cached = false;
-    if (found != cache_.end() && !found->second.inUse) {
-        stmt = found->second.stmt;
-        found->second.inUse = true;
-        cached = true;
+    bool* inUse = nullptr;
+    if (entry != nullptr && !entry->inUse) {
+        stmt = entry->stmt;
     } else {
-        const int code = sqlite3_prepare_v3(db_, text.sql.c_str(), static_cast<int>(text.sql.size() + 1),
+        const int code = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size() + 1),
                                             SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
         if (code != SQLITE_OK) {
             sqlite3_finalize(stmt);
-            return fail(code, text.sql);
+            return fail(code, sql);
         }
-        if (found == cache_.end() && cache_.size() < kMaxCachedStatements) {
-            cache_.emplace(text.sql, CacheEntry{stmt, true});
-            cached = true;
-        }
+        if (entry == nullptr && cache_.size() < kMaxCachedStatements) entry = &cache_.emplace(sql, CacheEntry{stmt}).first->second;
     }
-    bindParameters(stmt, text.parameters);
-    out = StatementLease(this, stmt, cached);
+    if (entry != nullptr && entry->stmt == stmt) {
+        entry->inUse = true;
+        inUse = &entry->inUse;
+    }
+    bindParameters(stmt, parameters);
+    out = StatementLease(this, stmt, inUse);
     return kOk;
 }
 
-void Connection::giveBack(sqlite3_stmt* stmt, bool cached) {
+void Connection::giveBack(sqlite3_stmt* stmt, bool* inUse, bool turn) {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    if (!cached) {
+    if (turn) giveTurn();
+    if (inUse != nullptr)
+        *inUse = false;
+    else
         sqlite3_finalize(stmt);
-        return;
+}
+
+// ---- Planned statements -----------------------------------------------------------------------
+
+void PlannedText::keyPiece(char kind, std::string_view bytes) {
+    // Kind and length before the bytes: no two different piece lists give one key.
+    const auto length = static_cast<std::uint32_t>(bytes.size());
+    key_ += kind;
+    key_.append(reinterpret_cast<const char*>(&length), sizeof length);
+    key_ += bytes;
+}
+
+PlannedText::PlannedText(const TableDesc* own) : own_(own) {
+    pieces_.reserve(8);
+    key_.reserve(160);
+    // The statement's own table decides which of its columns hold time stamps.
+    keyPiece('o', std::string_view(reinterpret_cast<const char*>(&own_), sizeof own_));
+}
+
+void PlannedText::fixed(std::string_view text) {
+    pieces_.push_back(Piece{text});
+    keyPiece('f', text);
+}
+
+void PlannedText::fixedAt(const char* text) {
+    const std::string_view view(text);
+    pieces_.push_back(Piece{view});
+    keyPiece('a', std::string_view(reinterpret_cast<const char*>(&view), sizeof view));  // address and length
+}
+
+void PlannedText::fragment(std::string_view text) {
+    const std::size_t head = key_.size();
+    keyPiece('w', {});
+    const auto first = static_cast<std::uint32_t>(literals_.size());
+    if (!sql::literalKey(text, key_, literals_)) plannable_ = false;
+    const auto length = static_cast<std::uint32_t>(key_.size() - head - 1 - sizeof(std::uint32_t));
+    key_.replace(head + 1, sizeof length, reinterpret_cast<const char*>(&length), sizeof length);
+    pieces_.push_back(Piece{text, true, first, static_cast<std::uint32_t>(literals_.size())});
+}
+
+SqlText PlannedText::build() const {
+    SqlText out{{}, values_};
+    for (const Piece& piece : pieces_) {
+        if (!piece.fragment) {
+            out.sql += piece.text;
+            continue;
+        }
+        SqlText native = toNative(piece.text, own_);
+        out.sql += native.sql;
+        for (SqlValue& value : native.parameters) out.parameters.push_back(std::move(value));
     }
-    auto found = cache_.find(std::string_view(sqlite3_sql(stmt)));
-    if (found != cache_.end() && found->second.stmt == stmt) found->second.inUse = false;
+    return out;
+}
+
+Connection::Plan* Connection::plan(PlannedText& text, std::vector<SqlValue>& parameters) {
+    if (!text.plannable_) return nullptr;
+    // A plan knows which literals meet time-stamp columns, as the table directory says.
+    const std::uint64_t version = tableDirectoryVersion();
+    if (version != plansVersion_) {
+        plans_.clear();
+        plansVersion_ = version;
+    }
+    auto found = plans_.find(text.key_);
+    if (found == plans_.end()) {
+        if (plans_.size() >= kMaxPlans) return nullptr;
+        Plan made;
+        for (const PlannedText::Piece& piece : text.pieces_) {
+            if (!piece.fragment) {
+                made.sql += piece.text;
+                continue;
+            }
+            made.fragments.push_back(sql::planLiterals(piece.text, sql::TimeColumns{text.own_, &findTable}));
+            made.sql += made.fragments.back().sql;
+        }
+        found = plans_.emplace(text.key_, std::move(made)).first;
+    }
+    Plan& made = found->second;
+    const std::span<const sql::Token> literals(text.literals_);
+    std::size_t f = 0;
+    for (const PlannedText::Piece& piece : text.pieces_)
+        if (piece.fragment &&
+            !made.fragments[f++].fits(literals.subspan(piece.firstLiteral, piece.endLiteral - piece.firstLiteral)))
+            return nullptr;
+    parameters = std::move(text.values_);
+    f = 0;
+    for (const PlannedText::Piece& piece : text.pieces_) {
+        if (!piece.fragment) continue;
+        for (const sql::LiteralPlan::Source& source : made.fragments[f++].sources) {
+            sql::SqlParameter value = sql::literalParameter(literals[piece.firstLiteral + source.literal], source.stamp);
+            std::visit([&](auto&& v) { parameters.emplace_back(std::move(v)); }, std::move(value.value));
+        }
+    }
+    return &made;
+}
+
+int Connection::preparePlanned(PlannedText& text, StatementLease& out) {
+    std::vector<SqlValue> parameters;
+    if (Plan* planned = plan(text, parameters)) return lease(planned->sql, planned->entry, parameters, out);
+    return prepareNative(text.build(), out);
+}
+
+int Connection::executePlanned(PlannedText& text, DBtran* tran, const SqlText* replay) {
+    std::vector<SqlValue> parameters;
+    Plan* planned = plan(text, parameters);
+    if (planned == nullptr) return executeNative(text.build(), tran, replay);
+    lastRecorded_ = nullptr;
+    StatementLease statement;
+    int rc = lease(planned->sql, planned->entry, parameters, statement);
+    if (rc != kOk) return rc;
+    do {
+        rc = step(statement);
+    } while (rc == kOk);
+    if (rc != kNoData) return rc;
+    if (!frames_.empty() && !sqlite3_stmt_readonly(statement.get())) {
+        if (replay != nullptr)
+            record(*replay, tran, false);
+        else
+            record(SqlText{planned->sql, std::move(parameters)}, tran, true);
+    }
+    return kOk;
 }
 
 int Connection::step(StatementLease& statement) {
-    const int code = sqlite3_step(statement.get());
+    sqlite3_stmt* stmt = statement.get();
+    // A write outside any transaction takes its turn among the writers first; its lock, and
+    // the turn, last until the statement is reset.
+    if (!hasTurn_ && sqlite3_get_autocommit(db_) && !sqlite3_stmt_readonly(stmt) && !sqlite3_stmt_busy(stmt)) {
+        if (!takeTurn(busyTimeoutMs_)) return fail(SQLITE_BUSY, sqlite3_sql(stmt));
+        statement.turn_ = true;
+    }
+    const int code = sqlite3_step(stmt);
     if (code == SQLITE_ROW) return kOk;
     if (code == SQLITE_DONE) return kNoData;
     return fail(sqlite3_reset(statement.get()), sqlite3_sql(statement.get()));
@@ -332,13 +543,29 @@ int Connection::runSavepointCommand(const std::string& sql) {
 int Connection::begin(DBtran* tran) {
     if (isOpen(tran)) return kMisuse;
     if (frames_.empty()) {
+        // The outermost transaction waits for its turn among this process's writers, then for
+        // the lock (held by another process at most) within what is left of the time-out.
+        const auto asked = std::chrono::steady_clock::now();
+        if (!hasTurn_) {
+            if (!takeTurn(busyTimeoutMs_)) return fail(SQLITE_BUSY, "BEGIN IMMEDIATE");
+            turnOfTransaction_ = true;
+        }
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+        sqlite3_busy_timeout(db_, std::max(0, busyTimeoutMs_ - static_cast<int>(waited.count())));
         const int rc = runSavepointCommand("BEGIN IMMEDIATE");
-        if (rc != kOk) return rc;
+        sqlite3_busy_timeout(db_, busyTimeoutMs_);
+        if (rc != kOk) {
+            endTransactionTurn();
+            return rc;
+        }
     }
     std::string savepoint = "mmdb_sp_" + std::to_string(++savepointSerial_);
     const int rc = runSavepointCommand("SAVEPOINT " + savepoint);
     if (rc != kOk) {
-        if (frames_.empty()) runSavepointCommand("ROLLBACK");
+        if (frames_.empty()) {
+            runSavepointCommand("ROLLBACK");
+            endTransactionTurn();
+        }
         return rc;
     }
     frames_.push_back(Frame{tran, std::move(savepoint), survivors_.size(), {}});
@@ -361,6 +588,7 @@ int Connection::commit(DBtran* tran) {
     survivors_.clear();
     rc = runSavepointCommand("COMMIT");
     if (rc != kOk) runSavepointCommand("ROLLBACK");
+    endTransactionTurn();
     return rc;
 }
 
@@ -389,6 +617,7 @@ void Connection::rollback(DBtran* tran) {
     if (k == 0) {
         survivors_.clear();
         runSavepointCommand("COMMIT");
+        endTransactionTurn();
     }
 }
 

@@ -14,17 +14,22 @@
 //     (each SQL statement with its values) and re-run after the rollback, before the lock is
 //     released.
 //  5. Other connections never see uncommitted rows (WAL snapshots).
-//  6. Writers of other threads and processes queue for busyTimeoutMs, then answer 1012.
+//  6. Writers of other threads and processes queue for busyTimeoutMs, then answer 1012. The
+//     writers of this process wait in one queue per database, first come first served, and
+//     only the writer at its head asks SQLite for the lock (a writer of another process is
+//     waited for by SQLite's busy handler within the same time).
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "Platform/DB/Sql/SqlToSqlite.h"
 #include "Platform/DB/SqlText.h"
 #include "Platform/DB/SqlValue.h"
+#include "Platform/DB/TableDesc.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -42,16 +47,60 @@ public:
     ~StatementLease();
 
     sqlite3_stmt* get() const { return stmt_; }
+    class Connection* owner() const { return owner_; }  // the connection it was leased from
     explicit operator bool() const { return stmt_ != nullptr; }
     void release();
 
 private:
     friend class Connection;
-    StatementLease(class Connection* owner, sqlite3_stmt* stmt, bool cached)
-        : owner_(owner), stmt_(stmt), cached_(cached) {}
+    StatementLease(class Connection* owner, sqlite3_stmt* stmt, bool* inUse)
+        : owner_(owner), stmt_(stmt), inUse_(inUse) {}
     class Connection* owner_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
-    bool cached_ = false;
+    bool* inUse_ = nullptr;  // the cache entry's mark; null for a statement prepared for one use
+    bool turn_ = false;      // a write outside a transaction: holds the writers' turn until reset
+};
+
+// A statement the table layer builds from fixed text (SQLite's dialect) and the callers'
+// fragments (SQL Server's dialect: WHERE, ORDER BY and SET texts). Its key holds the fixed text
+// and each fragment's literal key (Sql/SqlToSqlite.h), so the connection plans it once (the
+// translation, where each parameter's value comes from) and a repeated operation with other
+// values only reads the literals of its fragments and binds them to the statement it prepared.
+//
+//   PlannedText text(&desc);
+//   text.fixed("DELETE FROM T WHERE ");
+//   text.fragment(where);              // views: the texts must outlive the statement's run
+//   connection->executePlanned(text, tran);
+class PlannedText {
+public:
+    explicit PlannedText(const TableDesc* own);
+
+    void fixed(std::string_view text);
+    // A text that never changes at this address (a column list of the row model): keyed by it.
+    void fixedAt(const char* text);
+    void fragment(std::string_view text);
+    // Values of the fixed text's own `?` parameters, bound before those of the fragments.
+    void values(std::vector<SqlValue> values) { values_ = std::move(values); }
+
+    // The statement as toNative() makes it, fragment by fragment (no plan).
+    SqlText build() const;
+
+private:
+    friend class Connection;
+    struct Piece {
+        std::string_view text;
+        bool fragment = false;
+        std::uint32_t firstLiteral = 0;  // a fragment's literals in literals_: [first, end)
+        std::uint32_t endLiteral = 0;
+    };
+    void keyPiece(char kind, std::string_view bytes);
+
+    const TableDesc* own_;
+    std::vector<Piece> pieces_;
+    std::string key_;
+    std::vector<sql::Token> literals_;  // of every fragment, in order
+    std::vector<SqlValue> values_;
+    bool plannable_ = true;
 };
 
 class Connection {
@@ -75,6 +124,10 @@ public:
     // Prepares and binds a statement for stepping by the caller; values beyond the statement's
     // parameters are left out. The lease resets the statement when it goes away.
     int prepareNative(const SqlText& text, StatementLease& out);
+
+    // The same for a statement of the table layer, planned once per key on this connection.
+    int executePlanned(PlannedText& text, DBtran* tran, const SqlText* replay = nullptr);
+    int preparePlanned(PlannedText& text, StatementLease& out);
 
     // Steps a leased statement that reads; maps the result to a table-layer code
     // (0 = a row is there, 100 = no more rows).
@@ -112,8 +165,31 @@ public:
 
 private:
     friend class StatementLease;
-    Connection(sqlite3* db, std::uint64_t generation) : db_(db), generation_(generation) {}
-    void giveBack(sqlite3_stmt* stmt, bool cached);
+    Connection(sqlite3* db, std::uint64_t generation, Target target, int busyTimeoutMs)
+        : db_(db), generation_(generation), target_(target), busyTimeoutMs_(busyTimeoutMs) {}
+    struct CacheEntry {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
+    // The planned form of a statement of the table layer (see PlannedText).
+    struct Plan {
+        std::string sql;
+        std::vector<sql::LiteralPlan> fragments;
+        CacheEntry* entry = nullptr;  // its statement in the cache, once prepared there
+    };
+    void giveBack(sqlite3_stmt* stmt, bool* inUse, bool turn);
+    // The writers' queue of this connection's database: waits for this writer's turn, at most
+    // `timeoutMs`; false when the time ran out first.
+    bool takeTurn(int timeoutMs);
+    void giveTurn();
+    void endTransactionTurn();  // gives the turn back if the outermost transaction took it
+    // Leases the statement of `sql` from the cache (entering it when there is room), or prepares
+    // one for this use when the cached one is in use; binds the parameters.
+    int lease(const std::string& sql, CacheEntry*& entry, const std::vector<SqlValue>& parameters,
+              StatementLease& out);
+    // The plan of a statement and its parameter values (taking the text's own values); null when
+    // the text is not planned (then it runs as PlannedText::build() makes it).
+    Plan* plan(PlannedText& text, std::vector<SqlValue>& parameters);
     int runSavepointCommand(const std::string& sql);
     void refreshFunctions();
 
@@ -127,20 +203,22 @@ private:
         std::size_t survivorsMark;            // survivors recorded before this frame began
         std::vector<RecordedWrite> pending;   // writes of a nested frame, kept if it commits
     };
-    struct CacheEntry {
-        sqlite3_stmt* stmt = nullptr;
-        bool inUse = false;
-    };
 
     sqlite3* db_ = nullptr;
     std::uint64_t generation_ = 0;
+    Target target_;
+    int busyTimeoutMs_;
+    bool hasTurn_ = false;              // this connection is the writer at the head of the queue
+    bool turnOfTransaction_ = false;    // ... for its outermost transaction
     std::uint64_t functionsVersion_ = 0;
     std::vector<Frame> frames_;
     void record(const SqlText& text, DBtran* tran, bool pinInsert);
 
     std::vector<RecordedWrite> survivors_;  // writes that must survive a rollback of the open frames
     SqlText* lastRecorded_ = nullptr;        // valid only until the next statement
-    std::map<std::string, CacheEntry, std::less<>> cache_;
+    std::unordered_map<std::string, CacheEntry> cache_;
+    std::unordered_map<std::string, Plan> plans_;
+    std::uint64_t plansVersion_ = 0;  // the table directory's version the plans were made under
     std::string lastError_;
     int savepointSerial_ = 0;
 };

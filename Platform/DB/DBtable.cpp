@@ -120,37 +120,34 @@ void appendTranslated(rc::SqlText& out, const std::string& fragment, const rc::T
 
 }  // namespace
 
-rc::SqlText DBtable::selectText(bool countOnly) const {
-    rc::SqlText text;
-    text.sql.reserve(64 + std::char_traits<char>::length(m_columnList) + m_where.size());
+void DBtable::selectText(bool countOnly, rc::PlannedText& text, std::string& limit) const {
     if (countOnly) {
-        text.sql = "SELECT COUNT(*) FROM (SELECT 1 FROM ";
+        text.fixed("SELECT COUNT(*) FROM (SELECT 1 FROM ");
     } else {
-        text.sql = "SELECT ";
-        text.sql += m_columnList;
-        text.sql += " FROM ";
+        text.fixed("SELECT ");
+        text.fixedAt(m_columnList);
+        text.fixed(" FROM ");
     }
-    text.sql += m_name;
+    text.fixed(m_name);
     if (!m_where.empty()) {
-        text.sql += " WHERE ";
-        appendTranslated(text, m_where, m_desc);
+        text.fixed(" WHERE ");
+        text.fragment(m_where);
     }
     if (!m_orderBy.empty() && !countOnly) {
-        text.sql += " ORDER BY ";
-        appendTranslated(text, m_orderBy, m_desc);
+        text.fixed(" ORDER BY ");
+        text.fragment(m_orderBy);
         // Rows that tie on the caller's order come in the order they were inserted, as the
         // production server's scan gives them (the state histories rely on it for rows of one
         // second); newest first where the caller asked for it.
-        text.sql += m_lastInsertedFirst ? ", rowid DESC" : ", rowid";
+        text.fixed(m_lastInsertedFirst ? ", rowid DESC" : ", rowid");
     } else if (m_lastInsertedFirst && !countOnly) {
-        text.sql += " ORDER BY rowid DESC";
+        text.fixed(" ORDER BY rowid DESC");
     }
     if (m_top > 0) {
-        text.sql += " LIMIT ";
-        text.sql += std::to_string(m_top);
+        limit = " LIMIT " + std::to_string(m_top);
+        text.fixed(limit);
     }
-    if (countOnly) text.sql += ")";
-    return text;
+    if (countOnly) text.fixed(")");
 }
 
 // ---- Selection ---------------------------------------------------------------------------------
@@ -163,8 +160,11 @@ int DBtable::openSelection() {
     int code = rc::kOk;
     Connection* c = connection(code);
     if (c == nullptr) return code;
+    rc::PlannedText text(m_desc);
+    std::string limit;
+    selectText(false, text, limit);
     rc::StatementLease statement;
-    code = c->prepareNative(selectText(false), statement);
+    code = c->preparePlanned(text, statement);
     if (code != rc::kOk) return failed(code);
     m_selection = std::make_unique<rc::Selection>(std::move(statement));
     return rc::kOk;
@@ -205,10 +205,8 @@ int DBtable::fetchNext() {
         if (m_desc) rc::readRow(*row, *m_desc, m_row, m_indicators);
         return rc::kOk;
     }
-    int code = rc::kOk;
-    Connection* c = connection(code);
-    if (c == nullptr) return code;
-    code = c->step(m_selection->statement());
+    // The statement steps on the connection it was prepared on.
+    int code = m_selection->statement().owner()->step(m_selection->statement());
     if (code == rc::kOk) {
         if (m_desc) rc::readRow(m_selection->statement().get(), *m_desc, m_row, m_indicators);
         return rc::kOk;
@@ -229,8 +227,11 @@ int DBtable::countRows(int& returnCode) {
     if ((returnCode = checkText(m_where)) != rc::kOk) return -1;
     Connection* c = connection(returnCode);
     if (c == nullptr) return -1;
+    rc::PlannedText text(m_desc);
+    std::string limit;
+    selectText(true, text, limit);
     rc::StatementLease statement;
-    returnCode = c->prepareNative(selectText(true), statement);
+    returnCode = c->preparePlanned(text, statement);
     if (returnCode == rc::kOk) returnCode = c->step(statement);
     if (returnCode != rc::kOk) {
         failed(returnCode);
@@ -288,21 +289,24 @@ int DBtable::rowInsert(bool) {
     if (c == nullptr) return code;
 
     const InsertTexts& texts = insertTexts(*m_desc);
-    rc::SqlText insert{texts.insert, {}};
-    insert.parameters.reserve(m_desc->columns.size());
+    std::vector<rc::SqlValue> values;
+    values.reserve(m_desc->columns.size());
     for (const rc::ColumnDesc& column : m_desc->columns)
-        if (&column != texts.serial) insert.parameters.push_back(rc::fieldValue(column, m_row));
+        if (&column != texts.serial) values.push_back(rc::fieldValue(column, m_row));
 
     DBtran* tran = liveTran();
     rc::SqlText replay;
     if (texts.serial != nullptr && c->wouldRecord(tran)) {
         // Re-run after a rollback with the serial value it is about to get (patched in below).
         replay.sql = texts.replay;
-        replay.parameters.reserve(insert.parameters.size() + 1);
+        replay.parameters.reserve(values.size() + 1);
         replay.parameters.push_back(std::monostate{});
-        replay.parameters.insert(replay.parameters.end(), insert.parameters.begin(), insert.parameters.end());
+        replay.parameters.insert(replay.parameters.end(), values.begin(), values.end());
     }
-    code = c->executeNative(insert, tran, replay.sql.empty() ? nullptr : &replay);
+    rc::PlannedText insert(m_desc);
+    insert.fixedAt(texts.insert.c_str());  // made once per thread and table: it stays where it is
+    insert.values(std::move(values));
+    code = c->executePlanned(insert, tran, replay.sql.empty() ? nullptr : &replay);
     if (code != rc::kOk) return failed(code);
     if (texts.serial != nullptr) {
         const std::int64_t id = c->lastInsertRowId();
@@ -315,15 +319,17 @@ int DBtable::rowInsert(bool) {
 int DBtable::rowDelete() {
     if (const int injected = seam(Op::Delete)) return injected;
     if (const int cut = checkText(m_where)) return cut;
-    rc::SqlText sql{"DELETE FROM " + m_name, {}};
+    rc::PlannedText text(m_desc);
+    text.fixed("DELETE FROM ");
+    text.fixed(m_name);
     if (!m_where.empty()) {
-        sql.sql += " WHERE ";
-        appendTranslated(sql, m_where, m_desc);
+        text.fixed(" WHERE ");
+        text.fragment(m_where);
     }
     int code = rc::kOk;
     Connection* c = connection(code);
     if (c == nullptr) return code;
-    code = c->executeNative(sql, liveTran());
+    code = c->executePlanned(text, liveTran());
     if (code != rc::kOk) return failed(code);
     return c->changes() > 0 ? rc::kOk : rc::kNoData;
 }
@@ -337,13 +343,16 @@ int DBtable::rowUpdate(const char* setText) {
     if (setText != nullptr) {
         if (rc::isCutText(setText)) m_whereCut = true;
         if (const int cut = checkText(setText)) return cut;
-        rc::SqlText sql{"UPDATE " + m_name + " SET ", {}};
-        appendTranslated(sql, setText, m_desc);
+        rc::PlannedText text(m_desc);
+        text.fixed("UPDATE ");
+        text.fixed(m_name);
+        text.fixed(" SET ");
+        text.fragment(setText);
         if (!m_where.empty()) {
-            sql.sql += " WHERE ";
-            appendTranslated(sql, m_where, m_desc);
+            text.fixed(" WHERE ");
+            text.fragment(m_where);
         }
-        code = c->executeNative(sql, liveTran());
+        code = c->executePlanned(text, liveTran());
         if (code != rc::kOk) return failed(code);
         return c->changes() > 0 ? rc::kOk : rc::kNoData;
     }

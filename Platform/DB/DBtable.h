@@ -31,6 +31,7 @@ class ZKDBRowBase;
 
 namespace mmdb::db {
 class Connection;
+class PlannedText;
 class Selection;
 enum class Op : unsigned;
 }
@@ -117,7 +118,7 @@ protected:
     void dataBindClear() {}
 
     mmdb::db::ObjectKind m_kind = mmdb::db::ObjectKind::Table;
-    const char* m_columnList = "";
+    const char* m_columnList = "";  // a text that never changes: statements are planned by its address
     const char* m_headerVersion = nullptr;
     const char* m_serialColumn = nullptr;
     void* m_serialValue = nullptr;
@@ -134,7 +135,9 @@ private:
     int seam(mmdb::db::Op operation);  // the test seam: watching, then an injected failure
     int checkText(const std::string& text);
     int openProcedure();
-    mmdb::db::SqlText selectText(bool countOnly) const;
+    // The SELECT of the selection (or of its row count); `limit` keeps the text of the row
+    // limit for as long as `text` is used.
+    void selectText(bool countOnly, mmdb::db::PlannedText& text, std::string& limit) const;
 
     std::string m_name;
     int m_database;

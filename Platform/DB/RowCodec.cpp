@@ -68,31 +68,43 @@ bool isCleared(const tagTIMESTAMP_STRUCT& s) {
            s.fraction == 0;
 }
 
-// One reader for both sources of rows: a SQLite statement and a stand-in's result row.
+// One reader for both sources of rows: a SQLite statement and a stand-in's result row. A
+// source gives each column as a value that answers whether it is NULL and reads it.
 struct StatementSource {
+    // A column of the row the statement stands on. Read through its value: one look-up of the
+    // column instead of one per question. (The value is unprotected, which only matters for a
+    // connection shared between threads; a connection of this layer belongs to one thread.)
+    struct Column {
+        sqlite3_value* value;
+        bool isNull() const { return sqlite3_value_type(value) == SQLITE_NULL; }
+        std::int64_t integer() const { return sqlite3_value_int64(value); }
+        double real() const { return sqlite3_value_double(value); }
+        std::string_view text() const {
+            auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            return {p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(value))};
+        }
+    };
     sqlite3_stmt* stmt;
-    bool isNull(int i) const { return sqlite3_column_type(stmt, i) == SQLITE_NULL; }
-    std::int64_t integer(int i) const { return sqlite3_column_int64(stmt, i); }
-    double real(int i) const { return sqlite3_column_double(stmt, i); }
-    std::string_view text(int i) const {
-        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        return {p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))};
-    }
+    Column at(int i) const { return Column{sqlite3_column_value(stmt, i)}; }
     int size() const { return sqlite3_column_count(stmt); }
 };
 
 struct ValuesSource {
+    struct Column {
+        const SqlValue& value;
+        std::string& scratch;
+        bool isNull() const { return mmdb::db::isNull(value); }
+        std::int64_t integer() const { return asInt(value); }
+        double real() const { return asReal(value); }
+        std::string_view text() const {
+            if (auto* s = std::get_if<std::string>(&value)) return *s;
+            scratch = asText(value);
+            return scratch;
+        }
+    };
     const ResultRow& values;
     mutable std::string scratch;
-    bool isNull(int i) const { return mmdb::db::isNull(values[static_cast<std::size_t>(i)]); }
-    std::int64_t integer(int i) const { return asInt(values[static_cast<std::size_t>(i)]); }
-    double real(int i) const { return asReal(values[static_cast<std::size_t>(i)]); }
-    std::string_view text(int i) const {
-        const SqlValue& v = values[static_cast<std::size_t>(i)];
-        if (auto* s = std::get_if<std::string>(&v)) return *s;
-        scratch = asText(v);
-        return scratch;
-    }
+    Column at(int i) const { return Column{values[static_cast<std::size_t>(i)], scratch}; }
     int size() const { return static_cast<int>(values.size()); }
 };
 
@@ -101,7 +113,8 @@ void fill(const Source& source, const TableDesc& desc, void* row, long long* ind
     const int columns = std::min(static_cast<int>(desc.columns.size()), source.size());
     for (int i = 0; i < columns; ++i) {
         const ColumnDesc& column = desc.columns[static_cast<std::size_t>(i)];
-        if (source.isNull(i)) {
+        const auto value = source.at(i);
+        if (value.isNull()) {
             clearField(row, column);
             if (indicators) indicators[i] = kNullIndicator;
             continue;
@@ -109,27 +122,27 @@ void fill(const Source& source, const TableDesc& desc, void* row, long long* ind
         long long length = 0;
         switch (column.type) {
             case ColumnType::Int:
-                field<int>(row, column) = static_cast<int>(source.integer(i));
+                field<int>(row, column) = static_cast<int>(value.integer());
                 length = sizeof(int);
                 break;
             case ColumnType::BigInt:
             case ColumnType::Time64:
-                field<long long>(row, column) = source.integer(i);
+                field<long long>(row, column) = value.integer();
                 length = sizeof(long long);
                 break;
             case ColumnType::Float:
-                field<float>(row, column) = static_cast<float>(source.real(i));
+                field<float>(row, column) = static_cast<float>(value.real());
                 length = sizeof(float);
                 break;
             case ColumnType::Timestamp:
                 // A text that is no time clears the field: it never keeps an earlier row's value.
-                if (!parseTimeText(source.text(i), field<tagTIMESTAMP_STRUCT>(row, column)))
+                if (!parseTimeText(value.text(), field<tagTIMESTAMP_STRUCT>(row, column)))
                     field<tagTIMESTAMP_STRUCT>(row, column) = tagTIMESTAMP_STRUCT{};
                 length = sizeof(tagTIMESTAMP_STRUCT);
                 break;
             case ColumnType::Text:
             case ColumnType::UnicodeText: {
-                const std::string_view text = source.text(i);
+                const std::string_view text = value.text();
                 storeText(row, column, text);
                 length = static_cast<long long>(text.size());
                 break;

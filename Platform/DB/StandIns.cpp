@@ -19,13 +19,16 @@
 namespace mmdb::db {
 namespace {
 
+// Names are ASCII: A-Z fold to a-z, as the "C" locale folds them.
+constexpr int foldCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
 struct CaseInsensitiveLess {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const {
         const std::size_t n = std::min(a.size(), b.size());
         for (std::size_t i = 0; i < n; ++i) {
-            const int x = std::tolower(static_cast<unsigned char>(a[i]));
-            const int y = std::tolower(static_cast<unsigned char>(b[i]));
+            const int x = foldCase(static_cast<unsigned char>(a[i]));
+            const int y = foldCase(static_cast<unsigned char>(b[i]));
             if (x != y) return x < y;
         }
         return a.size() < b.size();
@@ -45,7 +48,8 @@ struct TableFunction {
 };
 
 std::mutex registryMutex;
-std::map<std::string, ProcedureBody, CaseInsensitiveLess> procedures;
+// Shared, so a call holds its stand-in without copying it while a replacement goes in.
+std::map<std::string, std::shared_ptr<const ProcedureBody>, CaseInsensitiveLess> procedures;
 std::map<std::string, std::shared_ptr<Function>, CaseInsensitiveLess> functions;
 // Replaced functions stay alive: a connection may still hold them until it re-installs.
 std::vector<std::shared_ptr<Function>> retiredFunctions;
@@ -135,13 +139,14 @@ void registerBuiltIns() {
     }, {}}));
 }
 
-std::once_flag builtInsOnce;
-
+// Every statement asks (through functionsVersion()); after the first, asking is one load.
 void ensureBuiltIns() {
-    std::call_once(builtInsOnce, [] {
+    static const bool registered = [] {
         std::lock_guard lock(registryMutex);
         registerBuiltIns();
-    });
+        return true;
+    }();
+    (void)registered;
 }
 
 ProcedureResult runSqlBody(const std::string& body, ProcedureCall& call) {
@@ -377,7 +382,7 @@ int ProcedureCall::query(std::string_view sql, const std::vector<SqlValue>& para
 
 void registerProcedure(std::string_view name, ProcedureBody body) {
     std::lock_guard lock(registryMutex);
-    procedures.insert_or_assign(std::string(name), std::move(body));
+    procedures.insert_or_assign(std::string(name), std::make_shared<const ProcedureBody>(std::move(body)));
 }
 
 void registerProcedureSql(std::string_view name, std::string sqlBody) {
@@ -392,7 +397,7 @@ void unregisterProcedure(std::string_view name) {
 ProcedureBody registeredProcedure(std::string_view name) {
     std::lock_guard lock(registryMutex);
     const auto found = procedures.find(name);
-    return found == procedures.end() ? ProcedureBody{} : found->second;
+    return found == procedures.end() ? ProcedureBody{} : *found->second;
 }
 
 void registerFunction(std::string_view name, int argumentCount, ScalarFunction body) {
@@ -426,20 +431,20 @@ void registerTableFunctionSql(std::string_view name, std::vector<std::string> co
 }
 
 ProcedureResult callProcedure(std::string_view name, std::vector<SqlValue> inputs, Connection& connection, DBtran* tran) {
-    ProcedureBody body;
+    std::shared_ptr<const ProcedureBody> body;
     {
         std::lock_guard lock(registryMutex);
         auto found = procedures.find(name);
         if (found != procedures.end()) body = found->second;
     }
-    if (!body) {
+    if (!body || !*body) {
         ProcedureResult missing;
         missing.rc = kNotRegistered;
         missing.error = "no stand-in is registered for the procedure " + std::string(name);
         return missing;
     }
     ProcedureCall call(std::string(name), std::move(inputs), connection, tran);
-    return body(call);
+    return (*body)(call);
 }
 
 std::uint64_t functionsVersion() {

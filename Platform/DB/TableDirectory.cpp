@@ -10,6 +10,7 @@ namespace mmdb::db {
 namespace {
 
 std::atomic<DeclaredTableLookup> declared{nullptr};
+std::atomic<std::uint64_t> version{1};
 
 std::string lower(std::string_view name) {
     std::string out(name);
@@ -29,12 +30,18 @@ Noted& noted() {
 
 }  // namespace
 
-void setDeclaredTables(DeclaredTableLookup lookup) { declared.store(lookup, std::memory_order_release); }
+void setDeclaredTables(DeclaredTableLookup lookup) {
+    declared.store(lookup, std::memory_order_release);
+    version.fetch_add(1, std::memory_order_acq_rel);
+}
 
 void noteTable(const TableDesc& desc) {
     Noted& n = noted();
     std::lock_guard lock(n.mutex);
-    n.byName[lower(desc.name)] = &desc;
+    const TableDesc*& entry = n.byName[lower(desc.name)];
+    if (entry == &desc) return;
+    entry = &desc;
+    version.fetch_add(1, std::memory_order_acq_rel);
 }
 
 const TableDesc* findTable(std::string_view name) {
@@ -45,5 +52,7 @@ const TableDesc* findTable(std::string_view name) {
     auto found = n.byName.find(lower(name));
     return found == n.byName.end() ? nullptr : found->second;
 }
+
+std::uint64_t tableDirectoryVersion() { return version.load(std::memory_order_acquire); }
 
 }  // namespace mmdb::db

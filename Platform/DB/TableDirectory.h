@@ -6,6 +6,7 @@
 //  - the tables created through createTable() in this process (tables described by hand).
 // Thread-safe.
 
+#include <cstdint>
 #include <string_view>
 
 #include "Platform/DB/TableDesc.h"
@@ -20,5 +21,8 @@ void setDeclaredTables(DeclaredTableLookup lookup);
 void noteTable(const TableDesc& desc);
 // The description of a table, or null when the layer knows none.
 const TableDesc* findTable(std::string_view name);
+// Changes whenever findTable() may answer differently; what is derived from its answers (the
+// statements planned per connection) is kept only while it stays the same.
+std::uint64_t tableDirectoryVersion();
 
 }  // namespace mmdb::db

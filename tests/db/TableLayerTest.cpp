@@ -237,6 +237,32 @@ TEST_F(TableLayer, WholeRowUpdateAddressesTheKeyAndNeedsOne) {
     EXPECT_EQ(table.rowUpdate(nullptr), db::kNoKeyForUpdate);
 }
 
+// A statement is prepared once per shape of its texts; every text of one shape still runs with
+// its own values.
+TEST_F(TableLayer, TextsOfOneShapeRunWithTheirOwnValues) {
+    for (const char* name : {"a", "b", "c"}) ASSERT_EQ(insertItem(name), 0);
+    ASSERT_EQ(db::executeSql("UPDATE Item SET Count = 40 - Id * 10, Stamp = '2024-01-0' || Id || ' 00:00:00.000'"), 0);
+    const struct {
+        const char* where;
+        int rows;
+    } cases[] = {
+        {"Name = 'a'", 1},          {"Name = N'zz'", 0},         {"Count >= 20", 2},
+        {"Count >= 30", 1},         {"Count >= 15.5", 2},        {"Count >= 0x1E", 1},
+        {"Count >= 0x0A", 3},       {"Stamp >= '2024/1/2 0:0:0'", 2}, {"Stamp >= '2024/1/3 0:0:0'", 1},
+        {"Name IN ('a', 'c')", 2},  {"Name IN ('b', 'x')", 1},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases) EXPECT_EQ(countItems(c.where), c.rows) << c.where << " round " << round;
+
+    ItemTable update;
+    update.setWhere("Name = 'b'");
+    ASSERT_EQ(update.rowUpdate("Count = 7"), 0);
+    update.setWhere("Name = 'c'");
+    ASSERT_EQ(update.rowUpdate("Count = 8"), 0);
+    EXPECT_EQ(countItems("Count = 7 AND Name = 'b'"), 1);
+    EXPECT_EQ(countItems("Count = 8 AND Name = 'c'"), 1);
+}
+
 TEST_F(TableLayer, APercentInAReadyTextIsACharacterAndFormatsDoubleQuotes) {
     ASSERT_EQ(insertItem("50%d'x"), 0);
     ItemTable ready;

@@ -2,8 +2,10 @@
 // embedded database.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/ReturnCodes.h"
@@ -134,6 +136,64 @@ TEST_F(Transactions, AWriterOfAnotherThreadWaitsThenAnswersLockTimeout) {
     ASSERT_EQ(holder.commitTran(false), 0);
     std::thread([&] { insertRc = insertItem("free"); }).join();
     EXPECT_EQ(insertRc, 0);
+}
+
+TEST_F(Transactions, AQueuedWriterAnswersLockTimeoutOnlyOnceItsTimeHasPassed) {
+    using Clock = std::chrono::steady_clock;
+    open(/*busyTimeoutMs=*/200);
+    DBtran holder(false);
+    ASSERT_EQ(holder.startTran(), 0);
+    int insertRc = -1, startRc = -1;
+    Clock::duration insertWait{}, startWait{};
+    std::thread([&] {
+        auto asked = Clock::now();
+        insertRc = insertItem("blocked");
+        insertWait = Clock::now() - asked;
+        DBtran other(false);
+        asked = Clock::now();
+        startRc = other.startTran();
+        startWait = Clock::now() - asked;
+    }).join();
+    EXPECT_EQ(insertRc, db::kLockTimeout);
+    EXPECT_EQ(startRc, db::kLockTimeout);
+    EXPECT_GE(insertWait, std::chrono::milliseconds(200));
+    EXPECT_GE(startWait, std::chrono::milliseconds(200));
+    ASSERT_EQ(holder.commitTran(false), 0);
+}
+
+// Transactions and single writes of several threads at once all get their turn; and a thread
+// that ends with its transaction open gives its turn up with it.
+TEST_F(Transactions, WritersOfOneProcessAllGetTheirTurn) {
+    open(/*busyTimeoutMs=*/5000);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&, t] {
+            for (int k = 0; k < 20; ++k) {
+                if (t == 3) {
+                    if (insertItem("single") != 0) ++failures;
+                    continue;
+                }
+                DBtran tran(false);
+                if (tran.startTran() != 0) {
+                    ++failures;
+                    continue;
+                }
+                for (int i = 0; i < 5; ++i)
+                    if (insertItem("queued", &tran) != 0) ++failures;
+                if (tran.commitTran(false) != 0) ++failures;
+            }
+        });
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(countItems(), 3 * 20 * 5 + 20);
+
+    auto* abandoned = new DBtran(false);
+    std::thread([&] { ASSERT_EQ(abandoned->startTran(), 0); }).join();
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(insertItem("after"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+    delete abandoned;
 }
 
 TEST_F(Transactions, StartAndCommitFailuresComeThroughTheSeam) {

@@ -7,6 +7,7 @@
 #include "MediaManager/DBInterface/MMMediaSideDB.h"
 #include "MediaManager/DBInterface/MMMountHistoryDB.h"
 #include "MediaManager/DBInterface/MMVolumeDB.h"
+#include "Platform/DB/Schema.h"
 #include "Platform/Log/MMDebug.h"
 #include "tools/mmdb/DemoSteps.h"
 
@@ -28,10 +29,21 @@ int volumesStep() {
     MMDebug logger;
 
     // A tape in a media group, with one side.
+    for (const char* text : {"INSERT INTO MMMediaType (MediaTypeId, MediaTypeName, NumberOfSides, "
+                             "MaxUncompressCapacityMB) VALUES (601, 'Volume demo tape', 1, 800000)",
+                             "INSERT INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName, FlushBlockSizeKB, "
+                             "MaxUncompressCapacityMB) SELECT 20030, 'Demo format 20030', 256, 0 WHERE NOT EXISTS "
+                             "(SELECT 1 FROM MMRecordingFormats WHERE RecordingFormatId = 20030)"}) {
+        if (db::executeSql(text) != 0) {
+            std::printf("  could not prepare the demo rows: %s\n", text);
+            return 1;
+        }
+    }
     MMMediaDB media(logger);
     MMMedia_t tape;
     std::snprintf(tape.BarCode, sizeof tape.BarCode, "%s", "VOL001");
     tape.IsInMediaGroup = 1;
+    tape.MediaTypeId = 601;
     int mediaId = 0;
     demoStep("add a tape in a media group", media.createMedia(tape, mediaId, nullptr), media);
     MMMediaSideDB sides(logger);
@@ -42,14 +54,14 @@ int volumesStep() {
     demoStep("add its side A", sides.addSide(side, sideId, nullptr), sides);
 
     MMVolumeDB volumes(logger);
-    MMVolume_t record;
-    record.MediaId = mediaId;
-    record.MediaSideId = sideId;
-    record.RecordingFormatId = 20030;
-    record.VolumeFlags = VOLUME_FLAG_ACTIVE;
-    std::snprintf(record.VolumeName, sizeof record.VolumeName, "%s", "A_V999999");
+    CreateVolParams params;
+    params.recordingFormatId = 20030;
+    params.active = true;
+    params.mediaId = mediaId;
+    params.mediaSideId = sideId;
     int volumeId = 0;
-    demoStep("add a volume on side A", volumes.addVolume(record, volumeId, nullptr), volumes);
+    demoStep("create a volume on side A (format 20030)", volumes.createVolume(params, volumeId, nullptr), volumes);
+    show(volumes, volumeId);
     int suffix = 0;
     demoStep("next volume number of the side", volumes.getNextVolSuffix(sideId, suffix, nullptr), volumes);
     std::printf("      next number %d\n", suffix);

@@ -1,6 +1,7 @@
 #include "Platform/DB/Format/SqlFormat.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -107,28 +108,43 @@ void appendText(std::string& out, const Conversion& c, const char* text, bool ut
     if (c.leftAlign()) out.append(pad, ' ');
 }
 
-// Reads and appends an integer conversion with the argument type its length asks for.
+// Reads and appends an integer conversion with the argument type its length asks for. The
+// plain decimal ones (%d, %i, %u, %ld, %lld, ... without flags, width or precision), which
+// nearly every SQL text uses for its ids, are written directly; the others go through snprintf.
 void appendInteger(std::string& out, const Conversion& c, va_list& args) {
     const bool isSigned = c.type == 'd' || c.type == 'i';
-    const std::string directive = c.directive();
     const std::string& l = c.length;
+    const bool plain = (isSigned || c.type == 'u') && c.flags.empty() && c.width < 0 && c.precision < 0 &&
+                       l != "h" && l != "hh";
+    const std::string directive = plain ? std::string() : c.directive();
+    auto append = [&](auto value) {
+        if (!plain) {
+            appendPrintf(out, directive, value);
+            return;
+        }
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        out.append(digits, static_cast<std::size_t>(end - digits));
+    };
     if (l == "ll") {
-        if (isSigned) appendPrintf(out, directive, va_arg(args, long long));
-        else appendPrintf(out, directive, va_arg(args, unsigned long long));
+        if (isSigned) append(va_arg(args, long long));
+        else append(va_arg(args, unsigned long long));
     } else if (l == "l") {
-        if (isSigned) appendPrintf(out, directive, va_arg(args, long));
-        else appendPrintf(out, directive, va_arg(args, unsigned long));
+        if (isSigned) append(va_arg(args, long));
+        else append(va_arg(args, unsigned long));
     } else if (l == "j") {
-        if (isSigned) appendPrintf(out, directive, va_arg(args, std::intmax_t));
-        else appendPrintf(out, directive, va_arg(args, std::uintmax_t));
+        if (isSigned) append(va_arg(args, std::intmax_t));
+        else append(va_arg(args, std::uintmax_t));
     } else if (l == "z") {
-        if (isSigned) appendPrintf(out, directive, va_arg(args, ssize_t));
-        else appendPrintf(out, directive, va_arg(args, std::size_t));
+        if (isSigned) append(va_arg(args, ssize_t));
+        else append(va_arg(args, std::size_t));
     } else if (l == "t") {
-        appendPrintf(out, directive, va_arg(args, std::ptrdiff_t));
+        const std::ptrdiff_t value = va_arg(args, std::ptrdiff_t);
+        if (isSigned) append(value);
+        else append(static_cast<std::size_t>(value));
     } else {  // "", "h", "hh": promoted to int; snprintf narrows
-        if (isSigned) appendPrintf(out, directive, va_arg(args, int));
-        else appendPrintf(out, directive, va_arg(args, unsigned int));
+        if (isSigned) append(va_arg(args, int));
+        else append(va_arg(args, unsigned int));
     }
 }
 

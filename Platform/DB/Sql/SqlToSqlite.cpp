@@ -18,10 +18,20 @@ namespace {
 constexpr std::size_t npos = static_cast<std::size_t>(-1);
 constexpr std::size_t kCacheCapacity = 4096;
 
+// A text with its literals taken out: the text with `?` in their place, their values, and for
+// each value the literal it came from (its place among the text's literals) and whether it was
+// read as a time stamp; the literals that stayed in the text, by place.
 struct Shape {
     std::string text;
     std::vector<SqlParameter> values;
+    std::vector<LiteralPlan::Source> sources;
+    std::vector<LiteralPlan::Kept> kept;
+    std::uint32_t literals = 0;
 };
+
+bool isLiteral(const Token& t) {
+    return t.kind == TokenKind::String || t.kind == TokenKind::NString || t.kind == TokenKind::Number;
+}
 
 bool isWord(const Token& t, std::string_view word) {
     return t.kind == TokenKind::Identifier && equalsIgnoreCase(t.text, word);
@@ -68,16 +78,17 @@ struct Level {
     bool orderList = false;
 };
 
-std::optional<Shape> takeLiteralsOut(std::string_view sql, const TimeColumns& columns) {
-    const std::vector<Token> tokens = tokenize(sql);
+std::optional<Shape> takeLiteralsOut(std::string_view sql, const std::vector<Token>& tokens,
+                                     const TimeColumns& columns) {
     const std::vector<bool> stamps = timeLiterals(tokens, columns);
     Shape shape;
     shape.text.reserve(sql.size());
     std::vector<Level> levels(1);
     const Token* previous = nullptr;  // the last significant token
 
-    auto placeholder = [&](std::size_t i, SqlParameter value) {
+    auto placeholder = [&](std::size_t i, SqlParameter value, bool stamp = false) {
         shape.values.push_back(std::move(value));
+        shape.sources.push_back(LiteralPlan::Source{shape.literals, stamp});
         shape.text += '?';
         // "'a'5" must not become "?5", a numbered parameter.
         if (i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Number) shape.text += ' ';
@@ -97,14 +108,10 @@ std::optional<Shape> takeLiteralsOut(std::string_view sql, const TimeColumns& co
                 continue;
             case TokenKind::String:
             case TokenKind::NString:
-                if (previous && isWord(*previous, "AS")) {
+                if (previous && isWord(*previous, "AS"))
                     shape.text += t.text;  // an alias written as a string
-                } else {
-                    std::string value = literalValue(t);
-                    if (stamps[i])
-                        if (auto stamp = canonicalTimeStamp(value)) value = std::move(*stamp);
-                    placeholder(i, SqlParameter{std::move(value)});
-                }
+                else
+                    placeholder(i, literalParameter(t, stamps[i]), stamps[i]);
                 break;
             case TokenKind::Number: {
                 const Level& level = levels.back();
@@ -146,6 +153,11 @@ std::optional<Shape> takeLiteralsOut(std::string_view sql, const TimeColumns& co
             default:
                 shape.text += t.text;
                 break;
+        }
+        if (isLiteral(t)) {
+            if (shape.sources.empty() || shape.sources.back().literal != shape.literals)
+                shape.kept.push_back(LiteralPlan::Kept{shape.literals, std::string(t.text)});
+            ++shape.literals;
         }
         previous = &t;
     }
@@ -220,8 +232,64 @@ TranslationCache& cache() {
 
 }  // namespace
 
+SqlParameter literalParameter(const Token& literal, bool stamp) {
+    if (literal.kind == TokenKind::Number) return numberValue(literal.text).value_or(SqlParameter{std::int64_t{0}});
+    std::string value = literalValue(literal);
+    if (stamp)
+        if (auto canonical = canonicalTimeStamp(value)) value = std::move(*canonical);
+    return SqlParameter{std::move(value)};
+}
+
+bool literalKey(std::string_view text, std::string& key, std::vector<Token>& literals) {
+    thread_local std::vector<Token> tokens;  // room kept from call to call
+    tokenize(text, tokens);
+    for (const Token& t : tokens) {
+        if (t.unterminated || t.kind == TokenKind::Parameter) return false;
+        if (!isLiteral(t)) {
+            key += t.text;
+            continue;
+        }
+        literals.push_back(t);
+        key += '\0';
+        if (t.kind != TokenKind::Number) {
+            key += t.kind == TokenKind::String ? 's' : 'n';
+        } else if (const auto value = numberValue(t.text)) {
+            key += value->isInteger() ? 'i' : 'r';
+        } else {
+            key += t.text;  // stays in the text whatever its place
+        }
+    }
+    return true;
+}
+
+LiteralPlan planLiterals(std::string_view text, const TimeColumns& columns) {
+    const std::vector<Token> tokens = tokenize(text);
+    std::optional<Shape> shape = takeLiteralsOut(text, tokens, columns);
+    LiteralPlan plan;
+    if (!shape) {
+        plan.sql = translate(text, columns);
+        plan.parameterized = false;
+        return plan;
+    }
+    const Translation t = cache().get(shape->text);
+    plan.sql = t.sql;
+    plan.sources.reserve(t.parameterOrder.size());
+    for (int index : t.parameterOrder) plan.sources.push_back(shape->sources[static_cast<std::size_t>(index)]);
+    plan.kept = std::move(shape->kept);
+    plan.literals = shape->literals;
+    return plan;
+}
+
+bool LiteralPlan::fits(std::span<const Token> literalsOfText) const {
+    if (!parameterized || literalsOfText.size() != literals) return false;
+    for (const Kept& k : kept)
+        if (literalsOfText[k.literal].text != k.text) return false;
+    return true;
+}
+
 PreparedText toSqlite(std::string_view sqlServerText, const TimeColumns& columns) {
-    std::optional<Shape> shape = takeLiteralsOut(sqlServerText, columns);
+    const std::vector<Token> tokens = tokenize(sqlServerText);
+    std::optional<Shape> shape = takeLiteralsOut(sqlServerText, tokens, columns);
     if (!shape) return PreparedText{translate(sqlServerText, columns), {}};
     const Translation t = cache().get(shape->text);
     PreparedText out;

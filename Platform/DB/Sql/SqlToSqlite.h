@@ -26,12 +26,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "Platform/DB/Sql/SqlTimeColumns.h"
+#include "Platform/DB/Sql/SqlTokenizer.h"
 
 namespace mmdb::db::sql {
 
@@ -61,6 +63,50 @@ inline constexpr std::size_t kMaxParameters = 999;
 
 // `columns` tells which columns hold time stamps; with none, no literal is a time stamp.
 PreparedText toSqlite(std::string_view sqlServerText, const TimeColumns& columns = {});
+
+// ---- plans: what toSqlite() does to a text, kept for texts that differ only in values -----
+//
+// The literal key of a text is the text with each literal (string, N-string, number) replaced
+// by a mark of its kind; a number that could not become a parameter keeps its digits. Texts
+// with one key differ only in their literals' values, and toSqlite() treats them alike: the
+// same SQL, each parameter taken from the literal in the same place. A plan records that once,
+// so the table layer can cache it per key and only read the literals of the next text:
+//
+//   std::string key; std::vector<Token> literals;
+//   if (literalKey(text, key, literals)) {   // appends to both
+//       LiteralPlan plan = planLiterals(text, columns);      // once per key (and time columns)
+//       if (plan.fits(literals)) ... literalParameter(literals[source.literal], source.stamp)
+//   }
+//
+// A literal can stay in the SQL where its place says so (ORDER BY 2, a type length, an alias
+// written as a string): `kept` lists those, and a plan serves another text only when its
+// literals there are written the same (fits()).
+
+struct LiteralPlan {
+    struct Source {
+        std::uint32_t literal = 0;  // place among the text's literals
+        bool stamp = false;         // meets a time-stamp column: read as a time stamp
+    };
+    std::string sql;                  // SQLite's text, `?` for each parameter
+    std::vector<Source> sources;      // for each `?` in order, where its value comes from
+    struct Kept {
+        std::uint32_t literal = 0;
+        std::string text;
+    };
+    std::vector<Kept> kept;           // literals written into `sql` as they stand
+    std::uint32_t literals = 0;       // literals of the planned text
+    bool parameterized = true;        // false: `sql` is the text translated as it stands
+
+    // Whether the plan serves a text of its key with these literals.
+    bool fits(std::span<const Token> literalsOfText) const;
+};
+
+// Appends the key to `key` and the literal tokens (views into `text`) to `literals`. False for
+// a text that toSqlite() translates as it stands (an unterminated literal, a `?`).
+bool literalKey(std::string_view text, std::string& key, std::vector<Token>& literals);
+LiteralPlan planLiterals(std::string_view text, const TimeColumns& columns = {});
+// A literal's value as toSqlite() binds it.
+SqlParameter literalParameter(const Token& literal, bool stamp);
 
 // ---- the translation cache ---------------------------------------------------------------
 

@@ -7,9 +7,13 @@
 namespace mmdb::db::sql {
 namespace {
 
-bool isIdentStart(unsigned char c) { return std::isalpha(c) || c == '_' || c == '@' || c == '#' || c >= 0x80; }
-bool isIdentChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '@' || c == '#' || c == '$' || c >= 0x80; }
+// ASCII classes, the same under every locale (bytes from 0x80 up are parts of names).
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isHexDigit(unsigned char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isIdentStart(unsigned char c) { return isLetter(c) || c == '_' || c == '@' || c == '#' || c >= 0x80; }
+bool isIdentChar(unsigned char c) { return isLetter(c) || isDigit(c) || c == '_' || c == '@' || c == '#' || c == '$' || c >= 0x80; }
 
 // Longest operators first within each leading character. Compound assignments (+=, |=, ...)
 // are single tokens: SQLite has none of them, so no valid SQLite text is split differently.
@@ -40,9 +44,9 @@ std::size_t scanQuoted(std::string_view s, std::size_t pos, char close, bool& cl
 std::size_t scanNumber(std::string_view s, std::size_t i) {
     const std::size_t n = s.size();
     if (s[i] == '0' && i + 2 < n && (s[i + 1] == 'x' || s[i + 1] == 'X') &&
-        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+        isHexDigit(static_cast<unsigned char>(s[i + 2]))) {
         i += 2;
-        while (i < n && std::isxdigit(static_cast<unsigned char>(s[i]))) ++i;
+        while (i < n && isHexDigit(static_cast<unsigned char>(s[i]))) ++i;
         return i;
     }
     while (i < n && isDigit(s[i])) ++i;
@@ -88,6 +92,12 @@ std::string literalValue(const Token& token) {
 std::vector<Token> tokenize(std::string_view s) {
     std::vector<Token> out;
     out.reserve(s.size() / 3 + 1);
+    tokenize(s, out);
+    return out;
+}
+
+void tokenize(std::string_view s, std::vector<Token>& out) {
+    out.clear();
     const std::size_t n = s.size();
     std::size_t i = 0;
     auto push = [&](TokenKind kind, std::size_t end, bool unterminated = false) {
@@ -97,9 +107,9 @@ std::vector<Token> tokenize(std::string_view s) {
     while (i < n) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         const char next = i + 1 < n ? s[i + 1] : '\0';
-        if (std::isspace(c)) {
+        if (isSpace(c)) {
             std::size_t j = i;
-            while (j < n && std::isspace(static_cast<unsigned char>(s[j]))) ++j;
+            while (j < n && isSpace(static_cast<unsigned char>(s[j]))) ++j;
             push(TokenKind::Whitespace, j);
         } else if (c == '-' && next == '-') {
             std::size_t j = s.find('\n', i);
@@ -152,7 +162,6 @@ std::vector<Token> tokenize(std::string_view s) {
             }
         }
     }
-    return out;
 }
 
 }  // namespace mmdb::db::sql

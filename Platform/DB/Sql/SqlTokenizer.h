@@ -36,6 +36,8 @@ struct Token {
 };
 
 std::vector<Token> tokenize(std::string_view sql);
+// The same into `out` (cleared first), reusing its room.
+void tokenize(std::string_view sql, std::vector<Token>& out);
 
 // Case-insensitive comparison of ASCII words (SQL keywords and names).
 bool equalsIgnoreCase(std::string_view a, std::string_view b);

@@ -1,0 +1,120 @@
+#include "BenchDatabase.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "MediaManager/DBInterface/IDXSIDBStoreDB.h"
+#include "Platform/DB/DBtran.h"
+#include "Platform/DB/Database.h"
+#include "Platform/DB/Schema.h"
+#include "Platform/Log/MMDebug.h"
+
+namespace bench {
+
+const std::string& databaseFile() {
+    static const std::string path = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mmdb-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        return (std::filesystem::path(pattern) / "main.db").string();
+    }();
+    return path;
+}
+
+void resetTable(int rows) {
+    mmdb::db::DatabaseFiles files;
+    files.main = databaseFile();
+    mmdb::db::openDatabase(files);
+    mmdb::db::executeSql("DROP TABLE IF EXISTS IdxSIDBStore");
+    mmdb::db::createTable(IdxSIDBStore_t2::tableDesc());
+    mmdb::db::executeSql("CREATE INDEX IdxSIDBStore_Name ON IdxSIDBStore (SIDBStoreName)");
+    MMDebug logger;
+    IDXSIDBStoreDB stores(logger);
+    DBtran tran(false);
+    tran.startTran();
+    for (int i = 0; i < rows; ++i) {
+        IdxSIDBStore_t row;
+        std::snprintf(row.SIDBStoreName, sizeof row.SIDBStoreName, "store %d", i);
+        row.TotalDataSizeBytes = i * 1024LL;
+        stores.addIdxSIDBStoreRow(row, &tran);
+    }
+    tran.commitTran(false);
+}
+
+const char* const kColumns =
+    "SIDBStoreId, SIDBStoreName, SIDBStoreAliasName, TarrovinId, IdxCacheId, IdxAccessPathId, ClientId, "
+    "FirstBackupTime, MinObjSizeKB, oldestEligibleObjArchiveTime, SignatureType, flags, TotalDataSizeBytes, "
+    "InstancedDataSizeBytes, Status, LastAccessTime, CreatedTime, SealedTime, origTRSIDBStoreId, Version, "
+    "SIDBSnapPath, LastSnapTime, LastRecoveryTime, SealedReason, SIDBSiloedTime, SIDBSiloStatus, SIDBSiloJobId, "
+    "SubStoreCount, MaxAllowedConnections, MaxNumOfAFsInSecFile, LastDDBVerificationTime, "
+    "LastDataVerificationTime, DedupFactor, AppTypeGroupId, ExtendedFlags, FullReason, FullTime, SIDBGroupId, "
+    "LastQuickDDBVerificationTime";
+
+namespace {
+
+// The schema's text collation (case and trailing blanks ignored), as a hand-written reader of
+// the same file would have to register it.
+int compareText(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    auto* x = static_cast<const char*>(a);
+    auto* y = static_cast<const char*>(b);
+    while (lengthA > 0 && x[lengthA - 1] == ' ') --lengthA;
+    while (lengthB > 0 && y[lengthB - 1] == ' ') --lengthB;
+    const int common = lengthA < lengthB ? lengthA : lengthB;
+    const int order = ::strncasecmp(x, y, static_cast<std::size_t>(common));
+    if (order != 0) return order;
+    return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
+}
+
+}  // namespace
+
+Raw::Raw() {
+    sqlite3_open_v2(databaseFile().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_create_collation(db, "MMTEXT", SQLITE_UTF8, nullptr, compareText);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+}
+
+Raw::~Raw() { sqlite3_close_v2(db); }
+
+sqlite3_stmt* Raw::prepare(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "raw prepare failed: %s\n", sqlite3_errmsg(db));
+        std::abort();
+    }
+    return stmt;
+}
+
+void readRaw(sqlite3_stmt* stmt, IdxSIDBStore_t& row) {
+    row.SIDBStoreId = sqlite3_column_int(stmt, 0);
+    std::snprintf(row.SIDBStoreName, sizeof row.SIDBStoreName, "%s", sqlite3_column_text(stmt, 1));
+    std::snprintf(row.SIDBStoreAliasName, sizeof row.SIDBStoreAliasName, "%s", sqlite3_column_text(stmt, 2));
+    int* ints[] = {&row.TarrovinId, &row.IdxCacheId, &row.IdxAccessPathId, &row.ClientId};
+    for (int i = 0; i < 4; ++i) *ints[i] = sqlite3_column_int(stmt, 3 + i);
+    row.FirstBackupTime = sqlite3_column_int64(stmt, 7);
+    row.MinObjSizeKB = sqlite3_column_int64(stmt, 8);
+    row.oldestEligibleObjArchiveTime = sqlite3_column_int64(stmt, 9);
+    row.SignatureType = sqlite3_column_int(stmt, 10);
+    row.flags = sqlite3_column_int(stmt, 11);
+    row.TotalDataSizeBytes = sqlite3_column_int64(stmt, 12);
+    row.InstancedDataSizeBytes = sqlite3_column_int64(stmt, 13);
+    int* more[] = {&row.Status, &row.LastAccessTime, &row.CreatedTime, &row.SealedTime, &row.origTRSIDBStoreId, &row.Version};
+    for (int i = 0; i < 6; ++i) *more[i] = sqlite3_column_int(stmt, 14 + i);
+    std::snprintf(row.SIDBSnapPath, sizeof row.SIDBSnapPath, "%s", sqlite3_column_text(stmt, 20));
+    int* rest[] = {&row.LastSnapTime, &row.LastRecoveryTime, &row.SealedReason, &row.SIDBSiloedTime, &row.SIDBSiloStatus,
+                   &row.SIDBSiloJobId, &row.SubStoreCount, &row.MaxAllowedConnections, &row.MaxNumOfAFsInSecFile};
+    for (int i = 0; i < 9; ++i) *rest[i] = sqlite3_column_int(stmt, 21 + i);
+    row.LastDDBVerificationTime = sqlite3_column_int64(stmt, 30);
+    row.LastDataVerificationTime = sqlite3_column_int64(stmt, 31);
+    row.DedupFactor = sqlite3_column_int(stmt, 32);
+    row.AppTypeGroupId = sqlite3_column_int(stmt, 33);
+    row.ExtendedFlags = sqlite3_column_int64(stmt, 34);
+    row.FullReason = sqlite3_column_int(stmt, 35);
+    row.FullTime = sqlite3_column_int64(stmt, 36);
+    row.SIDBGroupId = sqlite3_column_int(stmt, 37);
+    row.LastQuickDDBVerificationTime = sqlite3_column_int64(stmt, 38);
+}
+
+}  // namespace bench

@@ -1,0 +1,111 @@
+// Runs every pair and prints each pair's ratio against its goal. By default each benchmark runs
+// ten times in a random interleaving, so a load change on a shared machine falls on both sides
+// of a pair alike, and each side counts with its fastest run (other work on the machine only
+// ever adds time); benchmark flags given on the command line win. Single-thread pairs compare
+// the CPU time of the thread that does the work (the wall time is printed beside it: on a busy
+// machine it also holds the time spent waiting for a core); the pairs with threads compare wall
+// time, the time the whole batch took.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BenchDatabase.h"
+
+namespace {
+
+struct Pair {
+    const char* label;
+    const char* library;
+    const char* baseline;
+    bool throughput;  // goal on baseline time / library time (at least), else library / baseline (at most)
+    double goal;
+};
+
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+constexpr Pair kPairs[] = {
+    {"one-row read by key", "ReadByKey_Library", "ReadByKey_Raw", false, 1.25},
+    {"one-row read, formatted text", "ReadByName_Library", "ReadByName_Raw", false, 1.25},
+    {"procedure, one row", "Procedure_Library", "Procedure_Raw", false, 1.25},
+    {"list of 10,000 rows", "List10000_Library", "List10000_Raw", false, 1.25},
+    {"10,000 inserts, one tran", "Insert10000_Library", "Insert10000_Raw", false, 1.25},
+    {"update by key", "UpdateByKey_Library", "UpdateByKey_Raw", false, 1.25},
+    {"8 readers (throughput)", "Readers8_Library", "Readers8_Raw", true, 0.8},
+    {"4 writers vs 1 (throughput)", "Writers4_Library", "Writers1_Library", true, 0.8},
+};
+
+// Keeps each benchmark's fastest time per iteration (wall and CPU) and the sum of its counters.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            const std::string name = run.run_name.function_name;
+            const Times times{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            auto [found, first] = times_.try_emplace(name, times);
+            if (!first && times.wall < found->second.wall) found->second.wall = times.wall;
+            if (!first && times.cpu < found->second.cpu) found->second.cpu = times.cpu;
+            for (const auto& [counter, value] : run.counters) totals_[name + "/" + counter] += value.value;
+        }
+    }
+
+    void printRatios() const {
+        std::printf("\n%-30s %8s %8s %8s\n", "pair", "ratio", "goal", "wall");
+        for (const Pair& pair : kPairs) {
+            const auto library = times_.find(pair.library);
+            const auto baseline = times_.find(pair.baseline);
+            if (library == times_.end() || baseline == times_.end()) continue;
+            const Times& l = library->second;
+            const Times& b = baseline->second;
+            if (l.wall <= 0 || b.wall <= 0 || l.cpu <= 0 || b.cpu <= 0) continue;
+            const double wall = pair.throughput ? b.wall / l.wall : l.wall / b.wall;
+            const double ratio = pair.throughput ? wall : l.cpu / b.cpu;
+            const bool met = pair.throughput ? ratio >= pair.goal : ratio <= pair.goal;
+            std::printf("%-30s %7.2fx %s%5.2fx %7.2fx %s\n", pair.label, ratio, pair.throughput ? ">=" : "<=", pair.goal,
+                        wall, met ? "met" : "NOT MET");
+        }
+        const auto total = [&](const char* name) {
+            const auto found = totals_.find(name);
+            return found == totals_.end() ? 0.0 : found->second;
+        };
+        std::printf("4 writers, all runs: %.0f answers 1012, %.0f of them before the busy time-out had passed\n",
+                    total("Writers4_Library/lock_timeouts"), total("Writers4_Library/early_lock_timeouts"));
+    }
+
+private:
+    std::map<std::string, Times> times_;
+    std::map<std::string, double> totals_;  // "benchmark/counter": summed over every run
+};
+
+bool given(int argc, char** argv, const char* flag) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=10";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (!given(argc, argv, "--benchmark_repetitions")) args.push_back(repetitions.data());
+    if (!given(argc, argv, "--benchmark_enable_random_interleaving")) args.push_back(interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(bench::databaseFile()).parent_path(), ignored);
+    return 0;
+}

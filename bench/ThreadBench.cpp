@@ -1,0 +1,161 @@
+// Pairs with threads: readers by key on a connection each, the library's total throughput against
+// raw SQLite's; and competing writers, each in transactions of its own, against one writer
+// alone, counting the lock time-outs (1012) they meet. Each benchmark runs its threads once per
+// iteration and reports the wall time of the whole batch; both sides of a pair do the same work.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchDatabase.h"
+#include "MediaManager/DBInterface/IDXSIDBStoreDB.h"
+#include "Platform/DB/DBtran.h"
+#include "Platform/DB/Database.h"
+#include "Platform/DB/ReturnCodes.h"
+#include "Platform/Log/MMDebug.h"
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kReaders = 8;
+constexpr int kReadsPerThread = 20'000;
+constexpr int kReadRows = 1000;
+constexpr int kWriteTransactions = 100;  // in all, shared out among the writers
+constexpr int kRowsPerTransaction = 100;
+
+// Runs `work(thread)` on `threads` threads started together, after each ran `setUp(thread)`;
+// answers the seconds from the common start to the last one's end.
+double runTogether(int threads, const std::function<void(int)>& setUp, const std::function<void(int)>& work) {
+    std::latch ready(threads);
+    std::latch go(1);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            setUp(t);
+            ready.count_down();
+            go.wait();
+            work(t);
+        });
+    }
+    ready.wait();
+    const auto start = Clock::now();
+    go.count_down();
+    for (std::thread& thread : pool) thread.join();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void Readers8_Library(benchmark::State& state) {
+    resetTable(kReadRows);
+    for (auto _ : state) {
+        std::atomic<int> failures{0};
+        const double seconds = runTogether(
+            kReaders,
+            [](int) {  // the thread's connection opens on its first read
+                MMDebug logger;
+                IDXSIDBStoreDB stores(logger);
+                IdxSIDBStore_t row;
+                stores.getInfo(1, row, nullptr);
+            },
+            [&](int t) {
+                MMDebug logger;
+                IDXSIDBStoreDB stores(logger);
+                IdxSIDBStore_t row;
+                for (int i = 0; i < kReadsPerThread; ++i)
+                    if (stores.getInfo(1 + (i * 7 + t) % kReadRows, row, nullptr) != 0) ++failures;
+            });
+        if (failures != 0) state.SkipWithError("read failed");
+        state.SetIterationTime(seconds);
+        state.counters["reads_per_s"] = kReaders * kReadsPerThread / seconds;
+    }
+}
+
+void Readers8_Raw(benchmark::State& state) {
+    resetTable(kReadRows);
+    const std::string sql = "SELECT " + std::string(kColumns) + " FROM IdxSIDBStore WHERE SIDBStoreId = ?";
+    for (auto _ : state) {
+        std::atomic<int> failures{0};
+        std::vector<std::unique_ptr<Raw>> connections(kReaders);
+        std::vector<sqlite3_stmt*> statements(kReaders);
+        const double seconds = runTogether(
+            kReaders,
+            [&](int t) {
+                connections[t] = std::make_unique<Raw>();
+                statements[t] = connections[t]->prepare(sql);
+            },
+            [&](int t) {
+                sqlite3_stmt* stmt = statements[t];
+                IdxSIDBStore_t row;
+                for (int i = 0; i < kReadsPerThread; ++i) {
+                    sqlite3_bind_int(stmt, 1, 1 + (i * 7 + t) % kReadRows);
+                    if (sqlite3_step(stmt) != SQLITE_ROW) ++failures;
+                    readRaw(stmt, row);
+                    sqlite3_reset(stmt);
+                    benchmark::DoNotOptimize(row);
+                }
+            });
+        for (sqlite3_stmt* stmt : statements) sqlite3_finalize(stmt);
+        if (failures != 0) state.SkipWithError("read failed");
+        state.SetIterationTime(seconds);
+        state.counters["reads_per_s"] = kReaders * kReadsPerThread / seconds;
+    }
+}
+
+// `writers` threads share out the transactions; each inserts its rows in transactions of its own.
+void writeTogether(benchmark::State& state, int writers) {
+    std::atomic<int> timeouts{0};       // 1012 answers
+    std::atomic<int> earlyTimeouts{0};  // 1012 answers before the busy time-out had passed
+    for (auto _ : state) {
+        resetTable(0);
+        const int busyTimeoutMs = mmdb::db::currentDatabase()->busyTimeoutMs;
+        std::atomic<int> failures{0};
+        const double seconds = runTogether(
+            writers, [](int) {},
+            [&](int) {
+                MMDebug logger;
+                IDXSIDBStoreDB stores(logger);
+                IdxSIDBStore_t row;
+                for (int k = 0; k < kWriteTransactions / writers; ++k) {
+                    DBtran tran(false);
+                    const auto asked = Clock::now();
+                    const int rc = tran.startTran();
+                    if (rc == mmdb::db::kLockTimeout) {
+                        ++timeouts;
+                        if (Clock::now() - asked < std::chrono::milliseconds(busyTimeoutMs)) ++earlyTimeouts;
+                        continue;
+                    }
+                    if (rc != 0) {
+                        ++failures;
+                        continue;
+                    }
+                    for (int i = 0; i < kRowsPerTransaction; ++i)
+                        if (stores.addIdxSIDBStoreRow(row, &tran) != 0) ++failures;
+                    if (tran.commitTran(false) != 0) ++failures;
+                }
+            });
+        if (failures != 0) state.SkipWithError("write failed");
+        state.SetIterationTime(seconds);
+        state.counters["rows_per_s"] = kWriteTransactions * kRowsPerTransaction / seconds;
+    }
+    state.counters["lock_timeouts"] = timeouts.load();
+    state.counters["early_lock_timeouts"] = earlyTimeouts.load();
+}
+
+void Writers4_Library(benchmark::State& state) { writeTogether(state, 4); }
+void Writers1_Library(benchmark::State& state) { writeTogether(state, 1); }
+
+}  // namespace
+
+BENCHMARK(Readers8_Library)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Readers8_Raw)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Writers4_Library)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Writers1_Library)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace bench
