@@ -76,7 +76,11 @@ void DBtable::setWhere(const char* text) {
     m_where = text ? text : "";
 }
 
-void DBtable::setOrderBy(const char* order) { m_orderBy = order ? order : ""; }
+// The caller's order is kept with its keyword, so the translation sees "ORDER BY 2" and keeps
+// a column position (a parameter there would order by a constant).
+void DBtable::setOrderBy(const char* order) {
+    m_orderBy = order != nullptr && *order != '\0' ? std::string("ORDER BY ") + order : std::string();
+}
 
 int DBtable::seam(Op operation) {
     rc::noteStatement(m_name, operation, m_isolation);
@@ -134,7 +138,7 @@ void DBtable::selectText(bool countOnly, rc::PlannedText& text, std::string& lim
         text.fragment(m_where);
     }
     if (!m_orderBy.empty() && !countOnly) {
-        text.fixed(" ORDER BY ");
+        text.fixed(" ");
         text.fragment(m_orderBy);
         // Rows that tie on the caller's order come in the order they were inserted, as the
         // production server's scan gives them (the state histories rely on it for rows of one

@@ -148,7 +148,7 @@ private:
 
     std::string m_where;
     bool m_whereCut = false;
-    std::string m_orderBy;
+    std::string m_orderBy;  // "ORDER BY <caller's order>", or empty
     unsigned int m_isolation = 0;
     int m_top = 0;
     bool m_lastInsertedFirst = false;

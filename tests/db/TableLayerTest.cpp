@@ -191,6 +191,18 @@ TEST_F(TableLayer, TextComparisonIgnoresCaseAndTrailingBlanks) {
     EXPECT_STREQ(ordered.row.Name, "tape02");
 }
 
+TEST_F(TableLayer, AnOrderByColumnPositionOrdersByThatColumn) {
+    for (const char* name : {"a", "c", "b"}) ASSERT_EQ(insertItem(name), 0);
+    for (const char* order : {"6 DESC", "6 DESC, 1", "Name DESC"}) {
+        ItemTable list;
+        list.setOrderBy(order);
+        std::string names;
+        int state = 0;
+        while (getNextRow(list, &state, -1, 0) == 0) names += list.row.Name;
+        EXPECT_EQ(names, "cba") << order;
+    }
+}
+
 TEST_F(TableLayer, ListReadsCountAndFetchUntilNoData) {
     for (const char* name : {"a", "b", "c"}) ASSERT_EQ(insertItem(name), 0);
     ItemTable list;
