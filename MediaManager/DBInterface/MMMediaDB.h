@@ -394,6 +394,9 @@ private:
 
     // The volumes of the media after pruning: byte counts, detach or recycle.
     MmStatus settleVolumes(const MMMedia_t& media, bool agedMedia, bool recycleVolumes, bool cleanOnly, DBtran* tran);
+    // The side of volumeId when it is above 0 (else 0), read before pruning so followSide can
+    // find the volume on it afterwards.
+    MmStatus sideOfVolume(int volumeId, int& mediaSideId);
     // The volume now on the side of volumeId, when it was above 0.
     MmStatus followSide(int mediaSideId, int& volumeId);
 

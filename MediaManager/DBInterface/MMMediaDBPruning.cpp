@@ -39,6 +39,19 @@ bool retried(int code) { return code == 1011 || code == 1012 || code == 1021 || 
 
 }  // namespace
 
+MmStatus MMMediaDB::sideOfVolume(int volumeId, int& mediaSideId) {
+    mediaSideId = 0;
+    if (volumeId <= 0) return 0;
+    MMVolumeDB volumes(*getLogger());
+    MMVolume_t volume;
+    if (volumes.getInfo(volumeId, volume, nullptr) != 0) {
+        getErrCodeAndString(volumes);
+        return -1;
+    }
+    mediaSideId = volume.MediaSideId;
+    return 0;
+}
+
 MmStatus MMMediaDB::followSide(int mediaSideId, int& volumeId) {
     if (mediaSideId == 0) return 0;
     MMVolumeDB volumes(*getLogger());
@@ -94,15 +107,7 @@ MmStatus MMMediaDB::deleteAllBackupsFromOldMedia(int mediaId, int seconds, bool&
     MMDebug& logger = *getLogger();
     pruned = false;
     int sideId = 0;
-    if (volumeId > 0) {
-        MMVolumeDB volumes(logger);
-        MMVolume_t volume;
-        if (volumes.getInfo(volumeId, volume, nullptr) != 0) {
-            getErrCodeAndString(volumes);
-            return -1;
-        }
-        sideId = volume.MediaSideId;
-    }
+    if (sideOfVolume(volumeId, sideId) != 0) return -1;
     MMMedia_t media;
     if (getInfo(mediaId, media, nullptr) != 0) return -1;
     OwnTransaction work(*this, tran);
@@ -169,15 +174,7 @@ MmStatus MMMediaDB::cleanAllChunksFromAgedMedia(int mediaId, bool& cleaned, int&
     MMDebug& logger = *getLogger();
     cleaned = false;
     int sideId = 0;
-    if (volumeId > 0) {
-        MMVolumeDB volumes(logger);
-        MMVolume_t volume;
-        if (volumes.getInfo(volumeId, volume, nullptr) != 0) {
-            getErrCodeAndString(volumes);
-            return -1;
-        }
-        sideId = volume.MediaSideId;
-    }
+    if (sideOfVolume(volumeId, sideId) != 0) return -1;
     MMMedia_t media;
     if (getInfo(mediaId, media, nullptr) != 0) return -1;
     OwnTransaction work(*this, tran);
