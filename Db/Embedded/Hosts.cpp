@@ -44,36 +44,21 @@ db::ProcedureResult forceResetInformation(db::ProcedureCall& call) {
     return result;
 }
 
-db::ProcedureResult updateRoles(db::ProcedureCall& call) {
-    db::ProcedureResult result;
-    result.rc = call.query(
-        "SELECT ClientId, RolesBitMask, CASE WHEN MmHostSoftState = 1 AND MmHostEnabled = 1 THEN 1 ELSE 0 END "
-        "FROM MMHost WHERE ClientId = ?",
-        {call.input(0)}, result.rows);
-    return result;
-}
+constexpr const char* kUpdateRolesSql =
+    "SELECT ClientId, RolesBitMask, CASE WHEN MmHostSoftState = 1 AND MmHostEnabled = 1 THEN 1 ELSE 0 END "
+    "FROM MMHost WHERE ClientId = ?1";
 
-db::ProcedureResult revevEzuzeInfo(db::ProcedureCall& call) {
-    db::ProcedureResult result;
-    result.rc = call.query(
-        "SELECT H.ClientId, H.MmHostType, H.MmHostSoftState, H.MmHostEnabled, H.OfflineReason, H.Attribute, "
-        "C.releaseId, (SELECT COUNT(DISTINCT LC.LibraryId) FROM MMLibraryController AS LC WHERE LC.ClientId = "
-        "H.ClientId), 0, H.IndexCachePathName, H.IndexCacheUser, H.IndexCachePassword, H.IsIndexShared, 0, "
-        "H.MaxReservations, C.net_hostname, '', H.Descript, '', C.displayName, '', 0, 0, 0, 0, 0, 0, 0, 0 "
-        "FROM MMHost AS H JOIN APP_Client AS C ON C.id = H.ClientId WHERE H.ClientId = ?",
-        {call.input(0)}, result.rows);
-    return result;
-}
+constexpr const char* kRevevEzuzeInfoSql =
+    "SELECT H.ClientId, H.MmHostType, H.MmHostSoftState, H.MmHostEnabled, H.OfflineReason, H.Attribute, "
+    "C.releaseId, (SELECT COUNT(DISTINCT LC.LibraryId) FROM MMLibraryController AS LC WHERE LC.ClientId = "
+    "H.ClientId), 0, H.IndexCachePathName, H.IndexCacheUser, H.IndexCachePassword, H.IsIndexShared, 0, "
+    "H.MaxReservations, C.net_hostname, '', H.Descript, '', C.displayName, '', 0, 0, 0, 0, 0, 0, 0, 0 "
+    "FROM MMHost AS H JOIN APP_Client AS C ON C.id = H.ClientId WHERE H.ClientId = ?1";
 
-db::ProcedureResult hostListForAdmin(db::ProcedureCall& call) {
-    db::ProcedureResult result;
-    result.rc = call.query(
-        "SELECT ClientId, MmHostType, MmHostSoftState, MmHostEnabled, OfflineReason, OfflineTimeStamp, PatchLevel, "
-        "IndexCacheUser, IndexCachePassword, IndexCachePathName, IsIndexShared, Attribute, ScanIntervalInSec, "
-        "MaxReservations, RMStatus, RMStatusUpdateTime, 0 FROM MMHost WHERE ClientId > 1 ORDER BY ClientId",
-        {}, result.rows);
-    return result;
-}
+constexpr const char* kHostListForAdminSql =
+    "SELECT ClientId, MmHostType, MmHostSoftState, MmHostEnabled, OfflineReason, OfflineTimeStamp, PatchLevel, "
+    "IndexCacheUser, IndexCachePassword, IndexCachePathName, IsIndexShared, Attribute, ScanIntervalInSec, "
+    "MaxReservations, RMStatus, RMStatusUpdateTime, 0 FROM MMHost WHERE ClientId > 1 ORDER BY ClientId";
 
 db::ProcedureResult scaleOutHardware(db::ProcedureCall& call) {
     db::ProcedureResult result;
@@ -127,9 +112,9 @@ db::SqlValue unixTime(const std::vector<db::SqlValue>& arguments) {
 
 void install() {
     db::registerProcedure("MMForceResetMAInformation", forceResetInformation);
-    db::registerProcedure("MMUpdateRevevEzuzeRoles", updateRoles);
-    db::registerProcedure("MMGetRevevEzuzeInfo", revevEzuzeInfo);
-    db::registerProcedure("MMGetHostListForRevevEzuzeAdmin", hostListForAdmin);
+    db::registerProcedureSql("MMUpdateRevevEzuzeRoles", kUpdateRolesSql);
+    db::registerProcedureSql("MMGetRevevEzuzeInfo", kRevevEzuzeInfoSql);
+    db::registerProcedureSql("MMGetHostListForRevevEzuzeAdmin", kHostListForAdminSql);
     db::registerProcedure("MMScaleOutUpdateHwInformationForNode", scaleOutHardware);
     db::registerProcedure("MMS2GetRevevEzuzeVersion", revevEzuzeVersion);
     db::registerProcedure("MMS2GetScaleOutStatusForHost", scaleOutStatus);
