@@ -31,20 +31,15 @@ db::ProcedureResult deleteExportLocation(db::ProcedureCall& call) {
     return result;
 }
 
-db::ProcedureResult mediaListForExportOperation(db::ProcedureCall& call) {
-    db::ProcedureResult result;
-    result.rc = call.query(
-        "SELECT MediaId, BarCode, SourceSlotName, SourceElementAddress, DestinationSlotName, "
-        "DestinationElementAddress, ExportPhase, ExportError, ClientId, RequestTime, ExportLocation, KQActionId, "
-        "Flags FROM MMMediaExport WHERE LibraryControllerId = ? AND MmRequestId = ? AND ExportPhase = ? "
-        "ORDER BY MmRequestId, MediaId, RequestTime",
-        {call.input(0), call.input(1), call.input(2)}, result.rows);
-    return result;
-}
+constexpr const char* kMediaListForExportOperationSql =
+    "SELECT MediaId, BarCode, SourceSlotName, SourceElementAddress, DestinationSlotName, "
+    "DestinationElementAddress, ExportPhase, ExportError, ClientId, RequestTime, ExportLocation, KQActionId, "
+    "Flags FROM MMMediaExport WHERE LibraryControllerId = ?1 AND MmRequestId = ?2 AND ExportPhase = ?3 "
+    "ORDER BY MmRequestId, MediaId, RequestTime";
 
 void install() {
     db::registerProcedure("DeleteExportLocation", deleteExportLocation);
-    db::registerProcedure("MMGetMediaListForExportOperation", mediaListForExportOperation);
+    db::registerProcedureSql("MMGetMediaListForExportOperation", kMediaListForExportOperationSql);
 }
 
 }  // namespace

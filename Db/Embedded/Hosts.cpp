@@ -82,21 +82,16 @@ db::ProcedureResult revevEzuzeVersion(db::ProcedureCall& call) {
     return result;
 }
 
-db::ProcedureResult scaleOutStatus(db::ProcedureCall& call) {
-    db::ProcedureResult result;
-    result.rc = call.query(
-        "SELECT D.DeviceId, MP.MountPathId, SP.StoragePoolName, SP.DisperseFactor, SP.RedundancyFactor, "
-        "(SELECT COUNT(*) FROM MMDiskHWInfo AS DH WHERE DH.deviceId = D.DeviceId), "
-        "(SELECT COUNT(*) FROM MMDiskHWInfo AS DH WHERE DH.deviceId = D.DeviceId AND DH.ErrorCode <> 0) "
-        "FROM MMMountPath AS MP "
-        "JOIN MMSDSStoragePool AS SP ON SP.StoragePoolId = (SELECT MIN(P.StoragePoolId) FROM MMSDSStoragePool AS P "
-        "WHERE P.LibraryId = MP.LibraryId) "
-        "JOIN MMMountPathToStorageDevice AS D ON D.DeviceId = (SELECT MIN(X.DeviceId) FROM "
-        "MMMountPathToStorageDevice AS X WHERE X.MountPathId = MP.MountPathId) "
-        "WHERE MP.MountPathId = ?",
-        {call.input(1)}, result.rows);
-    return result;
-}
+constexpr const char* kScaleOutStatusSql =
+    "SELECT D.DeviceId, MP.MountPathId, SP.StoragePoolName, SP.DisperseFactor, SP.RedundancyFactor, "
+    "(SELECT COUNT(*) FROM MMDiskHWInfo AS DH WHERE DH.deviceId = D.DeviceId), "
+    "(SELECT COUNT(*) FROM MMDiskHWInfo AS DH WHERE DH.deviceId = D.DeviceId AND DH.ErrorCode <> 0) "
+    "FROM MMMountPath AS MP "
+    "JOIN MMSDSStoragePool AS SP ON SP.StoragePoolId = (SELECT MIN(P.StoragePoolId) FROM MMSDSStoragePool AS P "
+    "WHERE P.LibraryId = MP.LibraryId) "
+    "JOIN MMMountPathToStorageDevice AS D ON D.DeviceId = (SELECT MIN(X.DeviceId) FROM "
+    "MMMountPathToStorageDevice AS X WHERE X.MountPathId = MP.MountPathId) "
+    "WHERE MP.MountPathId = ?2";
 
 db::SqlValue unixTime(const std::vector<db::SqlValue>& arguments) {
     if (arguments.empty() || std::holds_alternative<std::monostate>(arguments[0])) return {};
@@ -117,7 +112,7 @@ void install() {
     db::registerProcedureSql("MMGetHostListForRevevEzuzeAdmin", kHostListForAdminSql);
     db::registerProcedure("MMScaleOutUpdateHwInformationForNode", scaleOutHardware);
     db::registerProcedure("MMS2GetRevevEzuzeVersion", revevEzuzeVersion);
-    db::registerProcedure("MMS2GetScaleOutStatusForHost", scaleOutStatus);
+    db::registerProcedureSql("MMS2GetScaleOutStatusForHost", kScaleOutStatusSql);
     db::registerFunction("GetUnixTime", 1, unixTime);
 }
 

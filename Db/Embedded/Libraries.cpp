@@ -28,14 +28,9 @@ db::ProcedureResult generateBarCode(db::ProcedureCall& call) {
     return result;
 }
 
-db::ProcedureResult capacityOfMagneticLibrary(db::ProcedureCall& call) {
-    db::ProcedureResult result;
-    result.rc = call.query(
-        "SELECT COALESCE(SUM(S.TotalSpaceMB), 0), COALESCE(SUM(S.FreeBytesMB), 0) FROM MMMountPath AS MP "
-        "JOIN MMMediaSide AS S ON S.MediaSideId = MP.MediaSideId WHERE MP.LibraryId = ?",
-        {call.input(0)}, result.rows);
-    return result;
-}
+constexpr const char* kCapacityOfMagneticLibrarySql =
+    "SELECT COALESCE(SUM(S.TotalSpaceMB), 0), COALESCE(SUM(S.FreeBytesMB), 0) FROM MMMountPath AS MP "
+    "JOIN MMMediaSide AS S ON S.MediaSideId = MP.MediaSideId WHERE MP.LibraryId = ?1";
 
 db::ProcedureResult deviceIdMismatch(db::ProcedureCall&) {
     db::ProcedureResult result;
@@ -65,7 +60,7 @@ db::ProcedureResult deleteSpareAndAgedMedia(db::ProcedureCall& call) {
 
 void install() {
     db::registerProcedure("MMS2GenerateBarCode", generateBarCode);
-    db::registerProcedure("MMS2GetCapacityAndFreeSpaceOfMagLibrary", capacityOfMagneticLibrary);
+    db::registerProcedureSql("MMS2GetCapacityAndFreeSpaceOfMagLibrary", kCapacityOfMagneticLibrarySql);
     db::registerProcedure("MMDoesLibHaveDrvWithDeviceIdMismatch", deviceIdMismatch);
     db::registerProcedure("MMDelSpareAndAgedMediaForLib", deleteSpareAndAgedMedia);
     db::registerProcedureSql("RunTMRemoveLibrary", "SELECT 0, '', 0");

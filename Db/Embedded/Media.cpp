@@ -59,14 +59,9 @@ db::ProcedureResult mediaListByMediaGroup(db::ProcedureCall& call) {
     return result;
 }
 
-db::ProcedureResult containerDetails(db::ProcedureCall& call) {
-    db::ProcedureResult result;
-    result.rc = call.query(
-        "SELECT C.Capacity, (SELECT COUNT(*) FROM MMMedia M WHERE M.ContainerId = C.ContainerId), C.Flag, "
-        "C.MediaType FROM MMContainer C WHERE C.ContainerId = ?",
-        {call.input(0)}, result.rows);
-    return result;
-}
+constexpr const char* kContainerDetailsSql =
+    "SELECT C.Capacity, (SELECT COUNT(*) FROM MMMedia M WHERE M.ContainerId = C.ContainerId), C.Flag, "
+    "C.MediaType FROM MMContainer C WHERE C.ContainerId = ?1";
 
 db::ProcedureResult addMedia(db::ProcedureCall& call) {
     db::ProcedureResult result;
@@ -147,14 +142,9 @@ db::ProcedureResult countersInSpare(db::ProcedureCall& call) {
     return result;
 }
 
-db::ProcedureResult isStuckMedia(db::ProcedureCall& call) {
-    db::ProcedureResult result;
-    result.rc = call.query(
-        "SELECT CASE WHEN EXISTS (SELECT 1 FROM MMResource R WHERE R.MediaId = D.MediaId) THEN 0 ELSE 1 END, "
-        "D.DriveId, D.DriveName FROM MMDrive D WHERE D.MediaId = ? ORDER BY D.DriveId LIMIT 1",
-        {call.input(0)}, result.rows);
-    return result;
-}
+constexpr const char* kIsStuckMediaSql =
+    "SELECT CASE WHEN EXISTS (SELECT 1 FROM MMResource R WHERE R.MediaId = D.MediaId) THEN 0 ELSE 1 END, "
+    "D.DriveId, D.DriveName FROM MMDrive D WHERE D.MediaId = ?1 ORDER BY D.DriveId LIMIT 1";
 
 db::ProcedureResult runBarcodePattern(db::ProcedureCall& call, const char* whichMedia) {
     db::ProcedureResult result;
@@ -196,14 +186,14 @@ void install() {
     db::registerProcedure("MMS2AddTapeMovement", addTapeMovement);
     db::registerProcedure("MMS2GetStdAlnBarCodeSP", standAloneBarcode);
     db::registerProcedure("MMS2GetCountersInSpare", countersInSpare);
-    db::registerProcedure("MMS2IsStuckMedia", isStuckMedia);
+    db::registerProcedureSql("MMS2IsStuckMedia", kIsStuckMediaSql);
     db::registerProcedure("MMS2RunBarcodePattern",
                           [](db::ProcedureCall& call) { return runBarcodePattern(call, "IsInMediaGroup = 0"); });
     db::registerProcedure("MMS2RunBarcodePatternForNonSpareMedia",
                           [](db::ProcedureCall& call) { return runBarcodePattern(call, "IsInMediaGroup > 0"); });
     db::registerProcedure("MMS2ChangeMediaTypeForMedia", changeMediaType);
     db::registerProcedure("MMS2GetMediaListByMediaGroup", mediaListByMediaGroup);
-    db::registerProcedure("MMS2GetContainerDetails", containerDetails);
+    db::registerProcedureSql("MMS2GetContainerDetails", kContainerDetailsSql);
 }
 
 }  // namespace

@@ -116,19 +116,14 @@ db::ProcedureResult volumeForJob(db::ProcedureCall& call) {
     return answer(0, volume, pool, library, allowAppend ? 1 : 0, 1);
 }
 
-db::ProcedureResult physicalBytes(db::ProcedureCall& call) {
-    db::ProcedureResult result;
-    result.rc = call.query(
-        "SELECT COALESCE(SUM(physicalSize), 0) FROM ArchChunk WHERE volumeId IN (SELECT VolumeId FROM MMVolume "
-        "WHERE MediaId = ?)",
-        {call.input(0)}, result.rows);
-    return result;
-}
+constexpr const char* kPhysicalBytesSql =
+    "SELECT COALESCE(SUM(physicalSize), 0) FROM ArchChunk WHERE volumeId IN (SELECT VolumeId FROM MMVolume "
+    "WHERE MediaId = ?1)";
 
 void install() {
     db::registerProcedure("ArchGetDependentCopyListByEntity", dependentCopies);
     db::registerProcedure("MMS2GetVolumeForJob", volumeForJob);
-    db::registerProcedure("MMS2GetPhysicalBytes", physicalBytes);
+    db::registerProcedureSql("MMS2GetPhysicalBytes", kPhysicalBytesSql);
 }
 
 }  // namespace

@@ -26,17 +26,12 @@
 namespace mmdb::embedded {
 namespace {
 
-db::ProcedureResult mediaReservedByWriters(db::ProcedureCall& call) {
-    db::ProcedureResult result;
-    result.rc = call.query(
-        "SELECT R.MediaId, (SELECT COALESCE(SUM(MP.NumberOfWriters), 0) FROM MMMountPath MP JOIN MMMediaSide MS ON "
-        "MS.MediaSideId = MP.MediaSideId WHERE MS.MediaId = R.MediaId), "
-        "(SELECT COALESCE(M.LastBackupTime, 0) FROM MMMedia M WHERE M.MediaId = R.MediaId) "
-        "FROM (SELECT DISTINCT MediaId FROM MMResource WHERE MasterPoolId = ? AND ReservationType = 2) R "
-        "ORDER BY R.MediaId",
-        {call.input(0)}, result.rows);
-    return result;
-}
+constexpr const char* kMediaReservedByWritersSql =
+    "SELECT R.MediaId, (SELECT COALESCE(SUM(MP.NumberOfWriters), 0) FROM MMMountPath MP JOIN MMMediaSide MS ON "
+    "MS.MediaSideId = MP.MediaSideId WHERE MS.MediaId = R.MediaId), "
+    "(SELECT COALESCE(M.LastBackupTime, 0) FROM MMMedia M WHERE M.MediaId = R.MediaId) "
+    "FROM (SELECT DISTINCT MediaId FROM MMResource WHERE MasterPoolId = ?1 AND ReservationType = 2) R "
+    "ORDER BY R.MediaId";
 
 // The MPId attributes of the <h> elements under the root; false when the text is no XML.
 bool mountPathIds(const std::string& xml, std::set<std::int64_t>& ids) {
@@ -104,7 +99,7 @@ db::ProcedureResult isMountPathSingleInstanced(db::ProcedureCall& call) {
 }
 
 void install() {
-    db::registerProcedure("MMS2GetMediaRsvdByWriters", mediaReservedByWriters);
+    db::registerProcedureSql("MMS2GetMediaRsvdByWriters", kMediaReservedByWritersSql);
     db::registerProcedure("MMUpdateSpaceInfoForSamePathMPs", updateSpaceInfoForSamePathMPs);
     db::registerProcedure("AppNotifyMountPathChangesToClient", notifyMountPathChanges);
     db::registerProcedure("MMIsMountPathSingleInstanced", isMountPathSingleInstanced);

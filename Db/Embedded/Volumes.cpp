@@ -71,14 +71,9 @@ db::ProcedureResult currentVolumeForGroup(db::ProcedureCall& call) {
     return result;
 }
 
-db::ProcedureResult transformMountPath(db::ProcedureCall& call) {
-    db::ProcedureResult result;
-    result.rc = call.query(
-        "SELECT V.PhysicalBytesMB, V.CurrMountPathId, IFNULL((SELECT S.FreeBytesMB FROM MMMediaSide S WHERE "
-        "S.MediaSideId = V.MediaSideId), 0), 0 FROM MMVolume V WHERE V.VolumeId = ?",
-        {call.input(0)}, result.rows);
-    return result;
-}
+constexpr const char* kTransformMountPathSql =
+    "SELECT V.PhysicalBytesMB, V.CurrMountPathId, IFNULL((SELECT S.FreeBytesMB FROM MMMediaSide S WHERE "
+    "S.MediaSideId = V.MediaSideId), 0), 0 FROM MMVolume V WHERE V.VolumeId = ?1";
 
 db::ProcedureResult deleteInvalidChunks(db::ProcedureCall& call) {
     db::ProcedureResult result;
@@ -182,7 +177,7 @@ db::ProcedureResult hasPrunableMagData(db::ProcedureCall& call) {
 void install() {
     db::registerProcedure("MMS2SetVolumeFull", setVolumeFull);
     db::registerProcedure("MMS2GetCurrentVolForMG", currentVolumeForGroup);
-    db::registerProcedure("MMTransformMountPathOfVolume", transformMountPath);
+    db::registerProcedureSql("MMTransformMountPathOfVolume", kTransformMountPathSql);
     db::registerProcedure("archDeleteInvalidChunks", deleteInvalidChunks);
     db::registerProcedure("MMSetSiloStatus", setSiloStatus);
     db::registerProcedure("MMIsVolumePartOfSILO", isVolumePartOfSilo);
