@@ -14,6 +14,7 @@
 // failure (a successful operation does not clear it). Every binding, list and lock an operation
 // uses lives on that operation's stack.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -151,11 +152,20 @@ public:
     // The global parameter row "MediaPassword"; its value is never logged.
     MmStatus getGlobalParamsPasswordInfo(ZTGlobalParam_t& row, DBtran* tran);
 
-    // ---- Chunks of volumes and media -----------------------------------------------------------------
+    // ---- Chunks of volumes and media (MMMiscDBChunks.cpp) --------------------------------------------
     // Whether a chunk still holds data on the volume (or on a volume of the media): a chunk with a
     // size other than 0 and without flag 0x100. A failed count answers -1 with referenced false.
     MmStatus isVolumeReferencedInChunk(int volumeId, bool& referenced, DBtran* tran);
     MmStatus isMediaReferencedInChunk(int mediaId, bool& referenced, DBtran* tran);
+    // The hardware-encryption key of the chunk at the file marker of the volume (both sizes above
+    // 0, of the installation domain with this number, named by a chunk mapping): 0 with key set
+    // (empty when the chunk is not encrypted; the media's key for flag 0x100000), 1 with key
+    // untouched when there is no such chunk, -1 on failure (an encrypted chunk whose media has no
+    // key: 261). key must hold 115 characters; it receives at most 114 and the terminator. An
+    // unknown installation number logs one line and searches the own installation (id 2). The
+    // chunk is read outside any transaction; tran is used for the media's key only. No key is
+    // ever logged.
+    int getHwEncKeyFromArchChunk(int volumeId, int fileMarkerNo, int tarrovinNumber, char* key, DBtran* tran);
 
     // ---- Storage policies and their copies (MMMiscDBStoragePolicies.cpp) -------------------------
     // One-row reads: 0 with the row in the caller's record; -1 with 261, the table layer's text
@@ -165,6 +175,38 @@ public:
     // The copy whose streams write to the media group (lowest id); a stream with flag 2 does not
     // tie its copy.
     MmStatus getSPCopyInfoByMediaGroupId(int mediaGroupId, ArchGroupCopy_t& copy, DBtran* tran);
+    // A copy linked to the store (lowest id); a copy with dedupeFlags 0x8000000 is never answered.
+    MmStatus getCopyInfoForStore(int storeId, ArchGroupCopy_t& copy, DBtran* tran);
+    // The policy of the copy. The record is emptied first; -1 with 261 when the copy or the policy
+    // is not read, -1 with no status when the copy has no policy (archGroupId 0 or less).
+    MmStatus getArchGroupInfoByCopyId(int copyId, ArchGroup_t& policy, DBtran* tran);
+    // isPrimary: the copy is its policy's defaultSnapCopy (false on -1; failures as above).
+    MmStatus isPrimarySnapCopy(int copyId, bool& isPrimary, DBtran* tran);
+    // The active replica of a snapshot copy: a snapshot copy, no mirror, taking its data from the
+    // given copy, with extendedFlags 0x100 and 0x80000 both set (lowest id). On -1 (261)
+    // replicaCopyId is 0 and isActive untouched; with no such copy the error text is
+    // "No Active Replica Copies found for Snap Copy[<id>]".
+    MmStatus getSnapCopyId(int snapCopyId, int& replicaCopyId, int& isActive, DBtran* tran);
+    // The policies (without flags 0x20) with a copy linked to a store that has a partition on the
+    // host, once each by id; null and 0 when none. Freed with DeleteList.
+    MmStatus getObjectLevelDedupStoragePolicyListForHost(int clientId, ArchGroup_t*& list, int& count,
+                                                         DBtran* tran);
+    void DeleteList(ArchGroup_t*& list, const char* file, int line);
+    // The two types of the copy's default data path (procedure MMGetDataMoverType). -1 with the
+    // data-path look-up's status (923: no default data path) or 259 when the call fails; the
+    // outputs are untouched on -1.
+    MmStatus getCopyDataMoverType(int copyId, int& dataMoverType, int& drivePoolType, DBtran* tran);
+    // The policy and copy that stand for a store. One linked copy: that copy and its policy (-1
+    // with copyId already set when the copy row is missing). Several: the first (by CopyId)
+    // whose policy has flags 0x100, with isGlobal set true; 0 with the outputs untouched when
+    // none has it. -1 with no status when the store has no link, a row is missing or reading the
+    // links fails. isGlobal is never set false: the caller clears it.
+    MmStatus getArchGroupAndCopyFromStoreId(int storeId, bool& isGlobal, int& policyId, int& copyId, DBtran* tran);
+    // Adds to the sets (never emptied) the policies with flags 0x1000 and the secondary snapshot
+    // copies with flags 0x40000000 that are left over from offline replication: no control host,
+    // no snapshot volume. -1 with no status when a reading fails (the copy scan then does not run;
+    // ids added so far stay).
+    MmStatus getSPandCopyToDelForOfflineReplication(std::set<int>& policyIds, std::set<int>& copyIds, DBtran* tran);
 
     // ---- Maintenance procedures ---------------------------------------------------------------------
     // -1 when the call fails, or (with 210 and the procedure's text) when the procedure reports
