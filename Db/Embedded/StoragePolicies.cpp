@@ -6,6 +6,9 @@
 // MMIsReconRunningForStoreAndSubStore(store, partition): always one row: 1 when a job of opType
 //   80 in installation domain 2 reconstructs the store (its job option 1777365717), else 0. The
 //   embedded database keeps no partition of a job, so every partition of the store counts.
+// MMGetMPDeviceAndMACombinationMissingFromStoragePool(input): the rows of
+//   MMStoragePoolMissingCombination for the input, in the order they were recorded. The embedded
+//   database has no storage-pool inventory of its own to compare, so what a pool lacks is kept there.
 
 #include "Db/Embedded/BuiltIn.h"
 
@@ -21,6 +24,9 @@ void installStoragePolicyProcedures() {
     db::registerProcedureSql("MMIsReconRunningForStoreAndSubStore",
                              "SELECT CASE WHEN EXISTS (SELECT 1 FROM JMJobInfo WHERE opType = 80 AND tarrovinId = 2 "
                              "AND GetJobOption(jobId, 1777365717) = ?1) THEN 1 ELSE 0 END");
+    db::registerProcedureSql("MMGetMPDeviceAndMACombinationMissingFromStoragePool",
+                             "SELECT MountPathId, DeviceId, MAId, MountPathName, StoragePoolName FROM "
+                             "MMStoragePoolMissingCombination WHERE input = ?1 ORDER BY rowid");
 }
 
 }  // namespace

@@ -67,6 +67,12 @@ std::span<const UnownedTable> unownedTables() {
          "CREATE TABLE IF NOT EXISTS KQPolicy (PolicyId INTEGER PRIMARY KEY, PolicyName TEXT COLLATE MMTEXT, "
          "ContainerId INTEGER NOT NULL DEFAULT 0)"},
         {"MMOstrelinStorage", "CREATE TABLE IF NOT EXISTS MMOstrelinStorage (MountPathId INTEGER NOT NULL)"},
+        // The combinations of mount path, device and data mover that a storage pool lacks, as
+        // MMGetMPDeviceAndMACombinationMissingFromStoragePool answers them for its input.
+        {"MMStoragePoolMissingCombination",
+         "CREATE TABLE IF NOT EXISTS MMStoragePoolMissingCombination (input INTEGER NOT NULL, MountPathId INTEGER NOT "
+         "NULL, DeviceId INTEGER NOT NULL, MAId INTEGER NOT NULL, MountPathName TEXT COLLATE MMTEXT, StoragePoolName "
+         "TEXT COLLATE MMTEXT)"},
         // Views of the database over owned tables.
         {"mms2drive", "CREATE VIEW IF NOT EXISTS mms2drive AS SELECT * FROM MMDrive"},
         {"mms2drivetodrivecontroller",

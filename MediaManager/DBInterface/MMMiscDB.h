@@ -14,8 +14,11 @@
 // failure (a successful operation does not clear it). Every binding, list and lock an operation
 // uses lives on that operation's stack.
 
+#include <list>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Db/Tbl/ArchGroup.h"
@@ -25,6 +28,7 @@
 #include "Db/Tbl/APP_Client.h"
 #include "Db/Tbl/APP_Tarrovin.h"
 #include "Db/Tbl/JMBkpJobInfo.h"
+#include "Db/Tbl/JMJobInfo.h"
 #include "Db/Tbl/SimOperatingSystem.h"
 #include "Db/Tbl/ZTGlobalParam.h"
 #include "MediaManager/DBInterface/MMBaseDB.h"
@@ -40,6 +44,39 @@ struct SMLUN_t;
 struct SMRelation_t;
 struct SMRelationNode_t;
 struct SMStoragePool_t;
+
+// Records of the storage-policy, archive-file, chunk, transfer, move and storage-pool areas
+// (MMMiscDBArchFiles.cpp, MMMiscDBChunks.cpp, …): callers include the table's header.
+struct ArchChunkDDBDrop_t;
+struct ArchFile_t;
+struct ArchFileCopy_t;
+struct ArchFileMarkedForRecopy_t;
+struct MMDataTransferRequest_t;
+struct MMDataTransferStreams_t;
+struct MMDataTransferStreamToFiles_t;
+struct MMSDSStoragePool_t;
+struct MMTapetoTapeCopyInfo_t;
+
+// What a tape-to-tape copy job tells the library about its copy (the target media before the
+// source media, as the job fills it).
+struct Tape2TapeCopyDS {
+    int TapeCopyId = 0;  // set by checkAndInsertIntoTapeToTapeCopyTbl
+    long long JobId = 0;
+    int TargetMediaId = 0;
+    int SourceMediaId = 0;
+    int SourceLibraryId = 0;
+    int RevevEzuzeId = 0;  // the data mover of both sides
+    int StartFM = 0;
+    int EndFM = 0;
+    int Flags = 0;
+    float DataToCopyMB = 0;
+    float DataCopiedMB = 0;
+    float CurrentTransferSpeed = 0;
+    int TargetLibraryId = 0;
+};
+
+// Mount path -> (device, (data mover, mount-path name)), one entry per combination.
+using MissingStoragePoolCombinations = std::multimap<int, std::pair<int, std::pair<int, std::string>>>;
 
 // A job's operation type: the job manager's opType numbers (any 32-bit value).
 enum ZKOpType : int {};
@@ -167,6 +204,46 @@ public:
     // ever logged.
     int getHwEncKeyFromArchChunk(int volumeId, int fileMarkerNo, int tarrovinNumber, char* key, DBtran* tran);
 
+    // ---- Bad chunks dropped from deduplication stores (MMMiscDBChunks.cpp) ------------------------
+    // One drop by its key; the record is cleared first. -1 with 261 (database code 100: none).
+    MmStatus getBadChunkInfo(long long archChunkId, int chunkTarrovinId, int SIDBStoreId, ArchChunkDDBDrop_t& row,
+                             DBtran* tran);
+    // Records the drop unless it is recorded already (0, the stored row unchanged). row.insertTime
+    // is set to now either way. The look-up and the insert are atomic only in a caller's
+    // transaction; two callers racing on one drop may see 264 on the second insert.
+    MmStatus createBadChunkInfo(ArchChunkDDBDrop_t& row, DBtran* tran);
+    // The drops of a store from fromTime on. fromChunkId 0: every such drop. Otherwise the drops
+    // from the position (fromTime, fromChunkId) in time-then-chunk order, that position included,
+    // without flags bit 1. maxRows above 0: at most that many, oldest first (ties by chunk id), so
+    // a next page begins with the last row of the previous one (page with maxRows of 2 or more);
+    // 0 or less: all, by chunk id. 0 with count 0 and list untouched when none; -1 with 259 (list
+    // and count untouched) or 105 (null list, count 0). Freed with DeleteList.
+    MmStatus getBadChunkInfoListForStore(int SIDBStoreId, int maxRows, int fromTime, unsigned long long fromChunkId,
+                                         ArchChunkDDBDrop_t*& list, int& count, DBtran* tran);
+    void DeleteList(ArchChunkDDBDrop_t*& list, const char* file, int line);
+
+    // ---- Reconciled chunks and reconstruction checks (MMMiscDBReconstruction.cpp) ---------------
+    // Prune status and time of one chunk of the volume's reconciliation list (chunkId 0 or less:
+    // every chunk of the volume). No row matched is success; a failure sets 289 alone.
+    MmStatus setMagLibVolReconPruneStatus(int volumeId, long long chunkId, int pruneStatus, int pruneTime,
+                                          DBtran* tran);
+    // Whether automatic reconstruction applies to the volume's store: the dedupeFlags bit
+    // 0x2000000 of the store's copy (lowest id), with copyId set. 0 with false and copyId 0 for a
+    // sealed store (unless the setting MMCONFIG_ALLOW_SIDB_RECONSTRUCT_FOR_SEALEDSTORES is on) and
+    // for a store of Version below 2. -1 (false, 0) when the volume, store or copy cannot be read,
+    // with that step's status and text ("No ArchGroupCopy record found for VolumeId[<v>] via
+    // SIDBStoreId[<s>]. Copy may have been deleted." when the store has no copy). tran is used
+    // for the copy read only.
+    MmStatus getAutoSIDBReconstructFlag(int volumeId, int& copyId, bool& autoReconstruct, DBtran* tran);
+    // Whether a reconstruction job (opType 80, own installation) runs for the store, for a store of
+    // the copy whose link has flags bit 4, or for the store and partition (procedure). Each reads
+    // outside any transaction; -1 leaves running untouched and sets no status.
+    MmStatus isReconstructionRunningForStore(int SIDBStoreId, bool& running);
+    MmStatus isReconstructionRunningForCopy(int copyId, bool& running);
+    MmStatus isReconstructionRunningForStoreAndSubStore(int SIDBStoreId, int subStoreId, bool& running);
+    // The reconstruction jobs of every store of the copy: (0, rows) or (status, empty).
+    std::pair<int, std::vector<JMJobInfo_t>> getRunningDDBReconJobListForACopy(int copyId);
+
     // ---- Storage policies and their copies (MMMiscDBStoragePolicies.cpp) -------------------------
     // One-row reads: 0 with the row in the caller's record; -1 with 261, the table layer's text
     // and return code, the record untouched. Nothing here writes.
@@ -207,6 +284,129 @@ public:
     // no snapshot volume. -1 with no status when a reading fails (the copy scan then does not run;
     // ids added so far stay).
     MmStatus getSPandCopyToDelForOfflineReplication(std::set<int>& policyIds, std::set<int>& copyIds, DBtran* tran);
+
+    // ---- Archive files, recopy marks, virtual-machine links (MMMiscDBArchFiles.cpp) ---------------
+    // The archive file and its first copy row (by installation domain, then copy). -1 with 261:
+    // no archive file ("No ArchFile record found for ArchFileId [<id>]", copy untouched), no copy
+    // row ("No ArchFileCopy record found for ArchFileId [<id>]", the file already filled), or the
+    // table layer's text when a read fails.
+    MmStatus getArchFileInfoByArchFileId(int archFileId, ArchFile_t& file, ArchFileCopy_t& copy, DBtran* tran);
+    // Trusted-caller entry: where (null for none) and query (the SET text) are ready SQL that
+    // reach the table layer as they are ('%' in them is only a character). No row matched is
+    // success; 289 otherwise. dbReturnCode receives the table layer's code.
+    MmStatus updateArchFileQuery(char* where, char* query, int& dbReturnCode, DBtran* tran);
+    // Writes the clip text (as data, quoted) into column ArchFileCClip of the row whose fileId is
+    // the id; where the table has no such columns the update fails with 289.
+    MmStatus updateArchFileCClip(int fileId, const char* cclip, DBtran* tran);
+    // The marks of the copy whose job's data statistics on that copy carry a status other than
+    // 100 and 1000, by archive file; null and 0 when none. Freed with DeleteList.
+    MmStatus getAFsToRecopyForCopy(int copyId, ArchFileMarkedForRecopy_t*& list, int& count, DBtran* tran);
+    // Removes the copy's marks made at or before markTime; removing none is success.
+    MmStatus clearAFsToRecopyInfoForCopy(int copyId, int markTime, DBtran* tran);
+    void DeleteList(ArchFileMarkedForRecopy_t*& list, const char* file, int line);
+    // The link of a child archive file (on copyId when above 0, else its first link), read outside
+    // any transaction: 0 with its mount GUID and copyId set to the link's copy; -1 with the error
+    // text "Cannot get info from archVMAAFLink table for Child AFId = <id>" (status unchanged).
+    MmStatus getArchVMAAppAFLinkMountVMGUID(int childAFId, int& copyId, std::string& mountVMGUID, DBtran* tran);
+    // Set the mount GUID (empty: NULL; the text is data) or the flags of the link that the look-up
+    // above finds, on the copy it leaves in copyId. -1 when the look-up fails (nothing written) or
+    // the update fails (289 alone); an update that matches no row is success.
+    MmStatus updateArchVMAAppAFLinkMountVMGUID(int childAFId, int& copyId, const std::string& mountVMGUID,
+                                               DBtran* tran);
+    MmStatus updateArchVMAAppAFLinkFlag(int childAFId, int& copyId, int flags, DBtran* tran);
+
+    // ---- Data-transfer requests and streams of moves (MMMiscDBTransfers.cpp) ----------------------
+    // None joins a caller's transaction (the DBtran* arguments are not used) and none records a
+    // status: a failure is -1 and a line on the logger. Rows created here are committed at once
+    // and survive a rollback of a transaction the caller holds.
+    // Look-ups: 0 when a row was read; -1 without a line when there is none. The request look-up
+    // copies TransferId, JobId and Flags only; the stream look-up (the transfer's lowest stream)
+    // and getStreamToFilesInfoByStreamId empty the record first and copy the whole row.
+    MmStatus getTransferRequestInfoByJobId(int jobId, MMDataTransferRequest_t& request, DBtran* tran);
+    MmStatus getTransferStreamInfoByTransferId(int transferId, MMDataTransferStreams_t& stream, DBtran* tran);
+    MmStatus getStreamToFilesInfoByStreamId(int streamId, MMDataTransferStreamToFiles_t& files, DBtran* tran);
+    MmStatus getFilesInfoForStreamId(int streamId, MMDataTransferStreamToFiles_t& files);
+    // Get-or-create of the job's request (TransferId, JobId, Flags copied) and of the stream of a
+    // transfer and source host (TransferStreamId, TransferId, both hosts and Flags as stored
+    // copied). A found stream in state 4 or -1 is set back to 1 and loses flag bits 0-2; the
+    // target host of a found stream never changes. created tells which happened and is unchanged
+    // on -1 (also when the commit of the new row fails: it is rolled back). Callers must not run
+    // two of these for one key at once.
+    MmStatus checkAndCreateNewTransferID(int jobId, MMDataTransferRequest_t& request, bool& created);
+    MmStatus checkAndCreateNewTransferStreamID(int transferId, int sourceClientId, int targetClientId,
+                                               MMDataTransferStreams_t& stream, bool& created);
+    // The stream's file row (paths and kind: 1 deduplication-database files, else mount-path
+    // files), unless it has one (0, the stored row kept). A null source path or a path longer
+    // than 1,024 characters is refused (-1, nothing stored).
+    MmStatus insertIntoTransferStreamToFiles(int streamId, const char* sourcePath, std::string targetPath,
+                                             int fileType);
+    // Progress of the stream (copied and to-copy MB, speed, verified, files) and LastUpdateTime
+    // now; the stream's state, flags and hosts are not written.
+    MmStatus updateDDBMoveStats(MMDataTransferStreams_t& stream);
+    MmStatus updateStreamStatusByStreamId(int streamId, int state);
+    // Adds the bits to Flags.
+    MmStatus updateFlagsInTransferStreamTable(int streamId, int bits);
+    MmStatus updateStreamLastUpdateTime(int streamId);
+    // Closes the clean-up task of a deleted mount path: status 2 marks it completed, another
+    // status resumes it while its RetryCount is at most 2. With readable details in the task's
+    // MetaData, one event follows: critical 0x3E000BCE for status 4, else information
+    // 0x3E000BCF, with the details' mount-path text. -1 when the task cannot be read or updated;
+    // missing or unreadable details answer 0 without an event. The second argument is not read.
+    MmStatus updateStatusForDeletedMPCleanup(int taskId, int unused, int status);
+
+    // ---- Mount-path moves and move jobs of a host (MMMiscDBMoves.cpp) -----------------------------
+    // None takes a transaction or records a status; failures are -1 and a line on the logger.
+    // The batch row of a move, unless it exists (0, the stored stream and phase kept).
+    MmStatus checkAndInsertIntoMMMountPathMoveBatches(const int& moveId, const int& batchId, const int& streamId,
+                                                      const int& phaseId);
+    // Records the volumes of one batch in one transaction of its own: all of them, or none (-1)
+    // when an insert or the commit fails. A volume already recorded for the move (in any batch,
+    // or earlier in the same list) is skipped and keeps its batch.
+    MmStatus populateMMMountPathToVolumeTable(int moveId, std::list<int> volumeIds, int batchId);
+    // -1 also when the move has no row.
+    MmStatus updateMMountPathMovePhaseAndBatchId(int moveId, int phaseId, int currBatchId);
+    // Removes the move's volume rows (none is fine) and marks the move Status 1, PhaseId 3; the
+    // batch rows stay. The two statements are not one transaction.
+    MmStatus cleanupMountPathMoveTables(int moveId);
+    // The jobs of JMAdminJobInfoTable (mount-path moves: opType 125; partition moves: 99) whose
+    // transfer has a stream from or to the host, once per job row. jobIds is emptied first; on -1
+    // it keeps the ids read before the failure.
+    MmStatus getMPMoveJobListProcessingByAnMA(int clientId, std::vector<int>& jobIds, DBtran* tran);
+    MmStatus getDDBMoveJobListProcessingByAnMA(int clientId, std::vector<int>& jobIds, DBtran* tran);
+
+    // ---- Tape-to-tape copy records (MMMiscDBTapeCopies.cpp) --------------------------------------
+    // Each statement runs on its own; failures set the status code alone (288 insert, 289 update,
+    // none for a failed read). The job's record, created with CopyJobStatus 1 when missing;
+    // copy.TapeCopyId receives its id. An existing record is never changed here.
+    MmStatus checkAndInsertIntoTapeToTapeCopyTbl(Tape2TapeCopyDS& copy);
+    // The three progress figures and LastUpdateTime now; -1 with 289 also when no record matches.
+    MmStatus updateTape2TapeCopyProgress(const Tape2TapeCopyDS& copy);
+    // tran is not used: the update runs on its own.
+    MmStatus setTape2TapeCopyJobStatus(int tapeCopyId, int copyJobStatus, DBtran* tran);
+    // The record of a job (a 32-bit job id); row untouched on -1.
+    MmStatus getTapeCopyInfoByJobId(int jobId, MMTapetoTapeCopyInfo_t& row);
+
+    // ---- Distributed storage, storage pools, log-cache dumps (MMMiscDBStoragePools.cpp) --------
+    // Only when the global parameter "EnableStoragePool" is on: the combinations the procedure
+    // answers (combinations emptied first) and the pool name of its last row. Off: 0, nothing
+    // runs, storagePoolName untouched. -1 when a fetch fails (entries read so far stay).
+    MmStatus getMissingMPDeviceAndMAFromStoragePool(MissingStoragePoolCombinations& combinations,
+                                                    std::string& storagePoolName, int input, DBtran* tran);
+    // Inserts the pool; its new StoragePoolId is not handed back (pool is unchanged).
+    MmStatus addSDSStoragePool(MMSDSStoragePool_t& pool, DBtran* tran);
+    // Writes the whole record over the row of pool.StoragePoolId; -1 also when there is none.
+    MmStatus updateSDSStoragePool(MMSDSStoragePool_t& pool, DBtran* tran);
+    // The library's pool (lowest StoragePoolId); pool untouched on -1.
+    MmStatus getSDSStoragePoolByLibraryId(int libraryId, MMSDSStoragePool_t& pool, DBtran* tran);
+    // The following run outside any transaction and set no error text.
+    MmStatus isMPHasSubclientLogCacheDump(int mountPathId, bool& has);
+    // Nothing when the mount path has that storage already; otherwise updates its link rows or
+    // inserts one. -1 with 261 (read), 289 (update) or 288 (insert) and the database code.
+    MmStatus setDistributedStorageForMountPath(int mountPathId, int distributedStorageId);
+    // -1 with 261 and the database code (100: no link), the output untouched.
+    MmStatus getDistributedStorageForMountPath(int mountPathId, int& distributedStorageId);
+    // Appends the linked mount paths by MountPathId; -1 with 261 when a fetch fails.
+    MmStatus getMountPathsForDistributedStorage(int distributedStorageId, std::vector<int>& mountPaths);
 
     // ---- Maintenance procedures ---------------------------------------------------------------------
     // -1 when the call fails, or (with 210 and the procedure's text) when the procedure reports
@@ -298,4 +498,16 @@ public:
     // SnapShotEngineInfo available for SnapShotId [<id>]").
     MmStatus getSnapMountCacheExpiryInterval(int snapShotId, int& interval, DBtran* tran);
     MmStatus getSnapMountStatusUpdateExpiryInterval(int snapShotId, int& interval, DBtran* tran);
+
+private:
+    // ---- Helpers of the archive-file area -------------------------------------------------------
+    MmStatus findVMAAppAFLink(const char* label, int childAFId, int& copyId, DBtran* tran);
+    MmStatus updateVMAAppAFLink(int childAFId, int copyId, const char* set, DBtran* tran);
+    // ---- Helpers of the transfer area -----------------------------------------------------------
+    MmStatus updateTransferStream(const char* label, int streamId, const char* set, const char* failure);
+    // ---- Helpers of the move and storage-pool areas ----------------------------------------------
+    MmStatus getMoveJobsOfHost(int opType, const char* label, const char* failure, int clientId,
+                               std::vector<int>& jobIds, DBtran* tran);
+    // Status, error flag and database code, leaving the error text as it is.
+    void setFailureCode(int status, int returnCode);
 };
