@@ -3,10 +3,6 @@
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/StatementText.h"
 
-namespace {
-constexpr const char* kColumnIsInt = "%s = %d";
-}
-
 MMCopyManagerDB::MMCopyManagerDB(MMDebug& logger) { initBase(logger, "MMCopyManagerDB"); }
 
 MMCopyManagerDB::~MMCopyManagerDB() = default;
