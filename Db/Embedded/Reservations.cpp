@@ -9,6 +9,9 @@
 //   its low half), the reservation's after ReservationId (the interrupting job as its low half),
 //   then the client's name and host name (APP_Client of the reservation's ClientId) and the
 //   media's barcode (empty texts when absent). No row when the RCID is not the job's.
+// ArchCopyGetActiveStreamOnDataSize(copy, n): the copy's active archStream rows (archGroupId,
+//   archGroupCopyId, stream, mediaGroupId, isActive, lastUsedTime), smallest physicalDataSizeInGB
+//   first, then by stream. The second input is accepted and selects nothing here.
 
 #include <string>
 
@@ -58,8 +61,13 @@ constexpr const char* kReservationJobInfoSql =
     "FROM MMResourceToJob J JOIN MMResource R ON R.ReservationId = J.ReservationId "
     "WHERE J.JobId_l = ?1 AND J.RCID = ?2";
 
+constexpr const char* kActiveStreamsOnDataSizeSql =
+    "SELECT archGroupId, archGroupCopyId, stream, mediaGroupId, isActive, lastUsedTime FROM archStream "
+    "WHERE archGroupCopyId = ?1 AND isActive = 1 ORDER BY physicalDataSizeInGB, stream";
+
 void install() {
     db::registerProcedure("MMGetReservationInfoList", reservationInfoList);
+    db::registerProcedureSql("ArchCopyGetActiveStreamOnDataSize", kActiveStreamsOnDataSizeSql);
     db::registerProcedureSql("MMGetReservationJobInfoByRCId", kReservationJobInfoSql);
 }
 

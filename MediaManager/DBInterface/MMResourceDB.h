@@ -15,9 +15,13 @@
 // whether the adding, releasing and counter operations write their failure lines. Lists are freed
 // with DeleteList. One object serves one caller at a time.
 
+#include <functional>
+
 #include "Db/Tbl/MMResource.h"
 #include "MediaManager/DBInterface/MMBaseDB.h"
 #include "Platform/Util/LongSplit.h"
+
+enum MountPathType : int;
 
 // ReservationType of a reservation and of a holder row.
 enum ReservationType : int { RESERVATION_TYPE_READ = 1, RESERVATION_TYPE_WRITE = 2 };
@@ -240,13 +244,89 @@ public:
     MmStatus resetHasInterruptedJobByDrive(long long jobId, int driveId, int& count, DBtran* tran);
     MmStatus resetHasInterruptedJobByReservationType(long long jobId, int type, int& count, DBtran* tran);
 
-    // ---- Exchanges -----------------------------------------------------------------------------------
-    // The reservation still holding the old volume moves to the new volume and media, its media
-    // group becomes the new volume's, ReservationTime now; then its holders' ReleaseTime is 0. A
-    // reservation that no longer holds the old volume is success. Failure lines are written.
+    // ---- Adding and releasing ----------------------------------------------------------------------
+    // Writes the job's new reservation (everything but ReservationId filled): a disk volume on a
+    // dynamic-SAN mount path must be reachable from the row's host (1500 otherwise); the drive
+    // pool's copy-manager count is raised when copyManager is set and the counter decision asks
+    // for it (303 at the limit). Without a caller's transaction a failed insert lowers the raised
+    // count again. reservationId: the new number.
+    MmStatus addResource(MMResource_t& row, long long jobId, bool copyManager, int& reservationId, DBtran* tran);
+    // Ends a reservation no holder row names (-1, state unchanged, while one does): lowers its
+    // counts, then keeps it Released for the job that interrupted it while that job still holds
+    // an interrupting reservation, keeps it LogicalRelease when asked or when it carried
+    // DoNotInterrupt, and deletes it otherwise. 261 when there is no such reservation.
+    MmStatus releaseResource(int reservationId, bool copyManager, bool logical, DBtran* tran);
+    // Deletes the logically released reservations no holder row names, without a transaction.
+    MmStatus freeLogicallyReleased();
+
+    // ---- Counter decisions -------------------------------------------------------------------------
+    // Whether a new reservation of the drive raises the drive pool's, master pool's and copy
+    // manager's counts: not when every reservation of the drive the job interrupted lies in the
+    // same drive pool (the new one takes their count over).
+    MmStatus shouldIncrDPAndMPCounters(long long jobId, int driveId, int drivePoolId, int masterPoolId,
+                                       bool& drivePool, bool& masterPool, bool& copyManager, DBtran* tran);
+    // Mount-path flags of a new reservation of the media: the first two false, the third (dynamic
+    // SAN only) whether the job interrupted no reservation of the media of the same type.
+    MmStatus shouldIncrMPCounters(int mediaId, ReservationType type, MountPathType mountPathType, long long jobId,
+                                  bool& first, bool& second, bool& third, DBtran* tran);
+    // Whether a released reservation of the type interrupted by the job needs its count lowered.
+    MmStatus checkIfNeedDecrement(int mediaId, ReservationType type, long high, long low, bool& needed, DBtran* tran);
+    // Decides for a released volume and reads its mount path; changes no counter.
+    MmStatus decrementMPCounters(const MMResource_t& row, DBtran* tran);
+    // Lowers the copy manager's count of the row's drive pool (copyManager set, pool with a copy
+    // manager) unless the job that interrupted the row holds its volume or drive in the same pool.
+    MmStatus decrementDPCounters(const MMResource_t& row, bool copyManager, DBtran* tran);
+    // decrementDPCounters for a row not yet Released; nothing for a Released one.
+    MmStatus decrementMountCounters(const MMResource_t& row, bool copyManager, DBtran* tran);
+
+    // ---- Exchanges (failure lines while failure logging is on) ------------------------------------
+    // The reservation still holding the old resources moves to the new ones, its media group
+    // becomes the new volume's, ReservationTime now; then its holders' ReleaseTime is 0. A
+    // reservation that no longer holds the old resources is success (the release times are still
+    // reset). A failed media-group or drive-pool read changes nothing.
     MmStatus exchangeVolume(int reservationId, int oldVolumeId, int newVolumeId, int newMediaId, DBtran* tran);
-    // The job's one reservation of the old volume: 282 when it has none, 294 when several.
+    // The job's one reservation of the old volume that interrupted nothing: 282 when it has none,
+    // 294 when several.
     MmStatus exchangeVolume(long long jobId, int oldVolumeId, int newVolumeId, int newMediaId, DBtran* tran);
+    MmStatus exchangeVolumeAndDrive(int reservationId, int oldVolumeId, int newVolumeId, int newMediaId,
+                                    int oldDriveId, int newDriveId, DBtran* tran);
+    // The master pool becomes the new drive pool's.
+    MmStatus exchangeVolumeAndDrive(int reservationId, int oldVolumeId, int newVolumeId, int newMediaId,
+                                    int oldDriveId, int newDriveId, int oldDrivePoolId, int newDrivePoolId,
+                                    DBtran* tran);
+    MmStatus exchangeVolumeAndDrive(int reservationId, int oldVolumeId, int newVolumeId, int newMediaId,
+                                    int oldDriveId, int newDriveId, int oldDrivePoolId, int newDrivePoolId,
+                                    int newMasterPoolId, DBtran* tran);
+
+    // ---- Single resources (no row matched is success; 289 otherwise) -----------------------------
+    MmStatus setVolume(int reservationId, int volumeId, int mediaId, DBtran* tran);
+    MmStatus setDrive(int reservationId, int driveId, int drivePoolId, int masterPoolId, DBtran* tran);
+    MmStatus setCopyAndStream(int reservationId, int copyId, int streamId, DBtran* tran);
+    MmStatus setStream(int reservationId, int streamId, DBtran* tran);
+    MmStatus setResourceFlag(int reservationId, int flag, DBtran* tran);
+    // Gives up the volume (after the mount-path decision); the drive and media group stay.
+    MmStatus releaseVolume(int reservationId, DBtran* tran);
+    // Gives up the drive and its pools, lowering the copy-manager count as decrementDPCounters says.
+    MmStatus releaseDrive(int reservationId, bool copyManager, DBtran* tran);
+
+    // ---- Stream reservations a job allocated (interrupting ones left out) -------------------------
+    // copyId 0 or below: any copy; inUse below 0: any InUse of the job's holder row.
+    MmStatus getListForAllocatedStreams(long long jobId, int copyId, int inUse, MMResource_t*& list, int& count,
+                                        DBtran* tran);
+    MmStatus getAllocatedStreamsByClientToken(long long jobId, int copyId, int inUse, int clientTokenId,
+                                              MMResource_t*& list, int& count, DBtran* tran);
+
+    // ---- Whole-table clean-ups --------------------------------------------------------------------
+    // Deletes every reservation.
+    MmStatus releaseAllStreams(DBtran* tran);
+    // Releases every reservation no holder names that was neither interrupted nor interrupting
+    // nor logically released, that was interrupted by a job holding nothing any more, or that
+    // interrupted another. Without a caller's transaction in one of its own, rolled back whole on
+    // the first failure.
+    MmStatus releaseAllDanglings(DBtran* tran);
+
+    // Writes both reservation tables to the debug log, one line per row.
+    void Dump();
 
 private:
     // Formats a WHERE text and lists, reads one row, counts or tests presence with it.
@@ -266,6 +346,14 @@ private:
     // Lists with the text and answers whether it found a row (false on failure).
     MmStatus listHasRow(char* where, bool& held);
     MmStatus resetMarks(char* where, const char* set, int& count, DBtran* tran);
+    MmStatus readExchangeGroup(int newVolumeId, int& mediaGroupId);
+    // The update of an exchange, then the holders' release times.
+    MmStatus applyExchange(const char* function, int reservationId, char* where, char* set, DBtran* tran,
+                           const std::function<void()>& updateFailureLine);
+    // newMasterPoolId below 0: the new drive pool's.
+    MmStatus exchangeWithPool(int reservationId, int oldVolumeId, int newVolumeId, int newMediaId, int oldDriveId,
+                              int newDriveId, int oldDrivePoolId, int newDrivePoolId, int newMasterPoolId,
+                              DBtran* tran);
 
     bool failureLogging_ = true;
 };

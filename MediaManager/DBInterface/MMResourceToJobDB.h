@@ -131,7 +131,97 @@ public:
     // Moves the holder row to another reservation.
     MmStatus setReservationIdByRCID(int rcid, int reservationId, DBtran* tran);
 
+    // ---- Reserving ------------------------------------------------------------------------------
+    // A new reservation (filled by the caller but for ReservationId; it takes the holder's priority
+    // and pre-emptability and ReservationTime now) and its first holder row. givenRcid: insert
+    // the holder under its own RCID (264 when in use) instead of a drawn one. On success the
+    // holder holds the stored row; rcid -1 when the holder insert failed.
+    MmStatus reserveForJob(MMResource_t& reservation, MMResourceToJob_t& holder, bool givenRcid, bool& copyManager,
+                           int& reservationId, int& rcid, DBtran* tran);
+    // Joins the existing reservation of that number (261 when there is none).
+    MmStatus reserveForJob(const int& reservationId, MMResourceToJob_t& holder, bool givenRcid, int& rcid,
+                           DBtran* tran);
+    MmStatus reserveForJob(MMResource_t& reservation, MMResourceToJob_t& holder, bool givenRcid, int& rcid,
+                           DBtran* tran);
+    // Joins the reservation: it takes the smaller priority number and becomes not pre-emptable
+    // with a holder that is not; the holder inherits the DM bit; then the holder row is inserted.
+    MmStatus setPreemptAndAddResToJob(MMResource_t& reservation, MMResourceToJob_t& holder, bool givenRcid,
+                                      int& rcid, DBtran* tran);
+    // Adds the DM bit to the holder when a holder of its reservation keeps it.
+    MmStatus updateMaskForMXJobs(MMResourceToJob_t& holder, DBtran* tran);
+    // Sets the client token on the holder of the RCID (above 0), else on the job's holders of the
+    // stream, else of the media group. Nothing named (no RCID, and no job or neither selector):
+    // no update, -1 with 289 and database code 100.
+    MmStatus setClientToken(int rcid, long long jobId, int streamId, int mediaGroupId, int clientTokenId,
+                            DBtran* tran);
+    // inUse 0 marks the holders out of use and stamps ReleaseTime now. copyId 0 or below: all of
+    // the job's holders.
+    MmStatus setStreamInUse(long long jobId, int copyId, int streamId, int inUse, DBtran* tran);
+    MmStatus setStreamInUse(int rcid, int inUse, DBtran* tran);
+
+    // ---- Releasing one holding ------------------------------------------------------------------
+    // Releases bits of the holder row of the RCID for the job: bit 1 of a shared reservation
+    // removes the row; a drive bit the row lacks stands in for the other; bits it keeps neither
+    // of change nothing (0). Remaining bits are written with ReleaseTime now; none left (or bits 0)
+    // deletes the row. A row left with the DM bit alone (bits not 4) raises event 0x200000d4.
+    // An RCID of 0 or less: -1 with no status.
+    MmStatus releaseResToJob(int rcid, const MMResource_t& reservation, long long jobId, RsvBitMask bits,
+                             DBtran* tran);
+    // Releases the job's holder of the RCID (all of its holders of the reservation when rcid <= 0),
+    // then releases the reservation when no holder is left, or settles its priority,
+    // pre-emptability and stream from the holders left.
+    MmStatus release(const MMResource_t& reservation, long long jobId, int rcid, bool logical, bool copyManager,
+                     RsvBitMask bits, DBtran* tran);
+    MmStatus release(int reservationId, long long jobId, bool logical, bool copyManager, RsvBitMask bits,
+                     DBtran* tran);
+    MmStatus releaseByRCID(int rcid, long long jobId, bool copyManager, RsvBitMask bits, bool logical, DBtran* tran);
+
+    // ---- Release entry points ----------------------------------------------------------------------
+    // The Released reservations the job interrupted, then every holder row of the job (of the token).
+    MmStatus release(long long jobId, bool logical, bool copyManager, RsvBitMask bits, DBtran* tran);
+    MmStatus releaseByTokenId(long long jobId, int clientTokenId, bool logical, bool copyManager, RsvBitMask bits,
+                              DBtran* tran);
+    // The job's reservations of the volume and drive; a negative id means any. Job 0 or less: 103.
+    // A 0 with the other not negative runs nothing: -1.
+    MmStatus release(int volumeId, int driveId, long long jobId, bool copyManager, RsvBitMask bits, DBtran* tran);
+    // The job's reservations of the volume (drive): only the volume (drive) is taken out of one
+    // that also holds a drive (volume); interrupting reservations are passed over.
+    MmStatus releaseByVolId(long long jobId, int volumeId, bool copyManager, RsvBitMask bits, DBtran* tran);
+    MmStatus releaseByDriveId(long long jobId, int driveId, bool copyManager, RsvBitMask bits, DBtran* tran);
+    MmStatus releaseVolByResId(int reservationId, long long jobId, bool copyManager, RsvBitMask bits, DBtran* tran);
+    MmStatus releaseDriveByResId(int reservationId, long long jobId, bool copyManager, RsvBitMask bits, DBtran* tran);
+    // Every holder of the reservation, each distinct job once, then the DM bits; where several hold
+    // it and the job reads it more than once, only the job's first read holding.
+    MmStatus releaseByResId(int reservationId, long long jobId, bool copyManager, RsvBitMask bits, DBtran* tran);
+    // The job's interrupted reservations of the volume or drive (ids above 0): Released ones are
+    // released, the others handed back (interrupt mark cleared).
+    MmStatus releaseInterruptedRes(long long jobId, int volumeId, int driveId, bool copyManager, DBtran* tran);
+    // Adds the bits to every holder row of the reservation (each its own mask), ReleaseTime 0. A
+    // resulting mask of 0: -1 with no status.
+    MmStatus setReserveBitMask(int reservationId, long long jobId, RsvBitMask bits, DBtran* tran);
+    // Bits 2 only: the jobs whose holder rows keep bit 1 give up the DM bit.
+    MmStatus resetDMMaskOnAllJobs(int reservationId, RsvBitMask bits, bool copyManager, DBtran* tran);
+
+    // ---- Sweeps -------------------------------------------------------------------------------------
+    // Releases holdings whose ReleaseTime is older than the time-out (seconds) while they keep bit
+    // 2 or 4, and holdings of jobs gone from JMJobInfo (bit 1, or bit 2 or 4 on a drive neither
+    // occupied nor mounted); then the dangling reservations. One transaction (its own when none is
+    // given). list: the rows found, as read; the caller frees it, also after a failure.
+    MmStatus releaseAllTimedOut(long timeout, MMResourceToJob_t*& list, int& count, DBtran* tran);
+    // Releases the cached write holdings of the application (above 0) or else the storage policy,
+    // and the read holdings of ended jobs; then the dangling reservations. One transaction.
+    MmStatus releaseAllCachedResources(int applicationId, int storagePolicyId, DBtran* tran);
+    // Deletes every holder row.
+    MmStatus releaseAllStreams(DBtran* tran);
+
 private:
+    void raiseDmAloneEvent(int reservationId, long long jobId);
+    MmStatus settleReservation(int reservationId, DBtran* tran);
+    MmStatus markInUse(char* where, int inUse, DBtran* tran);
+    MmStatus releaseJobHolders(long long jobId, const int* clientTokenId, bool logical, bool copyManager,
+                               RsvBitMask bits, DBtran* tran);
+    MmStatus releaseOneResource(long long jobId, int id, bool volume, bool copyManager, RsvBitMask bits,
+                                DBtran* tran);
     template <class... Args>
     MmStatus listWhere(MMResourceToJob_t*& list, int& count, const char* order, int line, const char* format,
                        Args... args);
