@@ -37,6 +37,20 @@ inline constexpr int kRemovedEvent = 0x200000FF;
 inline constexpr int kTaskManagerDestinationsEvent = 0x200000F5;
 }  // namespace mmdb::library
 
+// The kind of inventory running in a library (column InventoryInProgress): 0 none; 5 the check
+// of a stand-alone library; other values are stored as given.
+enum MmInventoryType : int {
+    MM_INVENTORY_NONE = 0,
+    MM_INVENTORY_STAND_ALONE_CHECK = 5,
+};
+
+// The attribute column setLibraryAttributes writes.
+enum WhichLibraryAttributesFlag : int {
+    LIBRARY_ATTRIBUTES_LIBRARY = 0,               // LibraryAttribute
+    LIBRARY_ATTRIBUTES_EXTENDED_MARK_FULL = 1,    // ExtendedAttributes; bit 0x1 flipping marks the media full
+    LIBRARY_ATTRIBUTES_EXTENDED = 2,              // ExtendedAttributes alone (so is any other value)
+};
+
 // Counts of one library (getExtenedInfo).
 struct ExtendedLibraryInfo {
     int TotalSlots = 0;          // slots of the library's bays
@@ -200,7 +214,81 @@ public:
     MmStatus identifyDummyMedia(int libraryId, int drivePoolId, int spareGroupId, int& mediaId, DBtran* tran);
 
     // ---- Settings (single updates; no row matched is success, 289 on failure) ------------------
+    MmStatus setTURIntervalInSec(int libraryId, int seconds, DBtran* tran);
+    MmStatus setDriveCount(int libraryId, int count, DBtran* tran);
+    MmStatus setWarningLowWaterMarkMB(int libraryId, int megabytes, DBtran* tran);
+    MmStatus setLibraryAttribute(int libraryId, int attribute, DBtran* tran);
+    MmStatus setMountTimeout(int libraryId, int seconds, DBtran* tran);
+    MmStatus setUnmountTimeout(int libraryId, int seconds, DBtran* tran);
+    MmStatus setUseWithinDaysInSec(int libraryId, long seconds, DBtran* tran);
+    MmStatus setDriveCleanInterval(int libraryId, long seconds, DBtran* tran);
+    MmStatus setOverwriteTimeInSec(int libraryId, long seconds, DBtran* tran);   // StdAlnMedRetentionTime
     MmStatus setDefaultMediaType(int libraryId, int mediaTypeId, DBtran* tran);
+    MmStatus setInventoryInProgress(int libraryId, MmInventoryType type, DBtran* tran);
+    MmStatus setLastInventoryTime(int libraryId, int time, DBtran* tran);
+    MmStatus setConvertedToSited(int libraryId, bool converted, DBtran* tran);
+    MmStatus setCacheMountPeriod(int libraryId, int seconds, DBtran* tran);
+    // The library table carries no MagneticSpaceRsrvInMB column: this answers 289.
+    MmStatus setMagneticReserveSpace(int libraryId, int megabytes, DBtran* tran);
+    MmStatus setThresholdPercentage(int libraryId, int percentage, DBtran* tran);
+    MmStatus setThresholdVariation(int libraryId, int variation, DBtran* tran);
+    MmStatus setVTLType(int libraryId, int vtlType, DBtran* tran);
+    MmStatus setOutOfSpaceAlertInDays(int libraryId, int days, DBtran* tran);
+    MmStatus updateNextChkTime(int libraryId, long nextCheckTime, DBtran* tran);  // StdAlnNextChkTime
+    MmStatus updateServiceTime(int libraryId, DBtran* tran);                     // LastServiceTime = now
+    MmStatus updateMounts(int libraryId, int mounts, DBtran* tran);              // adds to NumberOfMounts
+    // Texts: null 109; longer than the column 112 (ConfigParams 256, SerialNumber 32, WWNNumber
+    // 64, PrivateData 256 characters, AliasName 512 bytes); FirmwareRevision 1..32 (111 empty).
+    MmStatus setConfigParam(int libraryId, const char* text, DBtran* tran);
+    MmStatus setFirmwareRevision(int libraryId, const char* text, DBtran* tran);
+    MmStatus setSerialNumber(int libraryId, const char* text, DBtran* tran);
+    MmStatus setWWNNumber(int libraryId, const char* text, DBtran* tran);
+    MmStatus setPrivateData(int libraryId, const char* text, DBtran* tran);
+    MmStatus setAliasName(int libraryId, const char* alias, DBtran* tran);
+    // The low watermark; a warning watermark of 0 becomes the low watermark plus 15.
+    MmStatus setLowWaterMarkMB(int libraryId, int megabytes, DBtran* tran);
+    MmStatus setReadRetryIntvlAndAtmpt(int libraryId, long intervalSec, int attempts, DBtran* tran);
+    MmStatus setVirtualMailslot(int libraryId, int startElementAddress, int direction, DBtran* tran);
+    // Names, type, vendor, model, firmware, serial, WWN, drive count, base address, GUID and
+    // private data of the record, unchecked.
+    MmStatus updateLibraryInfo(MMLibrary_t& rec, DBtran* tran);
+    // ExtendedAttributes; when bit 0x1 flips, the library's active disk volumes are marked full
+    // first (reason 42000), whatever the update then does. 261 for a library that is not there.
+    MmStatus setLibraryExtendedAttribute(int libraryId, int value, DBtran* tran);
+    // The attribute word which names; with LIBRARY_ATTRIBUTES_EXTENDED_MARK_FULL a flip of bit 0x1
+    // first marks every media of the library full (reason 42000).
+    MmStatus setLibraryAttributes(int libraryId, int value, WhichLibraryAttributesFlag which, DBtran* tran);
+    // Next check time = now + interval, then the interval (the first stays when the second fails).
+    MmStatus setStdAlnMediaChkInterval(int libraryId, long intervalSec, DBtran* tran);
+
+    // ---- Inventory bookkeeping -----------------------------------------------------------------
+    MmStatus setInventoryJobId(int libraryId, long long jobId, DBtran* tran);
+    // The job id while an inventory is in progress; output untouched when none is; -1 without a
+    // status for a negative id.
+    MmStatus getInventoryJobId(int libraryId, long long* jobId, DBtran* tran);
+    // The library running the job: running and the record when exactly one; -1 without a status
+    // (running false) when two or more carry it.
+    MmStatus checkInventoryJobRunning(long long jobId, bool& running, MMLibrary_t& rec, DBtran* tran);
+    MmStatus resetAllInventoryInProgress(DBtran* tran);
+    // Stand-alone libraries whose check inventory is marked more than 600 seconds after its time.
+    MmStatus resetAllInventoryInProgressForStandAlone(DBtran* tran);
+
+    // ---- Description, configuration and queries ------------------------------------------------
+    // Through procedures MMS2SetDescription and MMS2SetLibraryXMLConfig: -1 without a status when
+    // the call fails or refuses. A null text stores empty texts.
+    MmStatus setDescription(int libraryId, const char* text, DBtran* tran);
+    MmStatus setLibraryServerXMLConfig(int libraryId, const char* xmlText, DBtran* tran);
+    // 0 when a mount path of the library has cloud storage; -1 with 261 otherwise.
+    MmStatus isOstrelinStorage(int libraryId, DBtran* tran);
+    // Outside any transaction. Library id 0 or less: 103 without the error flag; a failed call:
+    // -1 without a status, outputs untouched.
+    MmStatus getTotalCapacityAndFreeSpaceOnMagLib(int libraryId, long long& totalCapacity, long long& freeSpace);
+    // 259 when the procedure gives no row.
+    MmStatus doesLibraryHaveDrivesWithDeviceIdMismatch(int libraryId, bool& hasMismatch, DBtran* tran);
+    // The volume object's answer; its status stays there.
+    MmStatus libraryHasSiloData(int libraryId, bool& hasSiloData, DBtran* tran);
+    // Disk libraries holding a data path of the copy.
+    std::pair<int, std::vector<MMLibrary_t>> getMagLibListByCopyId(int copyId, DBtran* tran);
 
     // ---- Generic row operations on MMLibrary ---------------------------------------------------
     // The WHERE and SET texts are trusted SQL: callers pass ready fragments, never outside input.
@@ -214,6 +302,10 @@ public:
 
 private:
     MmStatus setColumn(int libraryId, const char* column, int value, DBtran* tran);
+    template <class... Args>
+    MmStatus updateWith(int libraryId, DBtran* tran, const char* setFormat, Args... args);
+    MmStatus setTextColumn(int libraryId, const char* column, const char* text, int greatest, bool emptyOk,
+                           DBtran* tran);
     // Soft state or enabled flag on; guarded: not for a library-server library that is down.
     MmStatus turnOn(int libraryId, int MMLibrary_t::*flag, const char* column, bool guarded, DBtran* tran);
     void postOnlineIfControllerOnline(const MMLibrary_t& before, int libraryId, DBtran* tran);
