@@ -14,11 +14,22 @@
 // failed list leaves a null list and count 0. Lists come ordered by LibraryId and are freed with
 // DeleteList. One object serves one caller at a time; it keeps nothing but the error state.
 
+#include <list>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "Db/Tbl/MMLibrary.h"
 #include "MediaManager/DBInterface/MMBaseDB.h"
+
+struct IdentifyGUIDs;
+
+// What the media created for a library's new-media slots are.
+struct IdentifyMedParams {
+    int LibraryId = 0;
+    int MediaTypeId = 0;
+    int SpareGroupId = 0;
+};
 
 // Library types and bits the library operations test or set.
 namespace mmdb::library {
@@ -208,6 +219,31 @@ public:
     void isLibraryMagnetic(int libraryTypeId, bool& result);    // 3
 
     // ---- Media of a library ------------------------------------------------------------------------
+    // Creates media for the library's new-media slots (occupied storage slots with a media of this
+    // system but no media row), the first count of them by slot id, each in the parameters' pool
+    // with the library's highest recording format for the type, recorded in its slot; then the
+    // library's media are redistributed by barcode pattern once. Skipped: barcodes ending in
+    // "_DUPLICATE_LS" after other characters, and (without guids) barcodes that another slot or a
+    // media bears. guids[i], when given, names the i-th slot's barcode and GUID. 335 no new-media
+    // slot, 281 no recording format. All in one transaction (its own when given none); identified
+    // counts the media created.
+    MmStatus identifyNewMedia(const IdentifyMedParams& params, const IdentifyGUIDs* guids, int count,
+                              int& identified, DBtran* tran);
+    // As identifyNewMedia for the given slot ids (every one examined; ids that are no new-media
+    // slot are skipped), without the duplicate-mark rule or the redistribution. Null ids: -1 alone.
+    MmStatus identifyNewMediaBySlotId(const IdentifyMedParams& params, const int* slotIds, int count,
+                                      int& identified, DBtran* tran);
+    // Media outside the library at the export location for each barcode that no slot and no media
+    // bears, in the pool (0 or less: the library's default pool, then one redistribution by
+    // barcode pattern). Fails only when the pool cannot be read; each barcode stands alone and,
+    // without a caller's transaction, is committed by itself.
+    MmStatus createMediaForShelf(int libraryId, int spareGroupId, std::list<std::string> barcodes,
+                                 int exportLocationId, int& created, DBtran* tran);
+    // The same for the barcodes the database generates from the pattern (MMS2GenerateBarCode).
+    MmStatus createMediaForShelf(int libraryId, int spareGroupId, const char* barcodePattern, int count,
+                                 int exportLocationId, int& created, DBtran* tran);
+    // Types 1-3 keep their media in, 4 and 5 outside; any other type 265.
+    MmStatus shouldMediaBeIn(int libraryTypeId, bool& in);
     // The placeholder media of a drive pool of a stand-alone library: outside the library, in the
     // spare pool, of the library's default media type (else the pool's: 390 when it has none),
     // with a generated barcode. 281 when the pool's drives write no format. Own transaction.
@@ -311,6 +347,10 @@ private:
     void postOnlineIfControllerOnline(const MMLibrary_t& before, int libraryId, DBtran* tran);
     MmStatus takeOfflineIfControllerOnline(const MMLibrary_t& before, DBtran* tran);
     MmStatus addErrors(int libraryId, int count, bool hard, DBtran* tran);
+    // Whether exactly one slot and no media bear the barcode; false when a look-up fails.
+    bool barcodeIsNew(const char* barcode, bool& isNew);
+    MmStatus identifySlots(const IdentifyMedParams& params, const IdentifyGUIDs* guids, const int* slotIds, int count,
+                           int& identified, DBtran* tran);
     // One row, or the list, for a WHERE text formatted from the format and the arguments.
     template <class... Args>
     MmStatus lookUp(DBtran* tran, MMLibrary_t& rec, const char* format, Args... args);
