@@ -1,7 +1,6 @@
 // Row records written and read in place (no copy through the binding's row): the caller's
 // record ends exactly as the copies would leave it; statements reused with other values.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstring>
 #include <string>
@@ -11,6 +10,7 @@
 #include "Platform/DB/Connection.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/ReturnCodes.h"
+#include "Platform/DB/StandIns.h"
 #include "tests/support/TestDatabase.h"
 
 namespace mmdb::test {
@@ -96,15 +96,14 @@ TEST_F(RecordPaths, AStatementUsedAgainWithFewerValuesReadsTheRestAsNull) {
     int rc = 0;
     db::Connection* c = db::Connection::forThread(db::Connection::Target::Main, rc);
     ASSERT_NE(c, nullptr);
-    db::StatementLease statement;
-    ASSERT_EQ(c->prepareNative("SELECT ?1, ?2", {std::int64_t{1}, std::string("two")}, statement), 0);
-    ASSERT_EQ(c->step(statement), 0);
-    EXPECT_EQ(sqlite3_column_int(statement.get(), 0), 1);
-    statement.release();
-    ASSERT_EQ(c->prepareNative("SELECT ?1, ?2", {std::int64_t{5}}, statement), 0);
-    ASSERT_EQ(c->step(statement), 0);
-    EXPECT_EQ(sqlite3_column_int(statement.get(), 0), 5);
-    EXPECT_EQ(sqlite3_column_type(statement.get(), 1), SQLITE_NULL);
+    db::ProcedureCall call("Probe", {}, *c, nullptr);
+    std::vector<db::ResultRow> rows;
+    ASSERT_EQ(call.query("SELECT ?1, ?2", {std::int64_t{1}, std::string("two")}, rows), 0);
+    ASSERT_EQ(call.query("SELECT ?1, ?2", {std::int64_t{5}}, rows), 0);  // the same cached statement
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(db::asText(rows[0][1]), "two");
+    EXPECT_EQ(db::asInt(rows[1][0]), 5);
+    EXPECT_TRUE(db::isNull(rows[1][1]));
 }
 
 }  // namespace
