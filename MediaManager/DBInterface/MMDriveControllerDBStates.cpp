@@ -7,6 +7,9 @@
 #include "MediaManager/DBInterface/MMDriveControllerDB.h"
 #include "MediaManager/DBInterface/MMDriveDB.h"
 #include "MediaManager/DBInterface/MMDriveStateHistoryDB.h"
+#include "MediaManager/DBInterface/MMLibraryControllerDB.h"
+#include "MediaManager/DBInterface/MMLibraryDB.h"
+#include "Platform/Log/MMDebug.h"
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/Util/TimeSource.h"
 
@@ -86,6 +89,80 @@ MmStatus MMDriveControllerDB::setStateForAllInLibrary(int first, int second, boo
 }
 
 // ---- Activation -----------------------------------------------------------------------------------
+
+MmStatus MMDriveControllerDB::activateController(int controllerId, DBtran* tran) {
+    constexpr const char* function = "MMDriveControllerDB::activateController";
+    MMDriveController_t row;
+    if (getInfo(controllerId, row, tran) != 0) return -1;
+    MMDriveDB drives(*getLogger());
+    MMDrive_t drive;
+    if (drives.getInfoByDrvCtrlId(controllerId, drive, nullptr) != 0) {
+        getErrCodeAndString(drives);
+        return -1;
+    }
+    MMDriveController_t active;
+    if (getInfoForActiveCtrl(drive.DriveId, active, nullptr) == 0) {
+        if (active.DriveControllerId != controllerId) {
+            setError(MM_STATUS_OTHER_CONTROLLER_ACTIVE);
+            return -1;
+        }
+    } else if (getErrorCode() != MM_STATUS_NO_ACTIVE_CONTROLLER) {
+        return -1;
+    }
+    if (row.DriveControllerActive == 1) return 0;
+    // One statement that refuses while another path of the drive is active, so that two callers
+    // activating two paths at once never leave both active.
+    int dbCode = 0;
+    std::string where = MMDBsprintfSized(
+        "%s = %d AND NOT EXISTS (select DC.DriveControllerId from MMDriveController as DC where DC.DriveId = %d AND "
+        "DC.DriveControllerActive = 1 AND DC.DriveControllerId <> %d)",
+        "DriveControllerId", controllerId, drive.DriveId, controllerId);
+    std::string set = MMDBsprintfSized("%s = %d", "DriveControllerActive", 1);
+    if (executeUpdateQuery(where.data(), set.data(), dbCode, tran) != 0) return -1;
+    if (dbCode == mmdb::db::kNoData) {
+        setError(MM_STATUS_OTHER_CONTROLLER_ACTIVE);
+        return -1;
+    }
+
+    MMLibraryDB libraries(*getLogger());
+    MMLibrary_t library;
+    if (libraries.getInfoByDrvPoolId(row.DrivePoolId, library, nullptr) != 0) {
+        getErrCodeAndString(libraries);
+        getLogger()->Debug(function, "Failed to get library info by drivepool [%d].., due to error [%d,%s].",
+                           row.DrivePoolId, getErrorCode(), getLastErrorText());
+        return -1;
+    }
+    bool standAlone = false;
+    libraries.isLibraryStandAlone(library.LibraryTypeId, standAlone);
+    if (standAlone) {
+        MMLibraryControllerDB libraryControllers(*getLogger());
+        MMLibraryController_t libraryController;
+        if (libraryControllers.getInfoForActiveCtrl(library.LibraryId, libraryController, nullptr) != 0) {
+            if (libraryControllers.getErrorCode() != mmdb::libraryctrl::kStatusNoActiveController) {
+                getErrCodeAndString(libraryControllers);
+                getLogger()->Debug(function, "Failed to get lib ctrl info for Library [%d], due to error [%d, %s].",
+                                   library.LibraryId, getErrorCode(), getLastErrorText());
+                return -1;
+            }
+            if (libraryControllers.getStandAloneLibCtrlForHostAndLib(row.ClientId, library.LibraryId,
+                                                                     libraryController, nullptr) != 0) {
+                getErrCodeAndString(libraryControllers);
+                getLogger()->Debug(function,
+                                   "Failed to get lib ctrl info for host [%d], Library [%d], due to error [%d, %s].",
+                                   row.ClientId, library.LibraryId, getErrorCode(), getLastErrorText());
+                return -1;
+            }
+            if (libraryControllers.activateController(libraryController.LibraryControllerId, tran) != 0) {
+                getErrCodeAndString(libraryControllers);
+                getLogger()->Debug(function, "Failed to activate controller for libctrlId [%d].. due to error [%d, %s].",
+                                   libraryController.LibraryControllerId, getErrorCode(), getLastErrorText());
+                return -1;
+            }
+        }
+    }
+    drives.unsetOfflineReason(drive.DriveId, tran);
+    return 0;
+}
 
 MmStatus MMDriveControllerDB::deactivateController(int controllerId, DBtran* tran) {
     MMDriveController_t row;

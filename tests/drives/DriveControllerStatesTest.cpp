@@ -1,8 +1,10 @@
 // Drive controller states: the drive-side effects of soft state changes, activation and its
 // one-active-path rule, accessibility, the library-wide procedure and SCSI reservations.
 #include <string>
+#include <thread>
 
 #include "Db/Tbl/MMDriveStateHistory.h"
+#include "Db/Tbl/MMLibraryController.h"
 #include "MediaManager/DBInterface/MMDriveControllerDB.h"
 #include "MediaManager/DBInterface/MMDriveDB.h"
 #include "Platform/DB/DBtran.h"
@@ -145,6 +147,63 @@ TEST_F(DriveControllerStates, ScsiReservationsByHostAndPath) {
     reserved = true;
     EXPECT_EQ(controllers.hasHostScsiReserved(hostB, d3, reserved, nullptr), -1);
     EXPECT_TRUE(reserved) << "untouched";
+}
+
+TEST_F(DriveControllerStates, OneActivePathPerDrive) {
+    // Already active: nothing written (a failing write would show).
+    db::injectFailure("MMDriveController", 1105, {.operations = db::Op::Update});
+    EXPECT_EQ(controllers.activateController(c1A, nullptr), 0);
+    db::clearInjectedFailures();
+    EXPECT_EQ(controllers.activateController(c1B, nullptr), -1);
+    EXPECT_EQ(controllers.getErrorCode(), MM_STATUS_OTHER_CONTROLLER_ACTIVE);
+    EXPECT_EQ(controller(c1B).DriveControllerActive, 0);
+
+    sql("UPDATE MMDrive SET OfflineReason = 4 WHERE DriveId = " + std::to_string(d2));
+    ASSERT_EQ(controllers.activateController(c2A, nullptr), 0);
+    EXPECT_EQ(controller(c2A).DriveControllerActive, 1);
+    EXPECT_EQ(drive(d2).OfflineReason, 0);
+    EXPECT_EQ(rowCount<MMLibraryController>(), 0) << "not a stand-alone library";
+}
+
+TEST_F(DriveControllerStates, TwoCallersActivatingTwoPathsLeaveOneActive) {
+    sql("UPDATE MMDriveController SET DriveControllerActive = 0");
+    for (int round = 0; round < 5; ++round) {
+        sql("UPDATE MMDriveController SET DriveControllerActive = 0");
+        int answers[2] = {1, 1};
+        std::thread first([&] {
+            MMDriveControllerDB mine(logger);
+            answers[0] = mine.activateController(c1A, nullptr);
+        });
+        std::thread second([&] {
+            MMDriveControllerDB mine(logger);
+            answers[1] = mine.activateController(c1B, nullptr);
+        });
+        first.join();
+        second.join();
+        EXPECT_EQ(rowCount<MMDriveController>(("DriveControllerActive = 1 AND DriveId = " + std::to_string(d1)).c_str()),
+                  1);
+        EXPECT_EQ((answers[0] == 0) + (answers[1] == 0), 1);
+    }
+}
+
+TEST_F(DriveControllerStates, AStandAloneLibraryGetsTheHostsLibraryControllerActivated) {
+    sql("UPDATE MMDriveController SET DriveControllerActive = 0");
+    sql("UPDATE MMLibrary SET LibraryTypeId = 5 WHERE LibraryId = " + std::to_string(lib1));
+    // No library controller of the host: the answer is the read's, the path already marked active.
+    EXPECT_EQ(controllers.activateController(c1A, nullptr), -1);
+    EXPECT_EQ(controllers.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+    EXPECT_EQ(controller(c1A).DriveControllerActive, 1);
+
+    MMLibraryController_t libraryController;
+    std::snprintf(libraryController.LibraryControllerName, sizeof libraryController.LibraryControllerName, "lc");
+    libraryController.ClientId = hostA;
+    libraryController.LibraryId = lib1;
+    libraryController.LibraryControllerType = 3;
+    libraryController.LibraryControllerSoftState = 1;
+    libraryController.LibraryControllerEnabled = 1;
+    insert<MMLibraryController>(libraryController);
+    ASSERT_EQ(controllers.activateController(c2A, nullptr), 0) << controllers.getErrorCode();
+    EXPECT_EQ(rowCount<MMLibraryController>("LibraryControllerActive = 1"), 1);
 }
 
 }  // namespace
