@@ -180,6 +180,12 @@ public:
     MmStatus wholeRowUpdate(Record& row, DBtran* tran, const char* label = nullptr, const char* source = nullptr,
                             int line = 0, int* returnCode = nullptr);
 
+    // Fetches every row a procedure binding yields (getNextRow until 100), each copied in order:
+    // 0 once all are read, or the table layer's code of the fetch that failed (the rows read so
+    // far stay in the vector).
+    template <class Binding, class Row>
+    int fetchAllRows(Binding& binding, std::vector<Row>& rows);
+
     // Runs body(DBtran*) in the caller's transaction, or without one in a transaction of its own:
     // committed when body answers 0, rolled back when it fails or the commit fails. A start that
     // fails answers -1 with 290 and runs nothing; a failed commit -1 with 254.

@@ -262,6 +262,17 @@ MmStatus MMBaseDB::countForQuery(char* where, int& count, DBtran* tran) {
     return 0;
 }
 
+template <class Binding, class Row>
+int MMBaseDB::fetchAllRows(Binding& binding, std::vector<Row>& rows) {
+    int state = 0;
+    for (;;) {
+        const int rc = getNextRow(binding, &state, -1, 0);
+        if (rc == mmdb::db::kNoData) return 0;
+        if (rc != 0) return rc;
+        rows.push_back(*binding.getDataPtr());
+    }
+}
+
 template <class Body>
 MmStatus MMBaseDB::runInTransaction(DBtran* tran, Body&& body) {
     OwnTransaction work(*this, tran);

@@ -19,12 +19,18 @@
 
 #include "Db/Tbl/MMDriveController.h"
 #include "MediaManager/DBInterface/MMBaseDB.h"
+#include "Platform/Error/OfflineReasons.h"
 
 // The kind of a controller: stored and compared as the callers give it.
 enum DrvControllerType : int {};
 
+// Why a controller is not accessible: stored as the callers give it.
+enum DriveControllerOfflineReasons : int {};
+
 // No active controller for the drive.
 inline constexpr int MM_STATUS_NO_ACTIVE_CONTROLLER = 277;
+// Another controller of the drive is already its active one.
+inline constexpr int MM_STATUS_OTHER_CONTROLLER_ACTIVE = 406;
 
 class MMDriveControllerDB : public MMBaseDB {
 public:
@@ -80,6 +86,55 @@ public:
     // A negative drive: 103 without a statement.
     MmStatus setDriveId(int controllerId, int driveId, DBtran* tran);
 
+    // ---- States (the drive side goes through MMDriveDB: events, offline reason) --------------------
+    // No operation opens a transaction. Already in the state asked for: 0, nothing written.
+    // Soft-enables; the drive's online event (with alert) when controller and drive are online
+    // afterwards; the drive's reason recomputed.
+    MmStatus enableSoftState(int controllerId, DBtran* tran);
+    // Soft-disables; when the controller was online: the drive's offline event (with alert) if the
+    // drive is online, and the drive's reason 4.
+    MmStatus disableSoftState(int controllerId, DBtran* tran);
+    // Every controller of the drive; state history for all of them; the drive's reason recomputed.
+    MmStatus enableSoftStateForAll(int driveId, DBtran* tran);
+    // Makes the controller its drive's one active path: 406 while another controller of the drive
+    // is active (also when two callers race: the write itself refuses). For a stand-alone library
+    // (type 4 or 5) without an active library controller, the host's stand-alone library
+    // controller is activated too; failures there answer -1 after the write, in the caller's
+    // transaction. The drive's reason recomputed.
+    MmStatus activateController(int controllerId, DBtran* tran);
+    // Inactive and soft-enabled.
+    MmStatus deactivateController(int controllerId, DBtran* tran);
+    // The host's controllers of the type: inactive and soft-enabled; the host's drives get reason 4.
+    MmStatus deactivateControllers(int hostId, DrvControllerType type, DBtran* tran);
+    MmStatus setSoftState(int hostId, bool softState, DBtran* tran);
+    // Every controller with a host above 0.
+    MmStatus setAllActive(bool active, DBtran* tran);
+    MmStatus setControllerEnabledStatus(int controllerId, int enabled, DBtran* tran);
+    // Accessible 0 or below also stamps the offline time.
+    MmStatus setDriveAccessibleStatus(int controllerId, int accessible, DriveControllerOfflineReasons reason,
+                                      DBtran* tran);
+    MmStatus setOffLineTimeStamp(int controllerId, DBtran* tran);
+    // Procedure MMS2SetSoftStateForAllDCPInLib(first, second, flag, 0), outside the caller's
+    // transaction; a failed run: 289 without flag or text.
+    MmStatus setStateForAllInLibrary(int first, int second, bool flag, DBtran* tran);
+    // State-history hook: records nothing.
+    void updateStateHistory(MMDriveController_t& row, int driveId, int state, DriveOfflineReasons reason);
+
+    // ---- SCSI reservation ------------------------------------------------------------------------
+    MmStatus setScsiReserveByHost(int hostId, int driveId, bool reserved, DBtran* tran);
+    MmStatus setScsiReserveByDrvController(int controllerId, int driveId, bool reserved, DBtran* tran);
+    // Every controller of the drive.
+    MmStatus resetScsiReserveByDrive(int driveId, DBtran* tran);
+    // No controller of the host for the drive: 261, reserved untouched.
+    MmStatus hasHostScsiReserved(int hostId, int driveId, bool& reserved, DBtran* tran);
+    // False for a controller of another drive.
+    MmStatus hasDrvCtrlScsiReserved(int controllerId, int driveId, bool& reserved, DBtran* tran);
+    MmStatus getInfoByScsiReservedDrive(int driveId, MMDriveController_t& row, DBtran* tran);
+    MmStatus getScsiReservedListForHost(int hostId, MMDriveController_t*& list, int& count, DBtran* tran);
+    // Without the drives a job reservation holds.
+    MmStatus getScsiReservedListForHostNotRMReserved(int hostId, MMDriveController_t*& list, int& count,
+                                                     DBtran* tran);
+
     // ---- Drive-pool clean-up: never leaves a drive without a path --------------------------------
     // Deletes the pool's controllers of drives that also have a controller in another pool.
     // A negative pool: 103. 0 also when nothing matched; failure: 287.
@@ -103,4 +158,5 @@ private:
     MmStatus readWhere(std::string where, MMDriveController_t& row, DBtran* tran);
     MmStatus listWhere(std::string where, MMDriveController_t*& list, int& count, DBtran* tran);
     MmStatus updateText(int controllerId, const char* column, const char* text, int allowed, DBtran* tran);
+    MmStatus updateWhere(const std::string& where, const std::string& set, DBtran* tran);
 };
