@@ -13,6 +13,10 @@ std::span<const UnownedTable> unownedTables() {
         {"APP_CredentialAssoc",
          "CREATE TABLE IF NOT EXISTS APP_CredentialAssoc (id INTEGER PRIMARY KEY, credentialId INTEGER NOT NULL, "
          "entityId INTEGER NOT NULL, entityType INTEGER NOT NULL)"},
+        // The service-pack level of each host's software (the pruner election of cloud mount paths).
+        {"APP_ClientServicePack",
+         "CREATE TABLE IF NOT EXISTS APP_ClientServicePack (clientId INTEGER PRIMARY KEY, servicePack INTEGER NOT NULL "
+         "DEFAULT 0)"},
         // Sub-clients routed through a data path (the platform's TRRToSubClientDB).
         {"TRRToSubClient",
          "CREATE TABLE IF NOT EXISTS TRRToSubClient (SubClientId INTEGER NOT NULL, DataPathId INTEGER NOT NULL)"},

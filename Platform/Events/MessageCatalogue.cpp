@@ -40,6 +40,9 @@ constexpr Entry kCatalogue[] = {
     {0x2000002C, "Data mover [%1] is offline", ""},
     {0x200001F1, "Data mover [%1] was taken offline by power management", ""},
     {0x20000101, "Data mover [%1] was removed", ""},
+    // Storage devices.
+    {0x20000031, "Storage device [%1] is online", ""},
+    {0x20000032, "Storage device [%1] is offline", ""},
     // Drive pools and master pools.
     {0x20000045, "Drive pool [%1] is offline", ""},
     {0x20000046, "Drive pool [%1] is online", ""},
