@@ -27,7 +27,7 @@
 namespace mmdb::embedded {
 namespace {
 
-#define MMDB_DEVICE_CONTROLLER_COLUMNS                                                                               \
+#define MMDB_DEVICE_CONTROLLER_COLUMNS                                                                              \
     "DC.DeviceControllerId, DC.ClientId, DC.DeviceId, DC.DeviceControllerActive, DC.DeviceControllerEnabled, "      \
     "DC.SNRVolumeId, DC.UseCount, DC.UserName, DC.UserPassword, DC.Folder, DC.DeviceMounted, DC.DeviceAccessible, " \
     "DC.VolumeRecoveryStatus, DC.VolumeRecoveryTime, DC.VolumeScsiReserved, DC.DeviceAccessType, DC.RMStatus, "     \
@@ -65,12 +65,13 @@ void install() {
                              "SELECT " MMDB_DEVICE_CONTROLLER_COLUMNS
                              "FROM MMDeviceController DC WHERE DC.DeviceId = ?1 AND DC.ClientId = ?2 "
                              "ORDER BY DC.DeviceControllerId");
-    db::registerProcedureSql("MMS2GetListDeviceControllerByHostAndMediaId",
-                             "SELECT " MMDB_DEVICE_CONTROLLER_COLUMNS
-                             "FROM MMDeviceController DC WHERE DC.ClientId = ?1 AND DC.DeviceId IN (SELECT MSD.DeviceId "
-                             "FROM MMMountPathToStorageDevice MSD JOIN MMMountPath MP ON MP.MountPathId = MSD.MountPathId "
-                             "JOIN MMMediaSide MS ON MS.MediaSideId = MP.MediaSideId WHERE MS.MediaId = ?2) "
-                             "ORDER BY DC.DeviceControllerId");
+    db::registerProcedureSql(
+        "MMS2GetListDeviceControllerByHostAndMediaId",
+        "SELECT " MMDB_DEVICE_CONTROLLER_COLUMNS
+        "FROM MMDeviceController DC WHERE DC.ClientId = ?1 AND DC.DeviceId IN (SELECT MSD.DeviceId "
+        "FROM MMMountPathToStorageDevice MSD JOIN MMMountPath MP ON MP.MountPathId = MSD.MountPathId "
+        "JOIN MMMediaSide MS ON MS.MediaSideId = MP.MediaSideId WHERE MS.MediaId = ?2) "
+        "ORDER BY DC.DeviceControllerId");
     db::registerProcedureSql("MMS2GetListDeviceControllerByDeviceId",
                              "SELECT " MMDB_DEVICE_CONTROLLER_COLUMNS
                              "FROM MMDeviceController DC WHERE DC.DeviceId = ?1 ORDER BY DC.DeviceControllerId");

@@ -60,10 +60,10 @@ MmStatus MMCenteraAccessNodeDB::getList(int centeraId, MMCenteraAccessNode_t*& l
 
 MmStatus MMCenteraAccessNodeDB::getListByMountPath(int mountPathId, MMCenteraAccessNode_t*& list, int& count,
                                                    DBtran* tran) {
-    return listWhere(MMDBsprintfSized(
-                         "CenteraId IN (SELECT CenteraId from MMMountPathToStorageDevice where MountPathId = %d)",
+    return listWhere(
+        MMDBsprintfSized("CenteraId IN (SELECT CenteraId from MMMountPathToStorageDevice where MountPathId = %d)",
                          mountPathId),
-                     list, count, tran);
+        list, count, tran);
 }
 
 MmStatus MMCenteraAccessNodeDB::addAccessNode(MMCenteraAccessNode_t& row, int& id, DBtran* tran) {

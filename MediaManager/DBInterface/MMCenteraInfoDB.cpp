@@ -26,8 +26,8 @@ MmStatus MMCenteraInfoDB::deleteRowForQuery(char* where, DBtran* tran) {
     return deleteForQuery<MMCenteraInfo>(where, tran);
 }
 
-MmStatus MMCenteraInfoDB::GetListForQuery(char* where, char* orderBy, MMCenteraInfo_t*& list, int& count,
-                                          DBtran* tran, const char* file, int line) {
+MmStatus MMCenteraInfoDB::GetListForQuery(char* where, char* orderBy, MMCenteraInfo_t*& list, int& count, DBtran* tran,
+                                          const char* file, int line) {
     return listForQuery<MMCenteraInfo>(where, orderBy, list, count, tran, file, line);
 }
 

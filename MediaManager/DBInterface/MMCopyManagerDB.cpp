@@ -26,8 +26,8 @@ MmStatus MMCopyManagerDB::getRowForQuery(char* where, MMCopyManager_t& row, DBtr
     return rowForQuery<MMCopyManager>(where, row, tran);
 }
 
-MmStatus MMCopyManagerDB::GetListForQuery(char* where, char* orderBy, MMCopyManager_t*& list, int& count,
-                                          DBtran* tran, const char* file, int line) {
+MmStatus MMCopyManagerDB::GetListForQuery(char* where, char* orderBy, MMCopyManager_t*& list, int& count, DBtran* tran,
+                                          const char* file, int line) {
     return listForQuery<MMCopyManager>(where, orderBy, list, count, tran, file, line);
 }
 

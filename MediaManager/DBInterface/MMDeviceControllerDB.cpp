@@ -75,8 +75,8 @@ MmStatus MMDeviceControllerDB::getListByHostId(int hostClientId, MMDeviceControl
     return listText(MMDBsprintfSized("%s = %d", "ClientId", hostClientId), list, count, tran);
 }
 
-MmStatus MMDeviceControllerDB::getListForDynMntPathByHostId(int hostClientId, MMDeviceController_t*& list,
-                                                            int& count, DBtran* tran) {
+MmStatus MMDeviceControllerDB::getListForDynMntPathByHostId(int hostClientId, MMDeviceController_t*& list, int& count,
+                                                            DBtran* tran) {
     return listText(MMDBsprintfSized("ClientId = %d AND SNRVolumeId <> 0", hostClientId), list, count, tran);
 }
 
@@ -214,8 +214,8 @@ MmStatus MMDeviceControllerDB::setDeviceAccess(int id, int access, DBtran* tran)
 }
 
 MmStatus MMDeviceControllerDB::setDeviceControllerRWAccess(int id, int access, DBtran* tran) {
-    return updateText(MMDBsprintfSized("DeviceControllerId = %d", id), MMDBsprintfSized("DeviceAccessType = %d", access),
-                      tran);
+    return updateText(MMDBsprintfSized("DeviceControllerId = %d", id),
+                      MMDBsprintfSized("DeviceAccessType = %d", access), tran);
 }
 
 MmStatus MMDeviceControllerDB::setVolumeAccessible(int id, int value, DBtran* tran) {
@@ -251,8 +251,7 @@ MmStatus MMDeviceControllerDB::setDeviceScsiReserved(int id, int value, DBtran* 
         // Read alone (isolation type 4), then release the whole device in the caller's work.
         MMDeviceController_t row;
         if (getInfo(id, row, nullptr) != 0) return -1;
-        if (updateText(MMDBsprintfSized("DeviceId = %d", row.DeviceId), "VolumeScsiReserved = 0", tran) != 0)
-            return -1;
+        if (updateText(MMDBsprintfSized("DeviceId = %d", row.DeviceId), "VolumeScsiReserved = 0", tran) != 0) return -1;
     }
     return updateText(MMDBsprintfSized("DeviceControllerId = %d", id),
                       MMDBsprintfSized("VolumeScsiReserved = %d", value), tran);
@@ -262,8 +261,7 @@ MmStatus MMDeviceControllerDB::setDeviceScsiReserved(int deviceId, int hostClien
     if (value > 0) {
         MMDeviceController_t row;
         if (getInfoByHstAndDeviceId(hostClientId, deviceId, row, nullptr) != 0) return -1;
-        if (updateText(MMDBsprintfSized("DeviceId = %d", row.DeviceId), "VolumeScsiReserved = 0", tran) != 0)
-            return -1;
+        if (updateText(MMDBsprintfSized("DeviceId = %d", row.DeviceId), "VolumeScsiReserved = 0", tran) != 0) return -1;
     }
     return updateText(MMDBsprintfSized("DeviceId = %d AND ClientId = %d", deviceId, hostClientId),
                       MMDBsprintfSized("VolumeScsiReserved = %d", value), tran);
@@ -276,8 +274,8 @@ MmStatus MMDeviceControllerDB::setDeviceControllerFlags(int id, int deviceId, in
     return updateText(where, MMDBsprintfSized("%s = %d", "UseCount", flags), tran);
 }
 
-MmStatus MMDeviceControllerDB::setDeviceControllerAttributes(int hostClientId, int deviceId, int setBits,
-                                                             int clearBits, DBtran* tran) {
+MmStatus MMDeviceControllerDB::setDeviceControllerAttributes(int hostClientId, int deviceId, int setBits, int clearBits,
+                                                             DBtran* tran) {
     MMDeviceController_t row;
     if (getInfoByHstAndDeviceId(hostClientId, deviceId, row, tran) != 0) return -1;
     const int value = (row.RMStatus | setBits) & ~clearBits;

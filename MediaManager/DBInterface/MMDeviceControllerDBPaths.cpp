@@ -186,7 +186,8 @@ MmStatus MMDeviceControllerDB::setUserNameAndPassword(int id, const char* userNa
         setError(MM_STATUS_NULL_ARGUMENT);
         return -1;
     }
-    if ((userName[0] != '\0' && std::strlen(userName) > 1024) || (password[0] != '\0' && std::strlen(password) > 2048)) {
+    if ((userName[0] != '\0' && std::strlen(userName) > 1024) ||
+        (password[0] != '\0' && std::strlen(password) > 2048)) {
         setError(MM_STATUS_STRING_TOO_LONG);
         return -1;
     }
@@ -249,9 +250,9 @@ MmStatus MMDeviceControllerDB::setFolder(int id, const char* folder, DBtran* tra
 MmStatus MMDeviceControllerDB::getFolder(int deviceId, int id, std::string& folder, DBtran* tran) {
     if (deviceId < 1 && id < 1) return -1;
     const std::string where =
-        deviceId >= 1 ? MMDBsprintfSized(" DeviceId = %d AND DeviceAccessType & (%d | %d) = (%d | %d)", deviceId, 6, 8,
-                                         6, 8)
-                      : MMDBsprintfSized("DeviceControllerId = %d ", id);
+        deviceId >= 1
+            ? MMDBsprintfSized(" DeviceId = %d AND DeviceAccessType & (%d | %d) = (%d | %d)", deviceId, 6, 8, 6, 8)
+            : MMDBsprintfSized("DeviceControllerId = %d ", id);
     MMDeviceController_t row;
     int returnCode = 0;
     if (readText(where, row, returnCode, tran) == 0) {

@@ -51,8 +51,10 @@ int controllerCallFirstRow(DBtran* tran, MMDeviceController_t& row, std::string*
     call.setIsolationType(4);
     call.setValues(inputs...);
     const int returnCode = getOneRow(call, false, -1, 0);
-    if (returnCode == mmdb::db::kOk) row = controllerFromResult(*call.getDataPtr());
-    else if (errorText != nullptr) *errorText = call.getErrorStr(returnCode);
+    if (returnCode == mmdb::db::kOk)
+        row = controllerFromResult(*call.getDataPtr());
+    else if (errorText != nullptr)
+        *errorText = call.getErrorStr(returnCode);
     return returnCode;
 }
 
@@ -60,18 +62,17 @@ int controllerCallFirstRow(DBtran* tran, MMDeviceController_t& row, std::string*
 
 MmStatus MMDeviceControllerDB::getInfo(int id, MMDeviceController_t& row, DBtran* tran) {
     std::string text;
-    if (controllerCallFirstRow<MMS2GetDeviceControllerInfoByDevCtrlId>(tran, row, &text, id) == mmdb::db::kOk)
-        return 0;
+    if (controllerCallFirstRow<MMS2GetDeviceControllerInfoByDevCtrlId>(tran, row, &text, id) == mmdb::db::kOk) return 0;
     setErrorCode(MM_STATUS_ROW_NOT_FOUND);
     setErrorText(text.c_str());
     return -1;
 }
 
 MmStatus MMDeviceControllerDB::getInfoByHstAndDeviceId(int hostClientId, int deviceId, MMDeviceController_t& row,
-                                                      DBtran* tran) {
+                                                       DBtran* tran) {
     // The procedure takes the device first.
-    const int returnCode =
-        controllerCallFirstRow<MMS2GetListDeviceControllerByHostAndDeviceId>(tran, row, nullptr, deviceId, hostClientId);
+    const int returnCode = controllerCallFirstRow<MMS2GetListDeviceControllerByHostAndDeviceId>(tran, row, nullptr,
+                                                                                                deviceId, hostClientId);
     if (returnCode == mmdb::db::kOk) return 0;
     if (returnCode == mmdb::db::kNoData) {
         setErrorCode(MM_STATUS_NO_DEVICE_CONTROLLER);
@@ -83,7 +84,7 @@ MmStatus MMDeviceControllerDB::getInfoByHstAndDeviceId(int hostClientId, int dev
 }
 
 MmStatus MMDeviceControllerDB::getInfoByHostAndMediaId(int hostClientId, int mediaId, MMDeviceController_t& row,
-                                                      DBtran* tran) {
+                                                       DBtran* tran) {
     const int returnCode =
         controllerCallFirstRow<MMS2GetListDeviceControllerByHostAndMediaId>(tran, row, nullptr, hostClientId, mediaId);
     if (returnCode == mmdb::db::kOk) return 0;
@@ -132,8 +133,7 @@ MmStatus MMDeviceControllerDB::readControllerList(bool strict, int deviceId, MMD
     return returnCode == mmdb::db::kNoData ? 0 : -1;
 }
 
-MmStatus MMDeviceControllerDB::getListByDeviceId(int deviceId, MMDeviceController_t*& list, int& count,
-                                                 DBtran* tran) {
+MmStatus MMDeviceControllerDB::getListByDeviceId(int deviceId, MMDeviceController_t*& list, int& count, DBtran* tran) {
     return readControllerList<MMS2GetListDeviceControllerByDeviceId>(false, deviceId, list, count, tran);
 }
 

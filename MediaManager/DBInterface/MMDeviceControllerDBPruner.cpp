@@ -47,7 +47,8 @@ MmStatus MMDeviceControllerDB::setPrunerMAForCloudMountPath(int mountPathId, DBt
         }
         MMDeviceController_t controller;
         if (getInfo(access.deviceControllerId, controller, nullptr) != 0) {
-            log.Error(kPrunerFunction, "Failed to fetch deviceControllerInfo for controllerId[%d] due to error[%d] dbErr[%d]",
+            log.Error(kPrunerFunction,
+                      "Failed to fetch deviceControllerInfo for controllerId[%d] due to error[%d] dbErr[%d]",
                       access.deviceControllerId, getErrorCode(), getDBError());
             return -1;
         }
@@ -73,7 +74,8 @@ MmStatus MMDeviceControllerDB::setPrunerMAForCloudMountPath(int mountPathId, DBt
 
     if (candidate != 0) {
         if (setDeviceControllerFlags(candidate, 0, 0, candidateFlags | kPrunerFlag, tran) != 0) {
-            log.Error(kPrunerFunction, "Failed to set deviceController as pruner for controllerId[%d] due to error[%d] dbErr[%d]",
+            log.Error(kPrunerFunction,
+                      "Failed to set deviceController as pruner for controllerId[%d] due to error[%d] dbErr[%d]",
                       candidate, getErrorCode(), getDBError());
             return -1;
         }

@@ -168,11 +168,11 @@ MmStatus MMDeviceDB::updateMinutesUsed(int deviceId, int minutes, DBtran* tran) 
 }
 
 MmStatus MMDeviceDB::resetAllCounters(int deviceId, DBtran* tran) {
-    return updateById(deviceId,
-                      MMDBsprintfSized("%s = %d, %s = %d, %s = %d, %s = %d, %s = %d", "NumRestoresLifeTime", 0,
-                                       "NumBackupsLifeTime", 0, "NumMountsLifeTime", 0, "NumErrsLifeTime", 0,
-                                       "MinutesUsedLifeTime", 0),
-                      tran);
+    return updateById(
+        deviceId,
+        MMDBsprintfSized("%s = %d, %s = %d, %s = %d, %s = %d, %s = %d", "NumRestoresLifeTime", 0, "NumBackupsLifeTime",
+                         0, "NumMountsLifeTime", 0, "NumErrsLifeTime", 0, "MinutesUsedLifeTime", 0),
+        tran);
 }
 
 MmStatus MMDeviceDB::setDRUDeviceId(int deviceId, const char* druDeviceId, DBtran* tran) {
@@ -185,23 +185,23 @@ MmStatus MMDeviceDB::setDRUDeviceId(int deviceId, const char* druDeviceId, DBtra
 }
 
 MmStatus MMDeviceDB::setDRUDeviceFull(int deviceId, DBtran* tran) {
-    return updateById(deviceId, MMDBsprintfSized("DeviceAttributes = DeviceAttributes | %d", MM_DEVICE_ATTRIBUTE_DRU_FULL),
-                      tran);
+    return updateById(deviceId,
+                      MMDBsprintfSized("DeviceAttributes = DeviceAttributes | %d", MM_DEVICE_ATTRIBUTE_DRU_FULL), tran);
 }
 
 MmStatus MMDeviceDB::setDRUDeviceLocked(int deviceId, DBtran* tran) {
-    return updateById(deviceId,
-                      MMDBsprintfSized("DeviceAttributes = DeviceAttributes | %d", MM_DEVICE_ATTRIBUTE_DRU_LOCKED), tran);
+    return updateById(
+        deviceId, MMDBsprintfSized("DeviceAttributes = DeviceAttributes | %d", MM_DEVICE_ATTRIBUTE_DRU_LOCKED), tran);
 }
 
 MmStatus MMDeviceDB::setDRUDeviceUnLocked(int deviceId, DBtran* tran) {
-    return updateById(deviceId,
-                      MMDBsprintfSized("DeviceAttributes = DeviceAttributes & ~%d", MM_DEVICE_ATTRIBUTE_DRU_LOCKED), tran);
+    return updateById(
+        deviceId, MMDBsprintfSized("DeviceAttributes = DeviceAttributes & ~%d", MM_DEVICE_ATTRIBUTE_DRU_LOCKED), tran);
 }
 
 MmStatus MMDeviceDB::ResetDRUDeviceFullFlag(int deviceId, DBtran* tran) {
-    return updateById(deviceId, MMDBsprintfSized("DeviceAttributes = DeviceAttributes & ~%d", MM_DEVICE_ATTRIBUTE_DRU_FULL),
-                      tran);
+    return updateById(
+        deviceId, MMDBsprintfSized("DeviceAttributes = DeviceAttributes & ~%d", MM_DEVICE_ATTRIBUTE_DRU_FULL), tran);
 }
 
 MmStatus MMDeviceDB::setDRUDeviceFullByMountPathId(int mountPathId, DBtran* tran) {

@@ -78,7 +78,8 @@ MmStatus MMDeviceDB::removeDevice(int deviceId, DBtran* tran) {
 
     MMEntityPropDB properties(*getLogger());
     int group = 0;
-    if (properties.getIntValue(deviceId, kRemovalEntityTypeDevice, kDeviceClientGroupProperty, group, nullptr, 2) != 0) {
+    if (properties.getIntValue(deviceId, kRemovalEntityTypeDevice, kDeviceClientGroupProperty, group, nullptr, 2) !=
+        0) {
         if (properties.getDBError() == mmdb::db::kNoData) return work.commit();
         getErrCodeAndString(properties);
         return work.fail();

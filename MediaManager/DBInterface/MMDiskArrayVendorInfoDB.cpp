@@ -8,8 +8,7 @@ MMDiskArrayVendorInfoDB::MMDiskArrayVendorInfoDB(MMDebug& logger) { initBase(log
 
 MMDiskArrayVendorInfoDB::~MMDiskArrayVendorInfoDB() = default;
 
-MmStatus MMDiskArrayVendorInfoDB::GetRowForQuery(char* where, MMDiskArrayVendorInfo_t& row, int& dbCode,
-                                                 DBtran* tran) {
+MmStatus MMDiskArrayVendorInfoDB::GetRowForQuery(char* where, MMDiskArrayVendorInfo_t& row, int& dbCode, DBtran* tran) {
     return rowForQuery<MMDiskArrayVendorInfo>(where, row, tran, &dbCode);
 }
 

@@ -69,6 +69,16 @@ public:
     // Does nothing: no state-history row is written through it.
     void updateStateHistory(int libraryId, int state, int reason);
 
+    // ---- Installation --------------------------------------------------------------------------
+    // Installs the library the record describes (LibraryName is the name prefix) in one
+    // transaction (its own when given none): the type's time-outs and cache period, the install
+    // attributes, the name prefix followed by the new id (112 over 128 characters), an alias made
+    // from vendor, model and id when none is given (the name for a disk library), and the spare
+    // pools the type needs; the Default Scratch pool takes scratchPoolGUID (null: 109, nothing
+    // written) and the low watermark of MMS2_CONFIG_LOW_WATERMARK_THRESHOLD (20 when unset). On
+    // success the record holds the stored row; success or not, its Descript is null on return.
+    MmStatus installLibrary(MMLibrary_t& rec, const char* scratchPoolGUID, int& libraryId, DBtran* tran);
+
     // ---- Removal -------------------------------------------------------------------------------
     // Uninstalls the library in one transaction (its own when given none): refused with 257
     // while drives, 255 while drive pools belong to it (nothing changed). Its scratch, aged,
@@ -84,6 +94,47 @@ public:
     // 0x200000F5 posted when it names destinations.
     MmStatus RemoveLibraryFromTM(int libraryId, DBtran* tran);
     MmStatus setLibraryTypeId(int libraryId, int libraryTypeId, DBtran* tran);
+
+    // ---- States and status reasons (no transaction of their own) -----------------------------------
+    // A library is online while soft-on, enabled and not broken. Turning it on posts 0x2000002D
+    // (no alert) when it is then online with an active controller that counts as online, and
+    // recomputes the status reason. Turning it off stores the reason (46001 for disabling) and,
+    // when it was online with such a controller, stamps the offline time and posts 0x2000002E.
+    // A call on a library already in the state changes nothing (setSoftStateDisabled excepted:
+    // it always writes). A library-server library whose reason is 40070 is turned on only with
+    // force.
+    MmStatus setSoftStateEnabled(int libraryId, DBtran* tran, bool force);
+    MmStatus setSoftStateDisabled(int libraryId, int reasonCode, DBtran* tran);
+    MmStatus setEnabled(int libraryId, DBtran* tran);
+    MmStatus setDisabled(int libraryId, DBtran* tran);
+    // Broken with reason 46002; no event.
+    MmStatus setBroken(int libraryId, DBtran* tran);
+    // Good: both error counters zeroed and the service time stamped; the reason stays.
+    MmStatus setGood(int libraryId, DBtran* tran);
+    void isLibraryOnline(const MMLibrary_t& rec, bool& online);
+    // A failed read: 261 with online untouched.
+    MmStatus isLibraryOnline(int libraryId, bool& online, DBtran* tran);
+    MmStatus isLibraryOnlineByMasterPoolId(int masterPoolId, bool& online, DBtran* tran);
+    // Stores the reason and its event id only over a replaceable reason (0, 40070, 41001-41004,
+    // 41006-41009, 46000-46005); over another the call succeeds and writes nothing.
+    MmStatus setStatusString(int libraryId, int reasonCode, DBtran* tran);
+    // After a library or controller comes on: 46002 for a broken library, 46005 for a soft-off
+    // one (and nothing more); else 46005 when it has no active controller online and no reason
+    // yet (309 is left in the error state while answering 0), else 46003.
+    MmStatus resetStatusString(int libraryId, DBtran* tran);
+    // The reason on every library the host reaches through a controller not of type 4 (no guard,
+    // no event id). The sub-query names MMHost without joining it, so an empty host table matches
+    // no library.
+    MmStatus setStatusStringForHost(int clientId, int reasonCode, DBtran* tran);
+    MmStatus setOffLineTimeStamp(int libraryId, DBtran* tran);
+    // Adds to the error counter (and to the library's history, outside the transaction). Over the
+    // type's threshold (0 or less: none) the reason becomes 46002 and, with LibraryAttribute
+    // 0x400, the library broken, before the counter is added.
+    MmStatus updateSoftErrors(int libraryId, int count, DBtran* tran);
+    MmStatus updateHardErrors(int libraryId, int count, DBtran* tran);
+    // Reads the library's regular and default spare pools with their media and counters; changes
+    // nothing. A failed read leaves its status here.
+    void checkSpareLowWaterMark(int libraryId, DBtran* tran);
 
     // ---- Events --------------------------------------------------------------------------------
     // Posts the library's event: 0x200000FF (removed) with its alias, any other id with its alias
@@ -162,6 +213,12 @@ public:
     void DeleteList(MMLibrary_t*& list, const char* file, int line);
 
 private:
+    MmStatus setColumn(int libraryId, const char* column, int value, DBtran* tran);
+    // Soft state or enabled flag on; guarded: not for a library-server library that is down.
+    MmStatus turnOn(int libraryId, int MMLibrary_t::*flag, const char* column, bool guarded, DBtran* tran);
+    void postOnlineIfControllerOnline(const MMLibrary_t& before, int libraryId, DBtran* tran);
+    MmStatus takeOfflineIfControllerOnline(const MMLibrary_t& before, DBtran* tran);
+    MmStatus addErrors(int libraryId, int count, bool hard, DBtran* tran);
     // One row, or the list, for a WHERE text formatted from the format and the arguments.
     template <class... Args>
     MmStatus lookUp(DBtran* tran, MMLibrary_t& rec, const char* format, Args... args);

@@ -35,9 +35,12 @@ bool readyValueNumber(const char*& p, std::string& value) {
     bool digits = false;
     bool point = false;
     for (;; ++p) {
-        if (std::isdigit(static_cast<unsigned char>(*p))) digits = true;
-        else if (*p == '.' && !point) point = true;
-        else break;
+        if (std::isdigit(static_cast<unsigned char>(*p)))
+            digits = true;
+        else if (*p == '.' && !point)
+            point = true;
+        else
+            break;
     }
     if (!digits) return false;
     value.assign(start, p);

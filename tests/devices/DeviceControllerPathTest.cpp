@@ -54,7 +54,8 @@ TEST_F(DeviceControllerPath, DuplicatePathRule) {
         if (c.mountPathName != nullptr) addMountPath(++mountPath, 7, c.mountPathName, c.mountPathType);
         CaptureLog log;
         bool duplicate = !c.duplicate;
-        EXPECT_EQ(controllers.checkForDuplicatePath(c.host, 7, c.folder, c.user, duplicate, nullptr), c.answer) << c.name;
+        EXPECT_EQ(controllers.checkForDuplicatePath(c.host, 7, c.folder, c.user, duplicate, nullptr), c.answer)
+            << c.name;
         EXPECT_EQ(duplicate, c.duplicate) << c.name;
         if (c.answer != 0) {
             EXPECT_TRUE(log.contains("Invalid input parameters.")) << c.name;
@@ -132,7 +133,7 @@ TEST_F(DeviceControllerPath, SetFolderDropsTheAssociationOnlyForNonUncFoldersOfL
     };
     const Case cases[] = {
         {0, "\\\\server\\share", false}, {0, "d:\\it's 100%", true}, {7, "d:\\x", false},
-        {1001, "d:\\x", true},           {1, "e:\\x", true},        {2, "\\x", false},
+        {1001, "d:\\x", true},           {1, "e:\\x", true},         {2, "\\x", false},
     };
     int assoc = 20;
     for (const Case& c : cases) {
@@ -176,6 +177,15 @@ TEST_F(DeviceControllerPath, CredentialTextsRoundTripAndNoPasswordReachesALogLin
     EXPECT_EQ(controllers.getErrorCode(), 109);
     EXPECT_EQ(controllers.setUserNameAndPassword(id, "u", std::string(2049, 'p').c_str(), nullptr), -1);
     EXPECT_EQ(controllers.getErrorCode(), 112);
+    // Full-width texts of quotes double to more than any fixed statement buffer: written whole.
+    const std::string user(1024, '\'');
+    const std::string password(2048, '\'');
+    ASSERT_EQ(controllers.setUserNameAndPassword(id, user.c_str(), password.c_str(), nullptr), 0);
+    EXPECT_EQ(text("SELECT UserName FROM MMDeviceController WHERE DeviceControllerId = " + n(id)), user);
+    EXPECT_EQ(text("SELECT UserPassword FROM MMDeviceController WHERE DeviceControllerId = " + n(id)), password);
+    const std::string folder(1024, '\'');
+    ASSERT_EQ(controllers.setFolder(id, folder.c_str(), nullptr, 0), 0);
+    EXPECT_EQ(text("SELECT Folder FROM MMDeviceController WHERE DeviceControllerId = " + n(id)), folder);
     ASSERT_EQ(controllers.setUserName(id, "x'y", nullptr), 0);
     EXPECT_EQ(text("SELECT UserName FROM MMDeviceController WHERE DeviceControllerId = " + n(id)), "x'y");
 
@@ -207,7 +217,8 @@ TEST_F(DeviceControllerPath, RemoveControllerAnswersAsItsProcedure) {
 
     {
         ReplacedProcedure answer("MMS2DeleteDeviceControllerByDevCtrlId", [](db::ProcedureCall&) {
-            return db::ProcedureResult{.rc = 0, .rows = {{std::int64_t{2}, std::int64_t{0}, std::string("x")}}, .error = {}};
+            return db::ProcedureResult{
+                .rc = 0, .rows = {{std::int64_t{2}, std::int64_t{0}, std::string("x")}}, .error = {}};
         });
         EXPECT_EQ(controllers.removeController(3, nullptr), -1);
         EXPECT_EQ(controllers.getErrorCode(), 0);

@@ -57,8 +57,10 @@ TEST_F(DeviceControllerPruner, ElectionOverOrderedAccessPaths) {
         ASSERT_EQ(controllers.setPrunerMAForCloudMountPath(path, nullptr), 0) << c.name;
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const long long flags = controllerColumn(ids[i], "UseCount");
-            if (static_cast<int>(i) == c.elected) EXPECT_EQ(flags, c.useCount) << c.name;
-            else EXPECT_EQ(flags, c.accesses[i].useCount) << c.name << " row " << i;
+            if (static_cast<int>(i) == c.elected)
+                EXPECT_EQ(flags, c.useCount) << c.name;
+            else
+                EXPECT_EQ(flags, c.accesses[i].useCount) << c.name << " row " << i;
         }
         EXPECT_EQ(attribute(path), c.attribute) << c.name;
     }

@@ -66,13 +66,13 @@ protected:
                 n(deviceId) + ")");
     }
     void addClient(int id, int releaseId, int servicePack = 0) {
-        sql("INSERT INTO APP_Client (id, name, releaseId) VALUES (" + n(id) + ", 'host" + n(id) + "', " +
-            n(releaseId) + ")");
+        sql("INSERT INTO APP_Client (id, name, releaseId) VALUES (" + n(id) + ", 'host" + n(id) + "', " + n(releaseId) +
+            ")");
         sql("INSERT INTO APP_ClientServicePack (clientId, servicePack) VALUES (" + n(id) + ", " + n(servicePack) + ")");
     }
     void addAssociation(int assocId, int entityId = 0, int entityType = 0) {
-        sql("INSERT INTO APP_CredentialAssoc (id, credentialId, entityId, entityType) VALUES (" + n(assocId) +
-            ", 1, " + n(entityId) + ", " + n(entityType) + ")");
+        sql("INSERT INTO APP_CredentialAssoc (id, credentialId, entityId, entityType) VALUES (" + n(assocId) + ", 1, " +
+            n(entityId) + ", " + n(entityType) + ")");
     }
     long long controllerColumn(int controllerId, const std::string& column) {
         return scalar("SELECT " + column + " FROM MMDeviceController WHERE DeviceControllerId = " + n(controllerId));

@@ -29,11 +29,11 @@ TEST_F(DeviceState, StateChangesOverEnabledAndBroken) {
         int event;
     };
     const Case cases[] = {
-        {0, 0, Enable, 1, 0, 0, 0x20000031},  {0, 1, Enable, 1, 1, 1, 0},
-        {1, 0, Enable, 1, 0, -1, 0},          {1, 0, Disable, 0, 0, -1, 0x20000032},
-        {1, 1, Disable, 0, 1, -1, 0},         {0, 0, Disable, 0, 0, -1, 0},
-        {1, 0, Break, 1, 1, 1, 0},            {1, 1, Break, 1, 1, -1, 0},
-        {1, 1, Mend, 1, 0, 0, 0x20000031},    {0, 1, Mend, 0, 0, 0, 0},
+        {0, 0, Enable, 1, 0, 0, 0x20000031}, {0, 1, Enable, 1, 1, 1, 0},
+        {1, 0, Enable, 1, 0, -1, 0},         {1, 0, Disable, 0, 0, -1, 0x20000032},
+        {1, 1, Disable, 0, 1, -1, 0},        {0, 0, Disable, 0, 0, -1, 0},
+        {1, 0, Break, 1, 1, 1, 0},           {1, 1, Break, 1, 1, -1, 0},
+        {1, 1, Mend, 1, 0, 0, 0x20000031},   {0, 1, Mend, 0, 0, 0, 0},
         {1, 0, Mend, 1, 0, -1, 0},
     };
     int id = 0;

@@ -31,9 +31,15 @@ TEST_F(DruCentera, ReadyValuesAreOneLiteralWrittenAsItsValue) {
         const char* stored;
     };
     const Case cases[] = {
-        {"'x'", true, "x"},          {" 'it''s' ", true, "it's"},     {"N'n%d'", true, "n%d"},
-        {"5", true, "5"},            {"NULL", true, "<null>"},        {"DRUHostName", false, nullptr},
-        {"1; DROP TABLE MMDevice", false, nullptr}, {"'a' 'b'", false, nullptr}, {"'a' + DRUHostName", false, nullptr},
+        {"'x'", true, "x"},
+        {" 'it''s' ", true, "it's"},
+        {"N'n%d'", true, "n%d"},
+        {"5", true, "5"},
+        {"NULL", true, "<null>"},
+        {"DRUHostName", false, nullptr},
+        {"1; DROP TABLE MMDevice", false, nullptr},
+        {"'a' 'b'", false, nullptr},
+        {"'a' + DRUHostName", false, nullptr},
         {"'open", false, nullptr},
     };
     CaptureLog log;

@@ -40,8 +40,11 @@ int addDeviceSurroundings() {
 void printReservable(MMDeviceDB& devices, MMMountPath_t mountPath, int host) {
     bool canReserve = false;
     const int answer = devices.canDeviceBeReservedByHost(42, mountPath, host, canReserve);
-    if (canReserve) std::printf("      host %d may reserve the device (answer %d)\n", host, answer);
-    else std::printf("      host %d may not reserve the device (answer %d, status %d)\n", host, answer, devices.getErrorCode());
+    if (canReserve)
+        std::printf("      host %d may reserve the device (answer %d)\n", host, answer);
+    else
+        std::printf("      host %d may not reserve the device (answer %d, status %d)\n", host, answer,
+                    devices.getErrorCode());
 }
 
 int devicesStep() {
@@ -96,7 +99,8 @@ int devicesStep() {
 
     demoStep("disable the device", devices.setDisabled(deviceId, nullptr), devices);
     demoStep("enable it again", devices.setEnabled(deviceId, nullptr), devices);
-    for (const auto& event : collector->events) std::printf("      event 0x%08X: %s\n", event.messageId, event.text.c_str());
+    for (const auto& event : collector->events)
+        std::printf("      event 0x%08X: %s\n", event.messageId, event.text.c_str());
     events::installEventSink(previous);
 
     MMCopyManagerDB managers(logger);
@@ -104,8 +108,8 @@ int devicesStep() {
     manager.ConcurrencyLimit = 2;
     int managerId = 0;
     char name[257] = "";
-    demoStep("add a copy manager admitting 2 concurrent uses", managers.addCopyManager(manager, managerId, name, nullptr),
-             managers);
+    demoStep("add a copy manager admitting 2 concurrent uses",
+             managers.addCopyManager(manager, managerId, name, nullptr), managers);
     db::executeSql("UPDATE MMCopyManagerCtrl SET CopyManagerId = " + std::to_string(managerId) +
                    " WHERE CopyManagerCtrlId = 7731");
     for (int i = 0; i < 3; ++i) {
