@@ -51,6 +51,12 @@ enum MMBaseStatus : int {
     MM_STATUS_START_TRAN_FAILED = 290,
 };
 
+// origTRId of the rows this installation makes.
+inline constexpr int kOwnInstallation = 2;
+
+// The most common WHERE and SET text: one integer column equal to a value.
+inline constexpr const char* kColumnIsInt = "%s = %d";
+
 class MMBaseDB : public MMS2BaseError {
 public:
     MMBaseDB();

@@ -19,7 +19,6 @@ constexpr int kCenteraMountPathType = 1;
 constexpr int kCloudMountPathType = 7;
 constexpr int kPreferredDriveAttribute = 128;
 
-constexpr const char* kColumnIsInt = "%s = %d";
 constexpr const char* kColumnIsName = "%s = N'%b'";
 constexpr const char* kColumnIsText = "%s = '%s'";
 

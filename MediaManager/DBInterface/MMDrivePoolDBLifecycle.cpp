@@ -23,7 +23,6 @@ using namespace mmdb::drivepool;
 namespace {
 
 constexpr int kMaxNameBytes = 256;
-constexpr int kOwnInstallation = 2;
 constexpr const char* kPlaceholderName = "xxDrivePoolxx";
 // A final name (cut name and a number of up to ten digits) stays within 64 bytes.
 constexpr std::size_t kLongestKeptName = 54;

@@ -28,7 +28,6 @@ inline constexpr int kTypeStandAloneOptical = 5;
 inline constexpr int kTypeNoVendorModel = 8;     // vendor, model and firmware not required
 inline constexpr int kTypeDeconfigured = 9;
 inline constexpr int kSubTypeLibraryServer = 3;
-inline constexpr int kOwnInstallation = 2;       // origTRId of rows made here
 inline constexpr int kStatusGroupWithoutDrivePool = 923;
 inline constexpr int kStatusDrivePoolsRemain = 255;
 inline constexpr int kStatusDrivesRemain = 257;

@@ -14,10 +14,8 @@ using namespace mmdb::masterpool;
 namespace {
 
 constexpr int kMaxNameBytes = 256;
-constexpr int kOwnInstallation = 2;
 constexpr const char* kPlaceholderName = "xxMasterDrivePoolxx";
 
-constexpr const char* kColumnIsInt = "%s = %d";
 constexpr const char* kColumnIsName = "%s = N'%b'";
 constexpr const char* kByName = "MasterPoolName = N'%b'";
 constexpr const char* kByDrivePool =

@@ -58,7 +58,6 @@ bool MMMountPathDB::isSharedMountPath(int mountPathType) {
 namespace {
 
 constexpr int kOwnInstallationDomain = 2;
-constexpr const char* kColumnIsInt = "%s = %d";
 
 }  // namespace
 

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kOnlineEvent = 0x2000004C;
-constexpr const char* kColumnIsInt = "%s = %d";
 constexpr const char* kSetOfflineState = "%s = %d, %s = %d, %s = %d";
 
 }  // namespace

@@ -22,7 +22,6 @@ namespace {
 constexpr int kReasonWritersLowered = 42000;  // full reason of volumes stopped by a lowered writer bound
 
 constexpr int kMagneticMediaType = 10001;
-constexpr const char* kColumnIsInt = "%s = %d";
 constexpr const char* kWhereWritersFit = "%s = %d AND NumberOfWriters + %d <= %d";
 constexpr const char* kSetAddWriters = "NumberOfWriters = NumberOfWriters + %d";
 constexpr const char* kSetSubtractWriters = "NumberOfWriters = NumberOfWriters - %d";

@@ -5,7 +5,7 @@
 namespace {
 
 constexpr const char* kWhereColumnInt = "%s = %d";
-constexpr const char* kWhereByMountPath = "MountPathId = %d";
+constexpr const char* kWhereMountPathId = "MountPathId = %d";
 
 }  // namespace
 
@@ -38,7 +38,7 @@ MmStatus MMMountPathToStorageDeviceDB::addMountPathToDevice(int mountPathId, int
 
 MmStatus MMMountPathToStorageDeviceDB::deleteMountPathToStorageDevice(int mountPathId, DBtran* tran) {
     char where[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, kWhereByMountPath, mountPathId);
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, kWhereMountPathId, mountPathId);
     return deleteForQuery<MMMountPathToStorageDevice>(where, tran);
 }
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kOwnInstallation = 2;
 constexpr const char* kSetFull = "VolumeFlags = %d, VolumeFullReason = %d, VolumeFullTime = %d";
 
 int nowInt() { return static_cast<int>(mmdb::nowSeconds()); }

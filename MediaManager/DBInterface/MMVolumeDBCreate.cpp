@@ -23,7 +23,6 @@ constexpr int kCenteraBlockKB = 32;
 constexpr int kSiloFlags = 0x240000;
 constexpr int kTemporaryNumber = 999999;
 constexpr int kLabelVersion = 2;
-constexpr int kOwnInstallation = 2;
 constexpr int kLocationDrive = 2;
 
 // Formats that take their capacity from the media type.

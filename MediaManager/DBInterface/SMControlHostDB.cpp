@@ -8,7 +8,7 @@ namespace {
 constexpr int kTextLimit = 4096;
 constexpr int kPasswordLimit = 8192;
 constexpr int kLowFlagBits = 3;
-constexpr const char* kKeyColumn = "ControlHostId";
+constexpr const char* kControlHostKey = "ControlHostId";
 constexpr const char* kWhereHost = "ControlHostId = %d";
 constexpr const char* kWhereVendorOldOrNew =
     "LOWER(SnapShotEngineName) IN (LOWER('%s'),LOWER('%s')) OR LOWER(SnapVendorName) IN (LOWER('%s'),LOWER('%s'))";
@@ -100,7 +100,7 @@ MmStatus SMControlHostDB::addControlHostRow(SMControlHost_t& row, DBtran* tran) 
 }
 
 MmStatus SMControlHostDB::setIntValueForField(int controlHostId, const char* column, int value, DBtran* tran) {
-    return setColumn(kKeyColumn, controlHostId, column, value, tran);
+    return setColumn(kControlHostKey, controlHostId, column, value, tran);
 }
 
 // ---- One-row reads ------------------------------------------------------------------------------------

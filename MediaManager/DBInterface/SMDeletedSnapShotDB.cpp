@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr const char* kKeyColumn = "SnapShotId";
-constexpr const char* kWhereSnapShot = "SnapShotId = %d";
+constexpr const char* kDeletedSnapShotKey = "SnapShotId";
+constexpr const char* kWhereDeletedSnapShot = "SnapShotId = %d";
 
 }  // namespace
 
@@ -21,23 +21,23 @@ MmStatus SMDeletedSnapShotDB::addDeletedSnapShotRow(SMDeletedSnapShot_t& row, DB
 }
 
 MmStatus SMDeletedSnapShotDB::setIntValueForField(int snapShotId, const char* column, int value, DBtran* tran) {
-    return setColumn(kKeyColumn, snapShotId, column, value, tran);
+    return setColumn(kDeletedSnapShotKey, snapShotId, column, value, tran);
 }
 
 MmStatus SMDeletedSnapShotDB::setLongLongValueForField(int snapShotId, const char* column, long long value,
                                                        DBtran* tran) {
-    return setColumn(kKeyColumn, snapShotId, column, value, tran);
+    return setColumn(kDeletedSnapShotKey, snapShotId, column, value, tran);
 }
 
 MmStatus SMDeletedSnapShotDB::updateDeletedSnapShotRow(SMDeletedSnapShot_t& row, DBtran* tran) {
     // The table has no key: the record's SnapShotId addresses its rows, so the update never
     // overwrites the rest of the history.
-    std::string where = sql(kWhereSnapShot, row.SnapShotId);
+    std::string where = sql(kWhereDeletedSnapShot, row.SnapShotId);
     return replaceRow(row, tran, where.c_str());
 }
 
 MmStatus SMDeletedSnapShotDB::getInfo(int snapShotId, SMDeletedSnapShot_t& row, DBtran* tran) {
-    return readWhere(*this, row, tran, kWhereSnapShot, snapShotId);
+    return readWhere(*this, row, tran, kWhereDeletedSnapShot, snapShotId);
 }
 
 MmStatus SMDeletedSnapShotDB::getInfoByAFIdTRIdCopyId(int archFileId, int tarrovinId, int copyId,
@@ -76,7 +76,7 @@ MmStatus SMDeletedSnapShotDB::addDeletedSnapShot(SMDeletedSnapShot_t& row, int& 
 }
 
 MmStatus SMDeletedSnapShotDB::removeDeletedSnapShot(int snapShotId, DBtran* tran) {
-    return deleteWhere(tran, kWhereSnapShot, snapShotId);
+    return deleteWhere(tran, kWhereDeletedSnapShot, snapShotId);
 }
 
 void SMDeletedSnapShotDB::DeleteList(SMDeletedSnapShot_t*& list, const char*, int) {

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kTextLimit = 4096;
 constexpr int kOwnTarrovin = 2;
-constexpr const char* kKeyColumn = "SnapShotId";
+constexpr const char* kSnapShotKey = "SnapShotId";
 constexpr const char* kWhereSnapShot = "SnapShotId = %d";
 constexpr const char* kAddLabel = "SMSnapShotDB::addSnapShot";
 
@@ -29,11 +29,11 @@ MmStatus SMSnapShotDB::addSnapShotRow(SMSnapShot_t& row, DBtran* tran) {
 }
 
 MmStatus SMSnapShotDB::setIntValueForField(int snapShotId, const char* column, int value, DBtran* tran) {
-    return setColumn(kKeyColumn, snapShotId, column, value, tran);
+    return setColumn(kSnapShotKey, snapShotId, column, value, tran);
 }
 
 MmStatus SMSnapShotDB::setLongLongValueForField(int snapShotId, const char* column, long long value, DBtran* tran) {
-    return setColumn(kKeyColumn, snapShotId, column, value, tran);
+    return setColumn(kSnapShotKey, snapShotId, column, value, tran);
 }
 
 // ---- One-row reads ------------------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 namespace {
 
 constexpr int kNameLimit = 512;
-constexpr const char* kKeyColumn = "SnapShotEngineId";
+constexpr const char* kSnapShotEngineKey = "SnapShotEngineId";
 constexpr const char* kWhereEngine = "SnapShotEngineId = %d";
 constexpr const char* kOrderByCapability = "(Capabilities & %d) DESC, SnapShotEngineId ASC";
 
@@ -25,7 +25,7 @@ MmStatus SMSnapShotEngineDB::addSnapShotEngineRow(SMSnapShotEngine_t& row, DBtra
 }
 
 MmStatus SMSnapShotEngineDB::setIntValueForField(int engineId, const char* column, int value, DBtran* tran) {
-    return setColumn(kKeyColumn, engineId, column, value, tran);
+    return setColumn(kSnapShotEngineKey, engineId, column, value, tran);
 }
 
 MmStatus SMSnapShotEngineDB::getInfo(int engineId, SMSnapShotEngine_t& row, DBtran* tran) {
