@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Db/Embedded/PruneAuthCode.h"
 #include "MediaManager/DBInterface/IDXSIDBStoreDB.h"
 #include "MediaManager/DBInterface/IDXSIDBSubStoreDB.h"
 #include "Platform/Config/Settings.h"
@@ -289,6 +290,7 @@ TEST_F(Resync, NoEligibleStoreStillReportsZeroAndToggleOffDoesNothing) {
 
 TEST_F(Stores, PruneAuthorisationStatus) {
     // SHA-1 of "7" "55" "s3cret", first four bytes, top bit cleared.
+    EXPECT_EQ(embedded::pruneAuthCode(7, "55", "s3cret"), 1492528880);
     sql("INSERT INTO APP_Tarrovin (id, number) VALUES (2, 55)");
     sql("INSERT INTO MMEntityProp (EntityId, EntityType, propertyName, longlongVal, TarrovinId) VALUES "
         "(7, 3, 'DDBRecoveryPruneAuthCode', 1492528880, 2), (8, 3, 'DDBRecoveryPruneAuthCode', 1, 2)");
