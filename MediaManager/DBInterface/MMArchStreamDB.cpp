@@ -1,5 +1,8 @@
 #include "MediaManager/DBInterface/MMArchStreamDB.h"
 
+#include <vector>
+
+#include "Db/Proc/ArchCopyGetActiveStreamOnDataSize.h"
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 
 namespace {
@@ -88,3 +91,32 @@ MmStatus MMArchStreamDB::executeUpdateQuery(char* where, char* set, int& returnC
 }
 
 void MMArchStreamDB::DeleteList(ArchStream_t*& list, const char*, int) { BaseDeleteList(list, __FILE__, __LINE__); }
+
+MmStatus MMArchStreamDB::getActiveStreamList(int first, int second, ArchStream_t*& list, int& count, DBtran* tran) {
+    list = nullptr;
+    count = 0;
+    ArchCopyGetActiveStreamOnDataSize call(tran);
+    if (tran == nullptr) call.setIsolationType(4);
+    call.setValues(first, second);
+    std::vector<ArchCopyGetActiveStreamOnDataSize_t> rows;
+    int state = 0;
+    int returnCode = 0;
+    while ((returnCode = getNextRow(call, &state, -1, 0)) == mmdb::db::kOk) rows.push_back(*call.getDataPtr());
+    setDBError(returnCode);
+    if (returnCode != mmdb::db::kNoData) {
+        setFailure(MM_STATUS_FETCH_FAILED, call, returnCode);
+        return -1;
+    }
+    if (rows.empty()) return 0;
+    if (allocateDBList(list, static_cast<int>(rows.size()), __FILE__, __LINE__) != 0) return -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        list[i].archGroupId = rows[i].o_ArchGroupId;
+        list[i].archGroupCopyId = rows[i].o_ArchGroupCopyId;
+        list[i].stream = rows[i].o_StreamId;
+        list[i].mediaGroupId = rows[i].o_MediaGroupId;
+        list[i].isActive = rows[i].o_IsActive;
+        list[i].lastUsedTime = rows[i].o_LastUsedTime;
+    }
+    count = static_cast<int>(rows.size());
+    return 0;
+}

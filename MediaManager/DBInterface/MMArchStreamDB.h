@@ -36,6 +36,12 @@ public:
     // The named stream when it exists and is not held, active or not.
     MmStatus getActiveStreamsNotReserved(int copyId, int stream, ArchStream_t*& list, int& count, DBtran* tran);
 
+    // ---- The database's active-stream list ----------------------------------------------------------
+    // The rows of procedure ArchCopyGetActiveStreamOnDataSize for the two inputs, in its order,
+    // duplicates kept; physicalDataSizeInGB and flags stay 0. Null and 0 when none; a failed
+    // fetch: -1 with 259. Without a transaction the call runs at isolation type 4.
+    MmStatus getActiveStreamList(int first, int second, ArchStream_t*& list, int& count, DBtran* tran);
+
     // ---- Trusted-SQL entries: WHERE, ORDER BY and SET texts are ready SQL ------------------------
     // returnCode receives the table layer's code.
     MmStatus GetRowForQuery(char* where, ArchStream_t& row, int& returnCode, DBtran* tran);

@@ -1,7 +1,13 @@
 #include "MediaManager/DBInterface/MMResourceToJobDB.h"
 
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
-#include "Platform/Util/LongSplit.h"
+#include "MediaManager/DBInterface/MMMiscDB.h"
+#include "Platform/Locks/CNamedMutex.h"
+
+namespace {
+// Serialises the drawing of holder numbers between processes; the counter takes its own lock inside.
+constexpr const char* kResourceToJobRcidLock = "ZK_RM_DRV_MED_LOCK";
+}  // namespace
 
 MMResourceToJobDB::MMResourceToJobDB(MMDebug& logger) : MMResourceToJobDB(logger, true) {}
 
@@ -10,26 +16,6 @@ MMResourceToJobDB::MMResourceToJobDB(MMDebug& logger, bool failureLogging) : fai
 }
 
 MMResourceToJobDB::~MMResourceToJobDB() = default;
-
-MmStatus MMResourceToJobDB::getListByJobAndResId(long long jobId, int reservationId, MMResourceToJob_t*& list,
-                                                 int& count, DBtran* tran) {
-    long high = 0;
-    long low = 0;
-    dLongToLongDB(jobId, &high, &low);
-    char where[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1,
-                      "ReservationId = %d AND JobId_h = %d AND JobId_l = %d", reservationId, static_cast<int>(high),
-                      static_cast<int>(low));
-    return GetListForQuery(where, nullptr, list, count, tran, __FILE__, __LINE__);
-}
-
-MmStatus MMResourceToJobDB::resetReleaseTime(int reservationId, DBtran* tran) {
-    char where[4096];
-    char set[4096];
-    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "ReservationId = %d", reservationId);
-    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "ReleaseTime = %d", 0);
-    return executeUpdateQuery(where, set, tran);
-}
 
 MmStatus MMResourceToJobDB::GetRowForQuery(char* where, MMResourceToJob_t& row, int& returnCode, DBtran*) {
     return rowForQuery<MMResourceToJob>(where, row, nullptr, &returnCode);
@@ -54,4 +40,40 @@ MmStatus MMResourceToJobDB::executeUpdateQuery(char* where, char* set, int& retu
 
 void MMResourceToJobDB::DeleteList(MMResourceToJob_t*& list, const char*, int) {
     BaseDeleteList(list, __FILE__, __LINE__);
+}
+
+MmStatus MMResourceToJobDB::countText(char* where, int& count) { return countForQuery<MMResourceToJob>(where, count, nullptr); }
+
+MmStatus MMResourceToJobDB::resetReleaseTime(int reservationId, DBtran* tran) {
+    char where[4096];
+    char set[4096];
+    MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "ReservationId = %d", reservationId);
+    MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "ReleaseTime = %d", 0);
+    return executeUpdateQuery(where, set, tran);
+}
+
+MmStatus MMResourceToJobDB::addResourceToJob(MMResourceToJob_t& row, bool newRcid, int& rcid, DBtran* tran) {
+    if (newRcid) {
+        if (getNextRCID(rcid) != 0) {
+            rcid = -1;
+            return -1;
+        }
+        row.RCID = rcid;
+    }
+    if (insertRow<MMResourceToJob>(row, tran) != 0) {
+        rcid = -1;
+        return -1;
+    }
+    rcid = row.RCID;
+    return 0;
+}
+
+MmStatus MMResourceToJobDB::getNextRCID(int& rcid) {
+    MMMiscDB counters(*getLogger());
+    CNamedMutex mutex(kResourceToJobRcidLock, nullptr, false);
+    mutex.lock(-1, false);
+    const MmStatus answer = counters.getNextRCIDCounter(rcid);
+    mutex.unlock();
+    if (answer != 0) rcid = -1;
+    return answer;
 }

@@ -35,6 +35,7 @@ constexpr Entry kCatalogue[] = {
     {0x200000D1, "The media side has been used %1 times, above its durability threshold of %2", "ii"},
     {0x200000D2, "The media side has had %1 soft errors, above its threshold of %2", "ii"},
     {0x200000D3, "The media side has had %1 hard errors, above its threshold of %2", "ii"},
+    {0x200000D4, "Drive %1 of library %2 is held by data mover %3 alone", ""},
     // Data movers.
     {0x2000002B, "Data mover [%1] is online", ""},
     {0x2000002C, "Data mover [%1] is offline", ""},
