@@ -11,6 +11,8 @@
 // their sides and volumes, and answers one row (0, "", 0, 0, "").
 // RunTMRemoveLibrary(2, library): one row (0, "", 0): the embedded database keeps no task-manager
 // destinations of libraries.
+// MMS2SetLibraryXMLConfig(library, text): stores the text as the library's LibSvrConfig and
+// answers one row (0), also when no library has the id.
 
 #include <string>
 
@@ -58,12 +60,24 @@ db::ProcedureResult deleteSpareAndAgedMedia(db::ProcedureCall& call) {
     return result;
 }
 
+db::ProcedureResult setLibraryXmlConfig(db::ProcedureCall& call) {
+    db::ProcedureResult result;
+    const int rc = call.exec("UPDATE MMLibrary SET LibSvrConfig = ?2 WHERE LibraryId = ?1", {call.input(0), call.input(1)});
+    if (rc != db::kOk && rc != db::kNoData) {
+        result.rc = rc;
+        return result;
+    }
+    result.rows.push_back({std::int64_t{0}});
+    return result;
+}
+
 void install() {
     db::registerProcedure("MMS2GenerateBarCode", generateBarCode);
     db::registerProcedureSql("MMS2GetCapacityAndFreeSpaceOfMagLibrary", kCapacityOfMagneticLibrarySql);
     db::registerProcedure("MMDoesLibHaveDrvWithDeviceIdMismatch", deviceIdMismatch);
     db::registerProcedure("MMDelSpareAndAgedMediaForLib", deleteSpareAndAgedMedia);
     db::registerProcedureSql("RunTMRemoveLibrary", "SELECT 0, '', 0");
+    db::registerProcedure("MMS2SetLibraryXMLConfig", setLibraryXmlConfig);
 }
 
 }  // namespace

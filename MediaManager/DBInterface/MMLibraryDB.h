@@ -14,11 +14,22 @@
 // failed list leaves a null list and count 0. Lists come ordered by LibraryId and are freed with
 // DeleteList. One object serves one caller at a time; it keeps nothing but the error state.
 
+#include <list>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "Db/Tbl/MMLibrary.h"
 #include "MediaManager/DBInterface/MMBaseDB.h"
+
+struct IdentifyGUIDs;
+
+// What the media created for a library's new-media slots are.
+struct IdentifyMedParams {
+    int LibraryId = 0;
+    int MediaTypeId = 0;
+    int SpareGroupId = 0;
+};
 
 // Library types and bits the library operations test or set.
 namespace mmdb::library {
@@ -35,6 +46,20 @@ inline constexpr int kStatusTaskManagerRemoval = 1036;
 inline constexpr int kRemovedEvent = 0x200000FF;
 inline constexpr int kTaskManagerDestinationsEvent = 0x200000F5;
 }  // namespace mmdb::library
+
+// The kind of inventory running in a library (column InventoryInProgress): 0 none; 5 the check
+// of a stand-alone library; other values are stored as given.
+enum MmInventoryType : int {
+    MM_INVENTORY_NONE = 0,
+    MM_INVENTORY_STAND_ALONE_CHECK = 5,
+};
+
+// The attribute column setLibraryAttributes writes.
+enum WhichLibraryAttributesFlag : int {
+    LIBRARY_ATTRIBUTES_LIBRARY = 0,               // LibraryAttribute
+    LIBRARY_ATTRIBUTES_EXTENDED_MARK_FULL = 1,    // ExtendedAttributes; bit 0x1 flipping marks the media full
+    LIBRARY_ATTRIBUTES_EXTENDED = 2,              // ExtendedAttributes alone (so is any other value)
+};
 
 // Counts of one library (getExtenedInfo).
 struct ExtendedLibraryInfo {
@@ -193,13 +218,112 @@ public:
     void isLibraryMagnetic(int libraryTypeId, bool& result);    // 3
 
     // ---- Media of a library ------------------------------------------------------------------------
+    // Creates media for the library's new-media slots (occupied storage slots with a media of this
+    // system but no media row), the first count of them by slot id, each in the parameters' pool
+    // with the library's highest recording format for the type, recorded in its slot; then the
+    // library's media are redistributed by barcode pattern once. Skipped: barcodes ending in
+    // "_DUPLICATE_LS" after other characters, and (without guids) barcodes that another slot or a
+    // media bears. guids[i], when given, names the i-th slot's barcode and GUID. 335 no new-media
+    // slot, 281 no recording format. All in one transaction (its own when given none); identified
+    // counts the media created.
+    MmStatus identifyNewMedia(const IdentifyMedParams& params, const IdentifyGUIDs* guids, int count,
+                              int& identified, DBtran* tran);
+    // As identifyNewMedia for the given slot ids (every one examined; ids that are no new-media
+    // slot are skipped), without the duplicate-mark rule or the redistribution. Null ids: -1 alone.
+    MmStatus identifyNewMediaBySlotId(const IdentifyMedParams& params, const int* slotIds, int count,
+                                      int& identified, DBtran* tran);
+    // Media outside the library at the export location for each barcode that no slot and no media
+    // bears, in the pool (0 or less: the library's default pool, then one redistribution by
+    // barcode pattern). Fails only when the pool cannot be read; each barcode stands alone and,
+    // without a caller's transaction, is committed by itself.
+    MmStatus createMediaForShelf(int libraryId, int spareGroupId, std::list<std::string> barcodes,
+                                 int exportLocationId, int& created, DBtran* tran);
+    // The same for the barcodes the database generates from the pattern (MMS2GenerateBarCode).
+    MmStatus createMediaForShelf(int libraryId, int spareGroupId, const char* barcodePattern, int count,
+                                 int exportLocationId, int& created, DBtran* tran);
+    // Types 1-3 keep their media in, 4 and 5 outside; any other type 265.
+    MmStatus shouldMediaBeIn(int libraryTypeId, bool& in);
     // The placeholder media of a drive pool of a stand-alone library: outside the library, in the
     // spare pool, of the library's default media type (else the pool's: 390 when it has none),
     // with a generated barcode. 281 when the pool's drives write no format. Own transaction.
     MmStatus identifyDummyMedia(int libraryId, int drivePoolId, int spareGroupId, int& mediaId, DBtran* tran);
 
     // ---- Settings (single updates; no row matched is success, 289 on failure) ------------------
+    MmStatus setTURIntervalInSec(int libraryId, int seconds, DBtran* tran);
+    MmStatus setDriveCount(int libraryId, int count, DBtran* tran);
+    MmStatus setWarningLowWaterMarkMB(int libraryId, int megabytes, DBtran* tran);
+    MmStatus setLibraryAttribute(int libraryId, int attribute, DBtran* tran);
+    MmStatus setMountTimeout(int libraryId, int seconds, DBtran* tran);
+    MmStatus setUnmountTimeout(int libraryId, int seconds, DBtran* tran);
+    MmStatus setUseWithinDaysInSec(int libraryId, long seconds, DBtran* tran);
+    MmStatus setDriveCleanInterval(int libraryId, long seconds, DBtran* tran);
+    MmStatus setOverwriteTimeInSec(int libraryId, long seconds, DBtran* tran);   // StdAlnMedRetentionTime
     MmStatus setDefaultMediaType(int libraryId, int mediaTypeId, DBtran* tran);
+    MmStatus setInventoryInProgress(int libraryId, MmInventoryType type, DBtran* tran);
+    MmStatus setLastInventoryTime(int libraryId, int time, DBtran* tran);
+    MmStatus setConvertedToSited(int libraryId, bool converted, DBtran* tran);
+    MmStatus setCacheMountPeriod(int libraryId, int seconds, DBtran* tran);
+    // The library table carries no MagneticSpaceRsrvInMB column: this answers 289.
+    MmStatus setMagneticReserveSpace(int libraryId, int megabytes, DBtran* tran);
+    MmStatus setThresholdPercentage(int libraryId, int percentage, DBtran* tran);
+    MmStatus setThresholdVariation(int libraryId, int variation, DBtran* tran);
+    MmStatus setVTLType(int libraryId, int vtlType, DBtran* tran);
+    MmStatus setOutOfSpaceAlertInDays(int libraryId, int days, DBtran* tran);
+    MmStatus updateNextChkTime(int libraryId, long nextCheckTime, DBtran* tran);  // StdAlnNextChkTime
+    MmStatus updateServiceTime(int libraryId, DBtran* tran);                     // LastServiceTime = now
+    MmStatus updateMounts(int libraryId, int mounts, DBtran* tran);              // adds to NumberOfMounts
+    // Texts: null 109; longer than the column 112 (ConfigParams 256, SerialNumber 32, WWNNumber
+    // 64, PrivateData 256 characters, AliasName 512 bytes); FirmwareRevision 1..32 (111 empty).
+    MmStatus setConfigParam(int libraryId, const char* text, DBtran* tran);
+    MmStatus setFirmwareRevision(int libraryId, const char* text, DBtran* tran);
+    MmStatus setSerialNumber(int libraryId, const char* text, DBtran* tran);
+    MmStatus setWWNNumber(int libraryId, const char* text, DBtran* tran);
+    MmStatus setPrivateData(int libraryId, const char* text, DBtran* tran);
+    MmStatus setAliasName(int libraryId, const char* alias, DBtran* tran);
+    // The low watermark; a warning watermark of 0 becomes the low watermark plus 15.
+    MmStatus setLowWaterMarkMB(int libraryId, int megabytes, DBtran* tran);
+    MmStatus setReadRetryIntvlAndAtmpt(int libraryId, long intervalSec, int attempts, DBtran* tran);
+    MmStatus setVirtualMailslot(int libraryId, int startElementAddress, int direction, DBtran* tran);
+    // Names, type, vendor, model, firmware, serial, WWN, drive count, base address, GUID and
+    // private data of the record, unchecked.
+    MmStatus updateLibraryInfo(MMLibrary_t& rec, DBtran* tran);
+    // ExtendedAttributes; when bit 0x1 flips, the library's active disk volumes are marked full
+    // first (reason 42000), whatever the update then does. 261 for a library that is not there.
+    MmStatus setLibraryExtendedAttribute(int libraryId, int value, DBtran* tran);
+    // The attribute word which names; with LIBRARY_ATTRIBUTES_EXTENDED_MARK_FULL a flip of bit 0x1
+    // first marks every media of the library full (reason 42000).
+    MmStatus setLibraryAttributes(int libraryId, int value, WhichLibraryAttributesFlag which, DBtran* tran);
+    // Next check time = now + interval, then the interval (the first stays when the second fails).
+    MmStatus setStdAlnMediaChkInterval(int libraryId, long intervalSec, DBtran* tran);
+
+    // ---- Inventory bookkeeping -----------------------------------------------------------------
+    MmStatus setInventoryJobId(int libraryId, long long jobId, DBtran* tran);
+    // The job id while an inventory is in progress; output untouched when none is; -1 without a
+    // status for a negative id.
+    MmStatus getInventoryJobId(int libraryId, long long* jobId, DBtran* tran);
+    // The library running the job: running and the record when exactly one; -1 without a status
+    // (running false) when two or more carry it.
+    MmStatus checkInventoryJobRunning(long long jobId, bool& running, MMLibrary_t& rec, DBtran* tran);
+    MmStatus resetAllInventoryInProgress(DBtran* tran);
+    // Stand-alone libraries whose check inventory is marked more than 600 seconds after its time.
+    MmStatus resetAllInventoryInProgressForStandAlone(DBtran* tran);
+
+    // ---- Description, configuration and queries ------------------------------------------------
+    // Through procedures MMS2SetDescription and MMS2SetLibraryXMLConfig: -1 without a status when
+    // the call fails or refuses. A null text stores empty texts.
+    MmStatus setDescription(int libraryId, const char* text, DBtran* tran);
+    MmStatus setLibraryServerXMLConfig(int libraryId, const char* xmlText, DBtran* tran);
+    // 0 when a mount path of the library has cloud storage; -1 with 261 otherwise.
+    MmStatus isOstrelinStorage(int libraryId, DBtran* tran);
+    // Outside any transaction. Library id 0 or less: 103 without the error flag; a failed call:
+    // -1 without a status, outputs untouched.
+    MmStatus getTotalCapacityAndFreeSpaceOnMagLib(int libraryId, long long& totalCapacity, long long& freeSpace);
+    // 259 when the procedure gives no row.
+    MmStatus doesLibraryHaveDrivesWithDeviceIdMismatch(int libraryId, bool& hasMismatch, DBtran* tran);
+    // The volume object's answer; its status stays there.
+    MmStatus libraryHasSiloData(int libraryId, bool& hasSiloData, DBtran* tran);
+    // Disk libraries holding a data path of the copy.
+    std::pair<int, std::vector<MMLibrary_t>> getMagLibListByCopyId(int copyId, DBtran* tran);
 
     // ---- Generic row operations on MMLibrary ---------------------------------------------------
     // The WHERE and SET texts are trusted SQL: callers pass ready fragments, never outside input.
@@ -213,11 +337,19 @@ public:
 
 private:
     MmStatus setColumn(int libraryId, const char* column, int value, DBtran* tran);
+    template <class... Args>
+    MmStatus updateWith(int libraryId, DBtran* tran, const char* setFormat, Args... args);
+    MmStatus setTextColumn(int libraryId, const char* column, const char* text, int greatest, bool emptyOk,
+                           DBtran* tran);
     // Soft state or enabled flag on; guarded: not for a library-server library that is down.
     MmStatus turnOn(int libraryId, int MMLibrary_t::*flag, const char* column, bool guarded, DBtran* tran);
     void postOnlineIfControllerOnline(const MMLibrary_t& before, int libraryId, DBtran* tran);
     MmStatus takeOfflineIfControllerOnline(const MMLibrary_t& before, DBtran* tran);
     MmStatus addErrors(int libraryId, int count, bool hard, DBtran* tran);
+    // Whether exactly one slot and no media bear the barcode; false when a look-up fails.
+    bool barcodeIsNew(const char* barcode, bool& isNew);
+    MmStatus identifySlots(const IdentifyMedParams& params, const IdentifyGUIDs* guids, const int* slotIds, int count,
+                           int& identified, DBtran* tran);
     // One row, or the list, for a WHERE text formatted from the format and the arguments.
     template <class... Args>
     MmStatus lookUp(DBtran* tran, MMLibrary_t& rec, const char* format, Args... args);

@@ -142,8 +142,9 @@ MmStatus MMLibraryDB::RemoveLibraryFromTM(int libraryId, DBtran* tran) {
     RunTMRemoveLibrary call(tran);
     call.setValues(kOwnInstallation, libraryId);
     int code = getOneRow(call, false, -1, 0);
+    const bool fetched = code == mmdb::db::kOk;
     const RunTMRemoveLibrary_t& answer = *call.getDataPtr();
-    if (code == mmdb::db::kOk) {
+    if (fetched) {
         code = answer.retVal;
         if (answer.numDestination != 0) {
             MMDebug& event = *getLogger();
@@ -152,7 +153,9 @@ MmStatus MMLibraryDB::RemoveLibraryFromTM(int libraryId, DBtran* tran) {
         }
     }
     if (code == mmdb::db::kOk || code == mmdb::db::kNoData) return 0;
-    setError(kStatusTaskManagerRemoval, answer.errorString);
+    // A failed fetch leaves the row empty: the table layer's text says what went wrong.
+    const std::string text = fetched ? std::string(answer.errorString) : call.getErrorStr(code);
+    setError(kStatusTaskManagerRemoval, text.c_str());
     return -1;
 }
 

@@ -175,6 +175,13 @@ TEST_F(LibraryRemoval, TaskManagerAnswers) {
         }
     }
     db::registerProcedure("RunTMRemoveLibrary", shipped);
+
+    // A call that fails itself gives the table layer's text, not the empty row's.
+    db::injectFailure("RunTMRemoveLibrary", 1105, {.operations = db::Op::Call});
+    EXPECT_EQ(libraries.RemoveLibraryFromTM(id, nullptr), -1);
+    db::clearInjectedFailures();
+    EXPECT_EQ(libraries.getErrorCode(), 1036);
+    EXPECT_STRNE(libraries.getLastErrorText(), "");
 }
 
 TEST_F(LibraryRemoval, ControllerEventsCarryTheHostAndTheAlertFollowsTheOfflineBit) {

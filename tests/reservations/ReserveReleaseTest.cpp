@@ -503,3 +503,51 @@ TEST_F(HolderRelease, BitMasksOfAllHolders) {
 
 }  // namespace
 }  // namespace mmdb::test
+
+namespace mmdb::test {
+namespace {
+
+class MountPathDecisions : public ReservationFixture {};
+
+TEST_F(MountPathDecisions, FlagsFollowWhatTheJobInterruptedAndNoCounterChanges) {
+    sql("INSERT INTO MMMedia (MediaId, MediaTypeId, BarCode) VALUES (200, 10001, 'D1')");
+    sql("INSERT INTO MMMedia (MediaId, MediaTypeId, BarCode) VALUES (201, 7, 'T1')");
+    addReservation([](MMResource_t& r) { r.MediaId = 200, r.IntrJobId_l = 8, r.ReservationType = 2; });
+    bool first = true, second = true, third = false;
+    ASSERT_EQ(reservations.shouldIncrMPCounters(200, RESERVATION_TYPE_READ, static_cast<MountPathType>(2), 8, first,
+                                                 second, third, nullptr),
+              0);
+    EXPECT_TRUE(third);
+    EXPECT_FALSE(first || second);
+    ASSERT_EQ(reservations.shouldIncrMPCounters(200, RESERVATION_TYPE_WRITE, static_cast<MountPathType>(2), 8, first,
+                                                 second, third, nullptr),
+              0);
+    EXPECT_FALSE(third);  // the new reservation takes the interrupted one's count over
+    third = true;
+    ASSERT_EQ(reservations.shouldIncrMPCounters(200, RESERVATION_TYPE_WRITE, static_cast<MountPathType>(0), 9, first,
+                                                 second, third, nullptr),
+              0);
+    EXPECT_TRUE(third);  // left as the caller set it
+
+    bool needed = false;
+    ASSERT_EQ(reservations.checkIfNeedDecrement(200, RESERVATION_TYPE_WRITE, 0, 8, needed, nullptr), 0);
+    EXPECT_TRUE(needed);  // job 8 holds no interrupting reservation
+    addHolder(addReservation([](MMResource_t& r) { r.HasJobInterrupted = 1; }), 8, 1);
+    ASSERT_EQ(reservations.checkIfNeedDecrement(200, RESERVATION_TYPE_WRITE, 0, 8, needed, nullptr), 0);
+    EXPECT_FALSE(needed);  // one interrupting, one interrupted
+
+    CaptureLog log;
+    MMResource_t row;
+    ASSERT_EQ(reservations.decrementMPCounters(row, nullptr), 0);  // no volume: nothing read
+    row.VolumeId = 100;
+    row.MediaId = 201;
+    ASSERT_EQ(reservations.decrementMPCounters(row, nullptr), 0);  // tape: no mount path read
+    row.MediaId = 200;
+    EXPECT_EQ(reservations.decrementMPCounters(row, nullptr), -1);  // disk: its mount path is missing
+    EXPECT_TRUE(log.contains("Error getting MountPath Info For VolumeId 100"));
+    row.Released = 1;
+    ASSERT_EQ(reservations.decrementMPCounters(row, nullptr), 0);
+}
+
+}  // namespace
+}  // namespace mmdb::test
