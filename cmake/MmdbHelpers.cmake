@@ -59,3 +59,24 @@ function(mmdb_add_test name)
     endif()
   endforeach()
 endfunction()
+
+# mmdb_unity_batches(target set batches source ...)
+# Compiles the sources a few at a time as one unit (CMake's unity build): most of a unit's build
+# time is the headers and templates every unit shares, and a batch pays for them once. A
+# source's batch follows from its own file name alone, so adding a source never moves the others.
+# File-local names of sources in one batch must differ. Each set of a
+# target (named by `set`) has batches of its own. MMDB_UNITY_BUILD=OFF compiles every
+# source alone, which is quicker when changing one source over and over.
+function(mmdb_unity_batches target set batches)
+  if(NOT MMDB_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(name ${source} NAME_WE)
+    string(MD5 digest ${name})
+    string(SUBSTRING ${digest} 0 6 digest)
+    math(EXPR batch "0x${digest} % ${batches}")
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${set}_${batch})
+  endforeach()
+endfunction()

@@ -55,7 +55,7 @@ public:
             m_serialValue = reinterpret_cast<char*>(&m_row) + Traits::serialOffset;
         m_description = Traits::description;
         describe(Traits::desc, &m_row);
-        if constexpr (Traits::kind == mmdb::db::ObjectKind::Table) setOrderBy(Traits::orderText);
+        if constexpr (Traits::kind == mmdb::db::ObjectKind::Table) useKeyOrder(Traits::orderText);
         dataBindClearFirstTime();
         setExtIndicatorArray(m_indicators);
         m_hasSchema = b_newDBBase != 0;
@@ -76,6 +76,39 @@ public:
         requires(Traits::kind == mmdb::db::ObjectKind::Table)
     {
         m_row = *record;
+    }
+
+    // Tables: inserts the caller's record, as setValues(), rowInsert() and a copy of the bound
+    // row back into the record would: on success the record holds the stored row's serial
+    // value and its time stamps' texts are empty. A record whose fixed texts all end within
+    // their fields (so copying it changes no text) is bound where it is, without the copies.
+    int insertRecord(Record& record)
+        requires(Traits::kind == mmdb::db::ObjectKind::Table)
+    {
+        if (!textsEndInFields(record)) {
+            setValues(&record);
+            const int code = rowInsert(true);
+            if (code == 0) record = m_row;
+            return code;
+        }
+        const int code = insertRow(&record);
+        if (code == 0) emptyTimeTexts(record);
+        return code;
+    }
+
+    // Tables: getOneRow() straight into the caller's record, leaving it exactly as a fetch into
+    // this fresh binding's row and a copy of that row into the record would. Untouched unless a
+    // row is there.
+    int getOneRowInto(Record& record)
+        requires(Traits::kind == mmdb::db::ObjectKind::Table)
+    {
+        const int code = oneRowInto(&record);
+        if (code == 0)
+            forEachTimeStamp(record, [](DB_DATETIME& stamp) {
+                stamp.text[0] = '\0';
+                stamp.flag = 0;
+            });
+        return code;
     }
 
     // Procedures: the input arguments in order, bound as value objects (new layer) or
@@ -100,6 +133,7 @@ public:
     template <class... Values>
     void setZKDBValues(Values*... values) {
         ClearBoundInputs();
+        reserveInputs(sizeof...(Values));
         (BindInput(values), ...);
         m_inputsBound = true;
     }
@@ -125,6 +159,40 @@ private:
                       Traits::className, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));
         }
         DBCriticalSection.Unlock();
+    }
+
+    static bool textsEndInFields(const Record& record) {
+        const char* base = reinterpret_cast<const char*>(&record);
+        for (const mmdb::db::ColumnDesc& column : Traits::columnDescs) {
+            if ((column.type == mmdb::db::ColumnType::Text || column.type == mmdb::db::ColumnType::UnicodeText) &&
+                column.width > 0 && std::memchr(base + column.offset, '\0', static_cast<std::size_t>(column.width)) == nullptr)
+                return false;
+        }
+        return true;
+    }
+
+    // What copying the record gives its time stamps: the time and flag kept, the text emptied.
+    static void emptyTimeTexts(Record& record) {
+        forEachTimeStamp(record, [](DB_DATETIME& stamp) {
+            const unsigned char flag = stamp.flag;
+            stamp = stamp.timestamp();
+            stamp.flag = flag;
+        });
+    }
+
+    // The record's time stamp fields, chosen while compiling.
+    template <class F>
+    static void forEachTimeStamp(Record& record, F&& f) {
+        timeStampsAt(record, f, std::make_index_sequence<kColumns>{});
+    }
+    template <class F, std::size_t... I>
+    static void timeStampsAt([[maybe_unused]] Record& record, [[maybe_unused]] F& f, std::index_sequence<I...>) {
+        (timeStampAt<I>(record, f), ...);
+    }
+    template <std::size_t I, class F>
+    static void timeStampAt([[maybe_unused]] Record& record, [[maybe_unused]] F& f) {
+        if constexpr (Traits::columnDescs[I].type == mmdb::db::ColumnType::Timestamp)
+            f(*reinterpret_cast<DB_DATETIME*>(reinterpret_cast<char*>(&record) + Traits::columnDescs[I].offset));
     }
 
     template <std::size_t I>

@@ -210,6 +210,11 @@ protected:
     void setFailure(int status, DBtable& binding, int returnCode);
 
 private:
+    // baseGetRowForQuery; `fresh`: the binding was made for this read, so a table's row may be
+    // fetched straight into the record.
+    template <class Record, class Binding>
+    MmStatus rowIntoRecord(Record& record, Binding& binding, int& returnCode, char* where, bool fresh);
+
     // The allocation log of the list operations, while the media-manager setting asks for it.
     static void logListMemory(const char* operation, const char* message, const void* list,
                               const char* source, int line);

@@ -16,15 +16,25 @@
 
 template <class Record, class Binding>
 MmStatus MMBaseDB::baseGetRowForQuery(Record& record, Binding& binding, int& returnCode, char* where) {
+    return rowIntoRecord(record, binding, returnCode, where, false);
+}
+
+template <class Record, class Binding>
+MmStatus MMBaseDB::rowIntoRecord(Record& record, Binding& binding, int& returnCode, char* where, bool fresh) {
     if (binding.getTran() == nullptr) binding.setIsolationType(4);
     binding.setWhere(where);
-    returnCode = getOneRow(binding, false, -1, 0);
+    // A binding made for this read fetches straight into the record (what the copy gives).
+    constexpr bool direct = requires { binding.getOneRowInto(record); };
+    if constexpr (direct)
+        returnCode = fresh ? binding.getOneRowInto(record) : getOneRow(binding, false, -1, 0);
+    else
+        returnCode = getOneRow(binding, false, -1, 0);
     setDBError(returnCode);
     if (returnCode != 0) {
         setFailure(MM_STATUS_ROW_NOT_FOUND, binding, returnCode);
         return -1;
     }
-    record = *binding.getDataPtr();
+    if (!direct || !fresh) record = *binding.getDataPtr();
     return 0;
 }
 
@@ -146,13 +156,9 @@ template <class Record, class Binding>
 MmStatus MMBaseDB::baseRowInsert(Binding*&, Record& record, int& returnCode, DBtran* tran) {
     Binding binding(tran);
     if (tran == nullptr) binding.setIsolationType(4);
-    binding.setValues(&record);
-    returnCode = binding.rowInsert(true);
+    returnCode = binding.insertRecord(record);
     setDBError(returnCode);
-    if (returnCode == 0) {
-        record = *binding.getDataPtr();
-        return 0;
-    }
+    if (returnCode == 0) return 0;
     if (returnCode == mmdb::db::kDuplicateKey) setError(MM_STATUS_DUPLICATE_ROW);  // the previous text stays
     else setFailure(MM_STATUS_INSERT_FAILED, binding, returnCode);
     logFailure("baseRowInsert", __FILE__, __LINE__, "%s: Failed insert dbtran = 0x%p, retcode = %d",
@@ -200,7 +206,7 @@ template <class Binding, class Record>
 MmStatus MMBaseDB::rowForQuery(char* where, Record& row, DBtran* tran, int* returnCode) {
     Binding binding(tran);
     int code = 0;
-    const MmStatus answer = baseGetRowForQuery(row, binding, code, where);
+    const MmStatus answer = rowIntoRecord(row, binding, code, where, true);
     if (returnCode) *returnCode = code;
     return answer;
 }

@@ -13,6 +13,7 @@
 #include "Platform/DB/Database.h"
 #include "Platform/DB/Dialect.h"
 #include "Platform/DB/ReturnCodes.h"
+#include "Platform/DB/RowCodec.h"
 #include "Platform/DB/Sql/SqlTokenizer.h"
 #include "Platform/DB/StandIns.h"
 #include "Platform/DB/TableDirectory.h"
@@ -54,10 +55,11 @@ int compareText(void*, int lengthA, const void* a, int lengthB, const void* b) {
     return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
 }
 
-// Binds the values in order; values beyond the statement's parameters are left out.
-void bindParameters(sqlite3_stmt* stmt, const std::vector<SqlValue>& parameters) {
+// Binds the values in order from `index` on; values beyond the statement's parameters are left
+// out, and parameters beyond the values are NULL. Every parameter is bound on every use, so a
+// statement given back keeps its bindings until the next use replaces them all.
+void bindParameters(sqlite3_stmt* stmt, const std::vector<SqlValue>& parameters, int index = 1) {
     const int wanted = sqlite3_bind_parameter_count(stmt);
-    int index = 1;
     for (const SqlValue& value : parameters) {
         if (index > wanted) break;
         std::visit([&](const auto& v) {
@@ -69,6 +71,7 @@ void bindParameters(sqlite3_stmt* stmt, const std::vector<SqlValue>& parameters)
         }, value);
         ++index;
     }
+    for (; index <= wanted; ++index) sqlite3_bind_null(stmt, index);
 }
 
 // The table an INSERT (or REPLACE) statement writes to, as written ("history.T" or "T"); none
@@ -308,12 +311,16 @@ int Connection::fail(int sqliteCode, std::string_view statement) {
 }
 
 int Connection::prepareNative(const SqlText& text, StatementLease& out) {
-    CacheEntry* entry = nullptr;
-    return lease(text.sql, entry, text.parameters, out);
+    return prepareNative(text.sql, text.parameters, out);
 }
 
-int Connection::lease(const std::string& sql, CacheEntry*& entry, const std::vector<SqlValue>& parameters,
-                      StatementLease& out) {
+int Connection::prepareNative(std::string_view sql, const std::vector<SqlValue>& parameters, StatementLease& out) {
+    CacheEntry* entry = nullptr;
+    return lease(sql, entry, parameters, out);
+}
+
+int Connection::lease(std::string_view sql, CacheEntry*& entry, const std::vector<SqlValue>& parameters,
+                      StatementLease& out, const PlannedText* fields) {
     refreshFunctions();
     out.release();
     if (entry == nullptr) {
@@ -325,26 +332,27 @@ int Connection::lease(const std::string& sql, CacheEntry*& entry, const std::vec
     if (entry != nullptr && !entry->inUse) {
         stmt = entry->stmt;
     } else {
-        const int code = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size() + 1),
-                                            SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        const int code = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                            &stmt, nullptr);
         if (code != SQLITE_OK) {
             sqlite3_finalize(stmt);
             return fail(code, sql);
         }
-        if (entry == nullptr && cache_.size() < kMaxCachedStatements) entry = &cache_.emplace(sql, CacheEntry{stmt}).first->second;
+        if (entry == nullptr && cache_.size() < kMaxCachedStatements)
+            entry = &cache_.emplace(std::string(sql), CacheEntry{stmt}).first->second;
     }
     if (entry != nullptr && entry->stmt == stmt) {
         entry->inUse = true;
         inUse = &entry->inUse;
     }
-    bindParameters(stmt, parameters);
+    const int first = fields != nullptr ? bindFields(stmt, 1, *fields->own_, fields->row_, fields->skip_) : 1;
+    bindParameters(stmt, parameters, first);
     out = StatementLease(this, stmt, inUse);
     return kOk;
 }
 
 void Connection::giveBack(sqlite3_stmt* stmt, bool* inUse, bool turn) {
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
     if (turn) giveTurn();
     if (inUse != nullptr)
         *inUse = false;
@@ -390,8 +398,30 @@ void PlannedText::fragment(std::string_view text) {
     pieces_.push_back(Piece{text, true, first, static_cast<std::uint32_t>(literals_.size())});
 }
 
+void PlannedText::literalFreeFragment(std::string_view text) {
+    const auto first = static_cast<std::uint32_t>(literals_.size());
+    keyPiece('w', text);
+    pieces_.push_back(Piece{text, true, first, first});
+}
+
+bool PlannedText::literalFree(std::string_view text) {
+    std::string key;
+    std::vector<sql::Token> literals;
+    return sql::literalKey(text, key, literals) && literals.empty() && key == text;
+}
+
+std::vector<SqlValue> PlannedText::ownValues(const std::vector<SqlValue>& after) const {
+    if (row_ == nullptr) return after;
+    std::vector<SqlValue> values;
+    values.reserve(own_->columns.size() + after.size());
+    for (const ColumnDesc& column : own_->columns)
+        if (&column != skip_) values.push_back(fieldValue(column, row_));
+    values.insert(values.end(), after.begin(), after.end());
+    return values;
+}
+
 SqlText PlannedText::build() const {
-    SqlText out{{}, values_};
+    SqlText out{{}, ownValues(values_)};
     for (const Piece& piece : pieces_) {
         if (!piece.fragment) {
             out.sql += piece.text;
@@ -447,7 +477,8 @@ Connection::Plan* Connection::plan(PlannedText& text, std::vector<SqlValue>& par
 
 int Connection::preparePlanned(PlannedText& text, StatementLease& out) {
     std::vector<SqlValue> parameters;
-    if (Plan* planned = plan(text, parameters)) return lease(planned->sql, planned->entry, parameters, out);
+    if (Plan* planned = plan(text, parameters))
+        return lease(planned->sql, planned->entry, parameters, out, text.row_ != nullptr ? &text : nullptr);
     return prepareNative(text.build(), out);
 }
 
@@ -457,17 +488,22 @@ int Connection::executePlanned(PlannedText& text, DBtran* tran, const SqlText* r
     if (planned == nullptr) return executeNative(text.build(), tran, replay);
     lastRecorded_ = nullptr;
     StatementLease statement;
-    int rc = lease(planned->sql, planned->entry, parameters, statement);
+    const bool fromRecord = text.row_ != nullptr;
+    int rc = lease(planned->sql, planned->entry, parameters, statement, fromRecord ? &text : nullptr);
     if (rc != kOk) return rc;
     do {
         rc = step(statement);
     } while (rc == kOk);
     if (rc != kNoData) return rc;
-    if (!frames_.empty() && !sqlite3_stmt_readonly(statement.get())) {
-        if (replay != nullptr)
+    // Only a write that record() keeps is copied into a record of its own.
+    if (wouldRecord(tran) && !sqlite3_stmt_readonly(statement.get())) {
+        if (replay != nullptr) {
             record(*replay, tran, false);
-        else
+        } else if (fromRecord) {
+            record(SqlText{planned->sql, text.ownValues(parameters)}, tran, true);
+        } else {
             record(SqlText{planned->sql, std::move(parameters)}, tran, true);
+        }
     }
     return kOk;
 }

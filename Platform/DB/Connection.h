@@ -79,8 +79,19 @@ public:
     // A text that never changes at this address (a column list of the row model): keyed by it.
     void fixedAt(const char* text);
     void fragment(std::string_view text);
+    // A fragment that holds no literal (its literal key is its own text, see literalFree()):
+    // keyed without reading it again.
+    void literalFreeFragment(std::string_view text);
+    // Whether a fragment holds no literal and is keyed by its own text.
+    static bool literalFree(std::string_view text);
     // Values of the fixed text's own `?` parameters, bound before those of the fragments.
     void values(std::vector<SqlValue> values) { values_ = std::move(values); }
+    // The same read straight from a record of the statement's own table, every column but
+    // `skip` in order (bound before the values above); the record must outlive the run.
+    void fields(const void* row, const ColumnDesc* skip) {
+        row_ = row;
+        skip_ = skip;
+    }
 
     // The statement as toNative() makes it, fragment by fragment (no plan).
     SqlText build() const;
@@ -94,8 +105,12 @@ private:
         std::uint32_t endLiteral = 0;
     };
     void keyPiece(char kind, std::string_view bytes);
+    // The record's fields as values (when the text reads a record), followed by `after`.
+    std::vector<SqlValue> ownValues(const std::vector<SqlValue>& after) const;
 
     const TableDesc* own_;
+    const void* row_ = nullptr;
+    const ColumnDesc* skip_ = nullptr;
     std::vector<Piece> pieces_;
     std::string key_;
     std::vector<sql::Token> literals_;  // of every fragment, in order
@@ -124,6 +139,7 @@ public:
     // Prepares and binds a statement for stepping by the caller; values beyond the statement's
     // parameters are left out. The lease resets the statement when it goes away.
     int prepareNative(const SqlText& text, StatementLease& out);
+    int prepareNative(std::string_view sql, const std::vector<SqlValue>& parameters, StatementLease& out);
 
     // The same for a statement of the table layer, planned once per key on this connection.
     int executePlanned(PlannedText& text, DBtran* tran, const SqlText* replay = nullptr);
@@ -185,8 +201,9 @@ private:
     void endTransactionTurn();  // gives the turn back if the outermost transaction took it
     // Leases the statement of `sql` from the cache (entering it when there is room), or prepares
     // one for this use when the cached one is in use; binds the parameters.
-    int lease(const std::string& sql, CacheEntry*& entry, const std::vector<SqlValue>& parameters,
-              StatementLease& out);
+    // `fields` (when given) binds first: a record's columns read by their layout.
+    int lease(std::string_view sql, CacheEntry*& entry, const std::vector<SqlValue>& parameters,
+              StatementLease& out, const PlannedText* fields = nullptr);
     // The plan of a statement and its parameter values (taking the text's own values); null when
     // the text is not planned (then it runs as PlannedText::build() makes it).
     Plan* plan(PlannedText& text, std::vector<SqlValue>& parameters);
@@ -216,7 +233,11 @@ private:
 
     std::vector<RecordedWrite> survivors_;  // writes that must survive a rollback of the open frames
     SqlText* lastRecorded_ = nullptr;        // valid only until the next statement
-    std::unordered_map<std::string, CacheEntry> cache_;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, CacheEntry, TextHash, std::equal_to<>> cache_;
     std::unordered_map<std::string, Plan> plans_;
     std::uint64_t plansVersion_ = 0;  // the table directory's version the plans were made under
     std::string lastError_;

@@ -79,8 +79,34 @@ void DBtable::setWhere(const char* text) {
 // The caller's order is kept with its keyword, so the translation sees "ORDER BY 2" and keeps
 // a column position (a parameter there would order by a constant).
 void DBtable::setOrderBy(const char* order) {
+    m_keyOrder = nullptr;
     m_orderBy = order != nullptr && *order != '\0' ? std::string("ORDER BY ") + order : std::string();
 }
+
+void DBtable::useKeyOrder(const char* order) {
+    m_orderBy.clear();
+    m_keyOrder = order != nullptr && *order != '\0' ? order : nullptr;
+}
+
+namespace {
+
+// The ORDER BY clause of a row model's key order, made once per thread and order text.
+struct KeyOrderClause {
+    std::string text;
+    bool literalFree = false;
+};
+
+const KeyOrderClause& keyOrderClause(const char* order) {
+    thread_local std::unordered_map<const char*, KeyOrderClause> made;
+    auto [found, inserted] = made.try_emplace(order);
+    if (inserted) {
+        found->second.text = std::string("ORDER BY ") + order;
+        found->second.literalFree = rc::PlannedText::literalFree(found->second.text);
+    }
+    return found->second;
+}
+
+}  // namespace
 
 int DBtable::seam(Op operation) {
     rc::noteStatement(m_name, operation, m_isolation);
@@ -137,9 +163,12 @@ void DBtable::selectText(bool countOnly, rc::PlannedText& text, std::string& lim
         text.fixed(" WHERE ");
         text.fragment(m_where);
     }
-    if (!m_orderBy.empty() && !countOnly) {
+    const KeyOrderClause* keyOrder = m_keyOrder != nullptr && !countOnly ? &keyOrderClause(m_keyOrder) : nullptr;
+    const std::string& order = keyOrder != nullptr ? keyOrder->text : m_orderBy;
+    if (!order.empty() && !countOnly) {
         text.fixed(" ");
-        text.fragment(m_orderBy);
+        if (keyOrder != nullptr && keyOrder->literalFree) text.literalFreeFragment(order);
+        else text.fragment(order);
         // Rows that tie on the caller's order come in the order they were inserted, as the
         // production server's scan gives them (the state histories rely on it for rows of one
         // second); newest first where the caller asked for it.
@@ -177,6 +206,7 @@ int DBtable::openSelection() {
 int DBtable::openProcedure() {
     if (const int injected = seam(Op::Call)) return injected;
     std::vector<rc::SqlValue> inputs;
+    inputs.reserve(m_boundInputs.size() + 1);
     if (m_kind == ObjectKind::Cursor) {
         inputs.emplace_back(m_arguments);
     } else if (b_newDBBase && m_inputsBound) {
@@ -197,22 +227,33 @@ int DBtable::openProcedure() {
     return rc::kOk;
 }
 
-int DBtable::fetchNext() {
+int DBtable::fetchNext() { return fetch(m_row, false); }
+
+int DBtable::oneRowInto(void* row) {
+    int code = openSelection();
+    if (code == rc::kOk) code = fetch(row, true);
+    closeCursor();
+    return code;
+}
+
+int DBtable::fetch(void* row, bool asCopied) {
     if (!m_selection) {
         m_error = "fetch without an open selection on " + m_name;
         return rc::kMisuse;
     }
     if (const int injected = rc::injectedFailure(m_name, Op::Fetch)) return injected;
     if (!m_selection->isStatement()) {
-        const rc::ResultRow* row = m_selection->nextRow();
-        if (row == nullptr) return rc::kNoData;
-        if (m_desc) rc::readRow(*row, *m_desc, m_row, m_indicators);
+        const rc::ResultRow* values = m_selection->nextRow();
+        if (values == nullptr) return rc::kNoData;
+        if (m_desc) rc::readRow(*values, *m_desc, row, m_indicators);
         return rc::kOk;
     }
     // The statement steps on the connection it was prepared on.
     int code = m_selection->statement().owner()->step(m_selection->statement());
     if (code == rc::kOk) {
-        if (m_desc) rc::readRow(m_selection->statement().get(), *m_desc, m_row, m_indicators);
+        if (m_desc == nullptr) return rc::kOk;
+        if (asCopied) rc::readRowAsCopied(m_selection->statement().get(), *m_desc, row, m_indicators);
+        else rc::readRow(m_selection->statement().get(), *m_desc, row, m_indicators);
         return rc::kOk;
     }
     m_selection->statement().release();  // done: no read snapshot stays open
@@ -285,7 +326,9 @@ const InsertTexts& insertTexts(const rc::TableDesc& desc) {
 
 }  // namespace
 
-int DBtable::rowInsert(bool) {
+int DBtable::rowInsert(bool) { return insertRow(m_row); }
+
+int DBtable::insertRow(void* row) {
     if (const int injected = seam(Op::Insert)) return injected;
     if (m_desc == nullptr) return rc::kMisuse;
     int code = rc::kOk;
@@ -293,28 +336,32 @@ int DBtable::rowInsert(bool) {
     if (c == nullptr) return code;
 
     const InsertTexts& texts = insertTexts(*m_desc);
-    std::vector<rc::SqlValue> values;
-    values.reserve(m_desc->columns.size());
-    for (const rc::ColumnDesc& column : m_desc->columns)
-        if (&column != texts.serial) values.push_back(rc::fieldValue(column, m_row));
-
     DBtran* tran = liveTran();
-    rc::SqlText replay;
-    if (texts.serial != nullptr && c->wouldRecord(tran)) {
-        // Re-run after a rollback with the serial value it is about to get (patched in below).
-        replay.sql = texts.replay;
-        replay.parameters.reserve(values.size() + 1);
-        replay.parameters.push_back(std::monostate{});
-        replay.parameters.insert(replay.parameters.end(), values.begin(), values.end());
-    }
     rc::PlannedText insert(m_desc);
     insert.fixedAt(texts.insert.c_str());  // made once per thread and table: it stays where it is
-    insert.values(std::move(values));
+    rc::SqlText replay;
+    if (!c->wouldRecord(tran)) {
+        // Nothing to re-run: the statement binds the record's fields directly.
+        insert.fields(row, texts.serial);
+    } else {
+        std::vector<rc::SqlValue> values;
+        values.reserve(m_desc->columns.size());
+        for (const rc::ColumnDesc& column : m_desc->columns)
+            if (&column != texts.serial) values.push_back(rc::fieldValue(column, row));
+        if (texts.serial != nullptr) {
+            // Re-run after a rollback with the serial value it is about to get (patched in below).
+            replay.sql = texts.replay;
+            replay.parameters.reserve(values.size() + 1);
+            replay.parameters.push_back(std::monostate{});
+            replay.parameters.insert(replay.parameters.end(), values.begin(), values.end());
+        }
+        insert.values(std::move(values));
+    }
     code = c->executePlanned(insert, tran, replay.sql.empty() ? nullptr : &replay);
     if (code != rc::kOk) return failed(code);
     if (texts.serial != nullptr) {
         const std::int64_t id = c->lastInsertRowId();
-        rc::setSerialField(*texts.serial, m_row, id);
+        rc::setSerialField(*texts.serial, row, id);
         if (!replay.sql.empty()) c->patchLastRecordedSerial(id);
     }
     return rc::kOk;
@@ -417,6 +464,8 @@ void DBtable::ClearBoundInputs() {
 }
 
 void DBtable::BindInput(ZKDBDataTypeBase* value) { m_boundInputs.emplace_back(value); }
+
+void DBtable::reserveInputs(std::size_t count) { m_boundInputs.reserve(count); }
 
 // ---- Diagnostics -------------------------------------------------------------------------------
 

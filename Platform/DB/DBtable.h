@@ -111,6 +111,21 @@ public:
 protected:
     // What the row model's binding constructor describes: the row layout and the bound row.
     void describe(const mmdb::db::TableDesc& desc, void* boundRow);
+    // The table's own order (its key columns): as setOrderBy(order), for a text that never
+    // changes at its address, so its clause is made once per thread.
+    void useKeyOrder(const char* order);
+
+    // getOneRow() into a record of the binding's layout other than the bound row, left as a
+    // fetch into the fresh bound row and a copy of it would leave it (time stamps' text and
+    // flag bytes aside: the row model settles those). Untouched unless a row is there.
+    int oneRowInto(void* row);
+
+    // Room for the new layer's value objects of `count` arguments.
+    void reserveInputs(std::size_t count);
+
+    // Inserts a record of the binding's layout other than the bound row (the serial value it
+    // receives is written into it); otherwise as rowInsert().
+    int insertRow(void* row);
 
     // Binding and releasing the row's fields and indicators for the statements. This layer reads
     // and writes the bound row by its layout at each statement, so there is nothing to hold.
@@ -133,6 +148,7 @@ private:
     DBtran* liveTran() const { return live() ? m_tran : nullptr; }
     int failed(int rc);
     int seam(mmdb::db::Op operation);  // the test seam: watching, then an injected failure
+    int fetch(void* row, bool asCopied);
     int checkText(const std::string& text);
     int openProcedure();
     // The SELECT of the selection (or of its row count); `limit` keeps the text of the row
@@ -149,6 +165,7 @@ private:
     std::string m_where;
     bool m_whereCut = false;
     std::string m_orderBy;  // "ORDER BY <caller's order>", or empty
+    const char* m_keyOrder = nullptr;  // the row model's order (a constant), while no other is set
     unsigned int m_isolation = 0;
     int m_top = 0;
     bool m_lastInsertedFirst = false;

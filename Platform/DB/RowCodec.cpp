@@ -20,7 +20,9 @@ const T& field(const void* row, const ColumnDesc& column) {
     return *reinterpret_cast<const T*>(static_cast<const char*>(row) + column.offset);
 }
 
-void storeText(void* row, const ColumnDesc& column, std::string_view text) {
+// `toFirstNul`: a fixed text keeps only what precedes a NUL in the value, as copying the
+// record would keep it (the bytes after it stay as they were).
+void storeText(void* row, const ColumnDesc& column, std::string_view text, bool toFirstNul = false) {
     if (column.width == 0) {
         char*& owned = field<char*>(row, column);
         delete[] owned;
@@ -37,6 +39,8 @@ void storeText(void* row, const ColumnDesc& column, std::string_view text) {
         const std::string whole(text);
         n = utf8PrefixLength(whole.c_str(), room);
     }
+    if (toFirstNul)
+        if (const void* nul = std::memchr(text.data(), '\0', n)) n = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
     std::memcpy(target, text.data(), n);
     target[n] = '\0';
 }
@@ -108,9 +112,11 @@ struct ValuesSource {
     int size() const { return static_cast<int>(values.size()); }
 };
 
-template <class Source>
+template <class Source, bool AsCopied = false>
 void fill(const Source& source, const TableDesc& desc, void* row, long long* indicators) {
     const int columns = std::min(static_cast<int>(desc.columns.size()), source.size());
+    if constexpr (AsCopied)
+        for (std::size_t i = static_cast<std::size_t>(columns); i < desc.columns.size(); ++i) clearField(row, desc.columns[i]);
     for (int i = 0; i < columns; ++i) {
         const ColumnDesc& column = desc.columns[static_cast<std::size_t>(i)];
         const auto value = source.at(i);
@@ -143,7 +149,7 @@ void fill(const Source& source, const TableDesc& desc, void* row, long long* ind
             case ColumnType::Text:
             case ColumnType::UnicodeText: {
                 const std::string_view text = value.text();
-                storeText(row, column, text);
+                storeText(row, column, text, AsCopied);
                 length = static_cast<long long>(text.size());
                 break;
             }
@@ -156,6 +162,10 @@ void fill(const Source& source, const TableDesc& desc, void* row, long long* ind
 
 void readRow(sqlite3_stmt* stmt, const TableDesc& desc, void* row, long long* indicators) {
     fill(StatementSource{stmt}, desc, row, indicators);
+}
+
+void readRowAsCopied(sqlite3_stmt* stmt, const TableDesc& desc, void* row, long long* indicators) {
+    fill<StatementSource, true>(StatementSource{stmt}, desc, row, indicators);
 }
 
 void readRow(const ResultRow& values, const TableDesc& desc, void* row, long long* indicators) {
@@ -185,6 +195,44 @@ SqlValue fieldValue(const ColumnDesc& column, const void* row) {
             return std::string(text, strnlen(text, static_cast<std::size_t>(column.width)));
     }
     return std::monostate{};
+}
+
+int bindFields(sqlite3_stmt* stmt, int first, const TableDesc& desc, const void* row, const ColumnDesc* skip) {
+    int index = first;
+    for (const ColumnDesc& column : desc.columns) {
+        if (&column == skip) continue;
+        switch (column.type) {
+            case ColumnType::Int: sqlite3_bind_int64(stmt, index, field<int>(row, column)); break;
+            case ColumnType::BigInt:
+            case ColumnType::Time64: sqlite3_bind_int64(stmt, index, field<long long>(row, column)); break;
+            case ColumnType::Float: sqlite3_bind_double(stmt, index, double{field<float>(row, column)}); break;
+            case ColumnType::Timestamp: {
+                const auto& stamp = field<tagTIMESTAMP_STRUCT>(row, column);
+                if (isCleared(stamp)) {
+                    sqlite3_bind_null(stmt, index);
+                } else {
+                    const std::string text = timeText(stamp);
+                    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                }
+                break;
+            }
+            case ColumnType::Text:
+            case ColumnType::UnicodeText: {
+                if (column.width == 0) {
+                    const char* owned = field<char*>(row, column);
+                    if (owned == nullptr) sqlite3_bind_null(stmt, index);
+                    else sqlite3_bind_text(stmt, index, owned, static_cast<int>(std::strlen(owned)), SQLITE_TRANSIENT);
+                    break;
+                }
+                const char* text = &field<char>(row, column);
+                sqlite3_bind_text(stmt, index, text, static_cast<int>(strnlen(text, static_cast<std::size_t>(column.width))),
+                                  SQLITE_TRANSIENT);
+                break;
+            }
+        }
+        ++index;
+    }
+    return index;
 }
 
 void setSerialField(const ColumnDesc& column, void* row, std::int64_t value) {

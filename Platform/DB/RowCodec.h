@@ -16,10 +16,19 @@ namespace mmdb::db {
 // record's cleared value (0, empty text, null owned text, a time stamp of zeros).
 void readRow(sqlite3_stmt* stmt, const TableDesc& desc, void* row, long long* indicators);
 void readRow(const ResultRow& values, const TableDesc& desc, void* row, long long* indicators);
+// The same into a record that already holds a row, leaving it as reading into a cleared record
+// and copying that over it would (fixed texts up to a NUL in the value, columns the statement
+// lacks cleared); time stamps' text and flag bytes are the caller's to settle.
+void readRowAsCopied(sqlite3_stmt* stmt, const TableDesc& desc, void* row, long long* indicators);
 
 // The value of a record's field as the database stores it (a null owned text and a cleared
 // time stamp are NULL).
 SqlValue fieldValue(const ColumnDesc& column, const void* row);
+
+// Binds the record's fields, in column order, to the statement's parameters from `first` on,
+// leaving out `skip` (the serial column, or null): the same values fieldValue() gives, without
+// making them. Answers the index after the last one bound.
+int bindFields(sqlite3_stmt* stmt, int first, const TableDesc& desc, const void* row, const ColumnDesc* skip);
 
 // Writes a serial value into the record's field (32- or 64-bit).
 void setSerialField(const ColumnDesc& column, void* row, std::int64_t value);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "Platform/DB/Connection.h"
@@ -35,6 +36,29 @@ struct CaseInsensitiveLess {
     }
 };
 
+// Hashing and equality of names without regard to case, for the procedure registry.
+struct CaseInsensitiveHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+        std::size_t hash = 14695981039346656037ull;  // FNV-1a over the folded bytes
+        for (const char c : name) {
+            hash ^= static_cast<std::size_t>(foldCase(static_cast<unsigned char>(c)));
+            hash *= 1099511628211ull;
+        }
+        return hash;
+    }
+};
+
+struct CaseInsensitiveEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (foldCase(static_cast<unsigned char>(a[i])) != foldCase(static_cast<unsigned char>(b[i]))) return false;
+        return true;
+    }
+};
+
 struct Function {
     int argumentCount;
     ScalarFunction body;  // or, when empty, the query
@@ -49,24 +73,13 @@ struct TableFunction {
 
 std::mutex registryMutex;
 // Shared, so a call holds its stand-in without copying it while a replacement goes in.
-std::map<std::string, std::shared_ptr<const ProcedureBody>, CaseInsensitiveLess> procedures;
+std::unordered_map<std::string, std::shared_ptr<const ProcedureBody>, CaseInsensitiveHash, CaseInsensitiveEqual>
+    procedures;
 std::map<std::string, std::shared_ptr<Function>, CaseInsensitiveLess> functions;
 // Replaced functions stay alive: a connection may still hold them until it re-installs.
 std::vector<std::shared_ptr<Function>> retiredFunctions;
 std::atomic<std::uint64_t> functionsGeneration{1};
 std::map<std::string, std::shared_ptr<TableFunction>, CaseInsensitiveLess> tableFunctions;
-
-SqlValue readColumn(sqlite3_stmt* stmt, int i) {
-    switch (sqlite3_column_type(stmt, i)) {
-        case SQLITE_INTEGER: return std::int64_t{sqlite3_column_int64(stmt, i)};
-        case SQLITE_FLOAT: return sqlite3_column_double(stmt, i);
-        case SQLITE_NULL: return std::monostate{};
-        default: {
-            auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
-        }
-    }
-}
 
 SqlValue readArgument(sqlite3_value* value) {
     switch (sqlite3_value_type(value)) {
@@ -79,6 +92,10 @@ SqlValue readArgument(sqlite3_value* value) {
         }
     }
 }
+
+// A column of the row the statement stands on, read through its value: one look-up of the
+// column instead of one per question.
+SqlValue readColumn(sqlite3_stmt* stmt, int i) { return readArgument(sqlite3_column_value(stmt, i)); }
 
 void resultValue(sqlite3_context* context, const SqlValue& value) {
     std::visit([&](const auto& v) {
@@ -365,18 +382,16 @@ int ProcedureCall::exec(std::string_view sql, const std::vector<SqlValue>& param
 int ProcedureCall::query(std::string_view sql, const std::vector<SqlValue>& parameters, std::vector<ResultRow>& rows) {
     // Parameters beyond those the statement names are ignored, so an SQL body can use a subset.
     StatementLease statement;
-    const SqlText text{std::string(sql), parameters};
-    int rc = connection_.prepareNative(text, statement);
+    int rc = connection_.prepareNative(sql, parameters, statement);
     if (rc != kOk) return rc;
     const int columns = sqlite3_column_count(statement.get());
     while ((rc = connection_.step(statement)) == kOk) {
-        ResultRow row;
+        ResultRow& row = rows.emplace_back();
         row.reserve(static_cast<std::size_t>(columns));
         for (int i = 0; i < columns; ++i) row.push_back(readColumn(statement.get(), i));
-        rows.push_back(std::move(row));
     }
     if (rc != kNoData) return rc;
-    if (!sqlite3_stmt_readonly(statement.get())) connection_.recordWrite(text, tran_);
+    if (!sqlite3_stmt_readonly(statement.get())) connection_.recordWrite(SqlText{std::string(sql), parameters}, tran_);
     return kOk;
 }
 

@@ -1,12 +1,7 @@
 #include "Platform/Events/EvAlertEx.h"
 
 #include "Platform/Events/EventSink.h"
-
-namespace {
-
-std::string textOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
-
-}  // namespace
+#include "Platform/Util/SafeString.h"
 
 void EvAlertEx::setAlert(long alertId, const char* text) {
     fields_.alertId = alertId;
@@ -15,23 +10,23 @@ void EvAlertEx::setAlert(long alertId, const char* text) {
 
 void EvAlertEx::setLibraryId(long id, const char* name) {
     fields_.libraryId = static_cast<unsigned long>(id);
-    fields_.libraryName = textOrEmpty(name);
+    fields_.libraryName = mmdb::textOrEmpty(name);
 }
 
-void EvAlertEx::setLibraryName(const char* name) { fields_.libraryName = textOrEmpty(name); }
+void EvAlertEx::setLibraryName(const char* name) { fields_.libraryName = mmdb::textOrEmpty(name); }
 
-void EvAlertEx::setRevevEzuzeName(const char* name) { fields_.revevEzuzeName = textOrEmpty(name); }
+void EvAlertEx::setRevevEzuzeName(const char* name) { fields_.revevEzuzeName = mmdb::textOrEmpty(name); }
 
-void EvAlertEx::setExportLocName(const char* name) { fields_.exportLocName = textOrEmpty(name); }
+void EvAlertEx::setExportLocName(const char* name) { fields_.exportLocName = mmdb::textOrEmpty(name); }
 
 void EvAlertEx::setStorPolicyId(long id, const char* name) {
     fields_.storPolicyId = id;
-    fields_.storPolicyName = textOrEmpty(name);
+    fields_.storPolicyName = mmdb::textOrEmpty(name);
 }
 
-void EvAlertEx::setStorPolicyName(const char* name) { fields_.storPolicyName = textOrEmpty(name); }
+void EvAlertEx::setStorPolicyName(const char* name) { fields_.storPolicyName = mmdb::textOrEmpty(name); }
 
-void EvAlertEx::setCopyName(const char* name) { fields_.copyName = textOrEmpty(name); }
+void EvAlertEx::setCopyName(const char* name) { fields_.copyName = mmdb::textOrEmpty(name); }
 
 void EvAlertEx::setFailureReasonParams(int messageId, int param) {
     fields_.failureReasonMessageId = messageId;
@@ -43,7 +38,7 @@ EvAlertEx& EvAlertEx::operator<<(const ArgumentInfo* arguments) {
     return *this;
 }
 
-void EvAlertEx::fmtNewMsgString(const char* text) { fields_.message = textOrEmpty(text); }
+void EvAlertEx::fmtNewMsgString(const char* text) { fields_.message = mmdb::textOrEmpty(text); }
 
 int EvAlertEx::sendAlert(int alertType, int criteria, int condition) {
     mmdb::events::AlertRecord alert;

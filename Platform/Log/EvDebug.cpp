@@ -9,12 +9,6 @@
 using mmdb::log::LogKind;
 using mmdb::log::LogLine;
 
-namespace {
-
-std::string textOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
-
-}  // namespace
-
 EvDebug::EvDebug() : instance_(&ownInstance_) {}
 
 EvDebug::EvDebug(EvDebugFileInstance& instance) : instance_(&instance) {}
@@ -41,7 +35,7 @@ void EvDebug::emit(LogLine& line) { mmdb::log::writeLogLine(line); }
 void EvDebug::Debug(const char* function, const char* format, ...) {
     LogLine line;
     line.level = 1;
-    line.function = textOrEmpty(function);
+    line.function = mmdb::textOrEmpty(function);
     va_list args;
     va_start(args, format);
     line.text = mmdb::vformatText(format, args);
@@ -52,7 +46,7 @@ void EvDebug::Debug(const char* function, const char* format, ...) {
 void EvDebug::DebugLvl(const char* function, int level, const char* format, ...) {
     LogLine line;
     line.level = level;
-    line.function = textOrEmpty(function);
+    line.function = mmdb::textOrEmpty(function);
     va_list args;
     va_start(args, format);
     line.text = mmdb::vformatText(format, args);
@@ -73,7 +67,7 @@ void EvDebug::debug(const char* format, ...) {
 void EvDebug::DebugJob(const char* tag, long long jobId, const char* format, ...) {
     LogLine line;
     line.level = 1;
-    line.module = textOrEmpty(tag);
+    line.module = mmdb::textOrEmpty(tag);
     line.jobId = jobId;
     va_list args;
     va_start(args, format);
@@ -85,7 +79,7 @@ void EvDebug::DebugJob(const char* tag, long long jobId, const char* format, ...
 void EvDebug::Error(const char* function, const char* format, ...) {
     LogLine line;
     line.kind = LogKind::Error;
-    line.function = textOrEmpty(function);
+    line.function = mmdb::textOrEmpty(function);
     va_list args;
     va_start(args, format);
     line.text = mmdb::vformatText(format, args);
@@ -96,7 +90,7 @@ void EvDebug::Error(const char* function, const char* format, ...) {
 void log_error(const char* source, int sourceLine, const char* format, ...) {
     LogLine line;
     line.kind = LogKind::Error;
-    line.source = textOrEmpty(source);
+    line.source = mmdb::textOrEmpty(source);
     line.sourceLine = sourceLine;
     va_list args;
     va_start(args, format);

@@ -4,6 +4,7 @@
 // most size - 1 bytes and always terminates the destination (when size > 0).
 
 #include <cstddef>
+#include <string>
 
 // Copies at most min(count, size - 1) bytes of src into dst and terminates it.
 // A null src copies an empty text. Answers 0, or 22 (EINVAL) when dst is null or size is 0.
@@ -26,5 +27,8 @@ std::size_t utf8PrefixLength(const char* text, std::size_t limit);
 
 // As zkstrcpy, for UTF-8 texts: never cuts a character in two.
 char* utf8BoundedCopy(char* dst, const char* src, std::size_t size);
+
+// The text, or an empty one for a null pointer.
+inline std::string textOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
 
 }  // namespace mmdb
