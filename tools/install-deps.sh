@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ make cmake ninja-build pkg-config
-  libsqlite3-dev libboost-dev libxml2-dev libinih-dev
+  libsqlite3-dev libboost-dev libxml2-dev libinih-dev nettle-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

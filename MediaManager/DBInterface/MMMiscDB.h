@@ -499,6 +499,14 @@ public:
     MmStatus getSnapMountCacheExpiryInterval(int snapShotId, int& interval, DBtran* tran);
     MmStatus getSnapMountStatusUpdateExpiryInterval(int snapShotId, int& interval, DBtran* tran);
 
+    // ---- Backups of deduplication databases (MMMiscDBDedupBackups.cpp) --------------------------
+    // Saves the partition's current snapshot record as a history row (procedure
+    // MMSetOldDDBBackupInfo) before a new one is recorded. In the caller's transaction, or in one
+    // of its own: 290 when that cannot start, 259 (error flag set) when the procedure fails (the
+    // own transaction rolled back), 254 when the own commit fails. The caller's transaction is
+    // never committed or rolled back here.
+    MmStatus updateOldDDBBackupJobInfo(int SIDBStoreId, int subStoreId, DBtran* tran);
+
 private:
     // ---- Helpers of the archive-file area -------------------------------------------------------
     MmStatus findVMAAppAFLink(const char* label, int childAFId, int& copyId, DBtran* tran);

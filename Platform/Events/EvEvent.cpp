@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Platform/Events/EvMessageContainer.h"
 #include "Platform/Events/MessageCatalogue.h"
 #include "Platform/Util/SafeString.h"
 
@@ -67,6 +68,10 @@ int EvEvent::post(EventSeverity severity, int messageId, long long jobId, int fl
 
 int EvEvent::InfoEvent(int messageId, long long jobId, int flags) {
     return post(EventSeverity::Info, messageId, jobId, flags);
+}
+int EvEvent::InfoEvent(const EvMessageContainer& message, long long jobId, int flags) {
+    arguments_ = message.arguments();
+    return post(EventSeverity::Info, message.GetMessageID(), jobId, flags);
 }
 int EvEvent::MinorEvent(int messageId, long long jobId, int flags) {
     return post(EventSeverity::Minor, messageId, jobId, flags);

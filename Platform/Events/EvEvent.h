@@ -15,6 +15,8 @@
 
 #include "Platform/Events/ArgumentInfo.h"
 #include "Platform/Events/EventSink.h"
+
+class EvMessageContainer;
 #include "Platform/Log/EvDebug.h"
 
 class EvEvent : public EvDebug {
@@ -39,6 +41,9 @@ public:
     int MinorEvent(int messageId, long long jobId, int flags);
     int MajorEvent(int messageId, long long jobId, int flags);
     int CriticalEvent(int messageId, long long jobId, int flags);
+    // Posts a ready message as an info event: its id and its arguments (the arguments gathered
+    // on this object are dropped).
+    int InfoEvent(const EvMessageContainer& message, long long jobId, int flags);
 
     // Formats the catalogue text of messageId with the gathered arguments into buffer (at most
     // size - 1 bytes, terminated) and empties the arguments; posts nothing. Answers 0, or -1 when

@@ -41,6 +41,11 @@ constexpr Entry kCatalogue[] = {
     {0x2000002C, "Data mover [%1] is offline", ""},
     {0x200001F1, "Data mover [%1] was taken offline by power management", ""},
     {0x20000101, "Data mover [%1] was removed", ""},
+    // Deduplication databases.
+    {0x200001FD, "DDBs left out of the DDB backup: corrupt [%1], in maintenance [%2]", ""},
+    {0x3E0009C4, "[%1] deduplication store(s) marked for resync", ""},
+    {0x3E0009C5, "Deduplication stores could not be marked for resync", ""},
+    {0x3E0009C6, "Deduplication stores were not marked for resync: the restored DR backup is older than [%1] days", ""},
     // Storage devices.
     {0x20000031, "Storage device [%1] is online", ""},
     {0x20000032, "Storage device [%1] is offline", ""},
