@@ -2,7 +2,8 @@
 // "dbo."). GetUTCDate() and NEWID() are the table layer's own.
 //
 // GetUnixTime(time): seconds since 1970 of a time text (UTC), NULL for NULL or a text that is no
-// time; used as GetUnixTime(GetUTCDate()) for "now" on the database's clock.
+// time, and a whole number as it is (already seconds); used as GetUnixTime(GetUTCDate()) for
+// "now" on the database's clock.
 // GetJobOption(jobId, option): the value of a job's option in JMJobOptions, NULL when the job has
 // no such option. Values that are whole numbers come back as numbers, so "= 42" compares.
 // MMS2Func_GetLANFreeDataPaths(copy, host, third, flag, fourth): the data paths of the copy whose
@@ -20,6 +21,7 @@ namespace {
 
 db::SqlValue unixTime(const std::vector<db::SqlValue>& arguments) {
     if (arguments.empty() || db::isNull(arguments[0])) return std::monostate{};
+    if (std::holds_alternative<std::int64_t>(arguments[0])) return arguments[0];
     tagTIMESTAMP_STRUCT stamp;
     if (!db::parseTimeText(db::asText(arguments[0]), stamp)) return std::monostate{};
     using namespace std::chrono;

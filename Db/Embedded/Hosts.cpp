@@ -19,15 +19,11 @@
 //   storage pool (the lowest StoragePoolId), one row: the path's first device, the path, the
 //   pool's name, dispersal and redundancy factors, and the disks of that device in MMDiskHWInfo,
 //   a disk counting as offline when its ErrorCode is not 0. No row otherwise.
-// dbo.GetUnixTime(time): seconds since 1970 of a time text (NULL for NULL or a text that is no
-//   time).
 
-#include <chrono>
 #include <string>
 
 #include "Db/Embedded/BuiltIn.h"
 #include "Platform/DB/ReturnCodes.h"
-#include "Platform/DB/TimeText.h"
 #include "Platform/Xml/AppMessages.h"
 
 namespace mmdb::embedded {
@@ -93,18 +89,6 @@ constexpr const char* kScaleOutStatusSql =
     "MMMountPathToStorageDevice AS X WHERE X.MountPathId = MP.MountPathId) "
     "WHERE MP.MountPathId = ?2";
 
-db::SqlValue unixTime(const std::vector<db::SqlValue>& arguments) {
-    if (arguments.empty() || std::holds_alternative<std::monostate>(arguments[0])) return {};
-    if (std::holds_alternative<std::int64_t>(arguments[0])) return arguments[0];
-    tagTIMESTAMP_STRUCT stamp{};
-    if (!db::parseTimeText(db::asText(arguments[0]), stamp)) return {};
-    using namespace std::chrono;
-    const sys_days date = year{static_cast<int>(stamp.year)} / month{static_cast<unsigned>(stamp.month)} /
-                          day{static_cast<unsigned>(stamp.day)};
-    const auto total = date.time_since_epoch() + hours{stamp.hour} + minutes{stamp.minute} + seconds{stamp.second};
-    return std::int64_t{duration_cast<seconds>(total).count()};
-}
-
 void install() {
     db::registerProcedure("MMForceResetMAInformation", forceResetInformation);
     db::registerProcedureSql("MMUpdateRevevEzuzeRoles", kUpdateRolesSql);
@@ -113,7 +97,6 @@ void install() {
     db::registerProcedure("MMScaleOutUpdateHwInformationForNode", scaleOutHardware);
     db::registerProcedure("MMS2GetRevevEzuzeVersion", revevEzuzeVersion);
     db::registerProcedureSql("MMS2GetScaleOutStatusForHost", kScaleOutStatusSql);
-    db::registerFunction("GetUnixTime", 1, unixTime);
 }
 
 }  // namespace

@@ -42,9 +42,10 @@ TEST_F(EmbeddedDatabase, UnixTimeIsTheDatabaseClockInSeconds) {
     FakeTimeSource clock(1'700'000'000);
     const auto rows = queryRows(
         "SELECT GetUnixTime(GetUTCDate()), GetUnixTime('2024-02-29 12:00:00'), GetUnixTime('1969-12-31 23:59:59.500'), "
-        "GetUnixTime(NULL), GetUnixTime('not a time')");
+        "GetUnixTime(NULL), GetUnixTime('not a time'), GetUnixTime(1650000000)");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rowText(rows[0]), "1700000000,1709208000,-1,NULL,NULL");
+    // A whole number is already seconds and comes back as it is.
+    EXPECT_EQ(rowText(rows[0]), "1700000000,1709208000,-1,NULL,NULL,1650000000");
 }
 
 TEST_F(EmbeddedDatabase, JobOptionsAreFoundByTheJobsOwnColumn) {
