@@ -222,6 +222,10 @@ private:
                                RsvBitMask bits, DBtran* tran);
     MmStatus releaseOneResource(long long jobId, int id, bool volume, bool copyManager, RsvBitMask bits,
                                 DBtran* tran);
+    // Releases the volume (volumeHalf) or the drive of a reservation that holds the other too, or
+    // the whole reservation through releaseByResId when it holds only that one.
+    MmStatus releaseHalfByResId(int reservationId, bool volumeHalf, long long jobId, bool copyManager,
+                                RsvBitMask bits, DBtran* tran);
     template <class... Args>
     MmStatus listWhere(MMResourceToJob_t*& list, int& count, const char* order, int line, const char* format,
                        Args... args);

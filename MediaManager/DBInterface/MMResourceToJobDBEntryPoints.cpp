@@ -113,39 +113,32 @@ MmStatus MMResourceToJobDB::releaseByDriveId(long long jobId, int driveId, bool 
 
 MmStatus MMResourceToJobDB::releaseVolByResId(int reservationId, long long jobId, bool copyManager, RsvBitMask bits,
                                               DBtran* tran) {
-    MMResourceDB reservations(*getLogger(), failureLogging_);
-    MMResource_t row;
-    if (reservations.getInfo(reservationId, row, nullptr) != 0) {
-        getErrCodeAndString(reservations);
-        return -1;
-    }
-    if (row.HasJobInterrupted == 1) return 0;
-    if (row.DriveId > 0) {
-        if (reservations.releaseVolume(reservationId, tran) != 0) {
-            getErrCodeAndString(reservations);
-            return -1;
-        }
-        return 0;
-    }
-    return releaseByResId(reservationId, jobId, copyManager, bits, tran);
+    return releaseHalfByResId(reservationId, true, jobId, copyManager, bits, tran);
 }
 
 MmStatus MMResourceToJobDB::releaseDriveByResId(int reservationId, long long jobId, bool copyManager, RsvBitMask bits,
                                                 DBtran* tran) {
+    return releaseHalfByResId(reservationId, false, jobId, copyManager, bits, tran);
+}
+
+MmStatus MMResourceToJobDB::releaseHalfByResId(int reservationId, bool volumeHalf, long long jobId, bool copyManager,
+                                               RsvBitMask bits, DBtran* tran) {
     MMResourceDB reservations(*getLogger(), failureLogging_);
     MMResource_t row;
     if (reservations.getInfo(reservationId, row, nullptr) != 0) {
         getErrCodeAndString(reservations);
         return -1;
     }
-    if (row.VolumeId > 0) {
-        if (reservations.releaseDrive(reservationId, copyManager, tran) != 0) {
-            getErrCodeAndString(reservations);
-            return -1;
-        }
-        return 0;
+    if (volumeHalf && row.HasJobInterrupted == 1) return 0;
+    const bool holdsTheOther = volumeHalf ? row.DriveId > 0 : row.VolumeId > 0;
+    if (!holdsTheOther) return releaseByResId(reservationId, jobId, copyManager, bits, tran);
+    const MmStatus released = volumeHalf ? reservations.releaseVolume(reservationId, tran)
+                                         : reservations.releaseDrive(reservationId, copyManager, tran);
+    if (released != 0) {
+        getErrCodeAndString(reservations);
+        return -1;
     }
-    return releaseByResId(reservationId, jobId, copyManager, bits, tran);
+    return 0;
 }
 
 MmStatus MMResourceToJobDB::releaseByResId(int reservationId, long long jobId, bool copyManager, RsvBitMask bits,
