@@ -63,6 +63,19 @@ int insertOwn(DBtran& own, DBtable& binding) {
     return rc;
 }
 
+// Reads the one row of the binding's WHERE into row. A failure other than "no row" is logged by
+// logFailure; both answer -1.
+template <class Binding, class Row, class LogFailure>
+MmStatus readTransferRow(Binding& binding, Row& row, LogFailure logFailure) {
+    const int rc = getOneRow(binding, false, -1, 0);
+    if (rc == 0) {
+        row = *binding.getDataPtr();
+        return 0;
+    }
+    if (rc != mmdb::db::kNoData) logFailure();
+    return -1;
+}
+
 }  // namespace
 
 // ---- Look-ups ---------------------------------------------------------------------------------
@@ -85,45 +98,30 @@ MmStatus MMMiscDB::getTransferStreamInfoByTransferId(int transferId, MMDataTrans
     MMDataTransferStreams streams(nullptr);
     stream = MMDataTransferStreams_t{};
     streams.setWhere("TransferId = %d", transferId);
-    const int rc = getOneRow(streams, false, -1, 0);
-    if (rc == 0) {
-        stream = *streams.getDataPtr();
-        return 0;
-    }
-    if (rc != mmdb::db::kNoData)
+    return readTransferRow(streams, stream, [&] {
         getLogger()->Debug("MMMiscDB::getTransferStreamInfoByTransferId",
                            "Unable to obtain streamInfo for transferId [%d].", transferId);
-    return -1;
+    });
 }
 
 MmStatus MMMiscDB::getStreamToFilesInfoByStreamId(int streamId, MMDataTransferStreamToFiles_t& files, DBtran*) {
     MMDataTransferStreamToFiles binding(nullptr);
     files = MMDataTransferStreamToFiles_t{};
     binding.setWhere("TransferStreamId = %d", streamId);
-    const int rc = getOneRow(binding, false, -1, 0);
-    if (rc == 0) {
-        files = *binding.getDataPtr();
-        return 0;
-    }
-    if (rc != mmdb::db::kNoData)
+    return readTransferRow(binding, files, [&] {
         getLogger()->Debug("MMMiscDB::getStreamToFilesInfoByStreamId",
                            "Unable to obtain fileInfo from MMDataTransferStreamToFiles table for streamId [%d].",
                            streamId);
-    return -1;
+    });
 }
 
 MmStatus MMMiscDB::getFilesInfoForStreamId(int streamId, MMDataTransferStreamToFiles_t& files) {
     MMDataTransferStreamToFiles binding(nullptr);
     binding.setWhere("TransferStreamId = %d", streamId);
-    const int rc = getOneRow(binding, false, -1, 0);
-    if (rc == 0) {
-        files = *binding.getDataPtr();
-        return 0;
-    }
-    if (rc != mmdb::db::kNoData)
+    return readTransferRow(binding, files, [&] {
         getLogger()->Error("MMMiscDB::getFilesInfoForStreamId",
                            "Cannot get info from MMDataTransferStreamToFiles table for stream Id = %d", streamId);
-    return -1;
+    });
 }
 
 // ---- Get-or-create ------------------------------------------------------------------------------
