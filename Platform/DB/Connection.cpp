@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr std::size_t kMaxCachedStatements = 512;
 constexpr std::size_t kMaxPlans = 1024;
+constexpr std::size_t kMaxSpareRooms = 8;  // planned texts' rooms kept per thread
 
 // ---- The files in force -------------------------------------------------------------------
 
@@ -362,46 +364,70 @@ void Connection::giveBack(sqlite3_stmt* stmt, bool* inUse, bool turn) {
 
 // ---- Planned statements -----------------------------------------------------------------------
 
+std::vector<std::unique_ptr<PlannedText::Room>>& PlannedText::spareRooms() {
+    thread_local std::vector<std::unique_ptr<Room>> spare;
+    return spare;
+}
+
 void PlannedText::keyPiece(char kind, std::string_view bytes) {
     // Kind and length before the bytes: no two different piece lists give one key.
     const auto length = static_cast<std::uint32_t>(bytes.size());
-    key_ += kind;
-    key_.append(reinterpret_cast<const char*>(&length), sizeof length);
-    key_ += bytes;
+    char head[1 + sizeof length];
+    head[0] = kind;
+    std::memcpy(head + 1, &length, sizeof length);
+    room_->key.append(head, sizeof head).append(bytes);
 }
 
 PlannedText::PlannedText(const TableDesc* own) : own_(own) {
-    pieces_.reserve(8);
-    key_.reserve(160);
+    auto& spare = spareRooms();
+    if (spare.empty()) {
+        room_ = std::make_unique<Room>();
+        room_->pieces.reserve(8);
+        room_->key.reserve(160);
+    } else {
+        room_ = std::move(spare.back());
+        spare.pop_back();
+    }
     // The statement's own table decides which of its columns hold time stamps.
     keyPiece('o', std::string_view(reinterpret_cast<const char*>(&own_), sizeof own_));
 }
 
+PlannedText::~PlannedText() {
+    auto& spare = spareRooms();
+    if (spare.size() >= kMaxSpareRooms) return;
+    room_->pieces.clear();
+    room_->key.clear();
+    room_->literals.clear();
+    spare.push_back(std::move(room_));
+}
+
 void PlannedText::fixed(std::string_view text) {
-    pieces_.push_back(Piece{text});
+    room_->pieces.push_back(Piece{text});
     keyPiece('f', text);
 }
 
 void PlannedText::fixedAt(const char* text) {
     const std::string_view view(text);
-    pieces_.push_back(Piece{view});
+    room_->pieces.push_back(Piece{view});
     keyPiece('a', std::string_view(reinterpret_cast<const char*>(&view), sizeof view));  // address and length
 }
 
 void PlannedText::fragment(std::string_view text) {
-    const std::size_t head = key_.size();
+    std::string& key = room_->key;
+    std::vector<sql::Token>& literals = room_->literals;
+    const std::size_t head = key.size();
     keyPiece('w', {});
-    const auto first = static_cast<std::uint32_t>(literals_.size());
-    if (!sql::literalKey(text, key_, literals_)) plannable_ = false;
-    const auto length = static_cast<std::uint32_t>(key_.size() - head - 1 - sizeof(std::uint32_t));
-    key_.replace(head + 1, sizeof length, reinterpret_cast<const char*>(&length), sizeof length);
-    pieces_.push_back(Piece{text, true, first, static_cast<std::uint32_t>(literals_.size())});
+    const auto first = static_cast<std::uint32_t>(literals.size());
+    if (!sql::literalKey(text, key, literals)) plannable_ = false;
+    const auto length = static_cast<std::uint32_t>(key.size() - head - 1 - sizeof(std::uint32_t));
+    key.replace(head + 1, sizeof length, reinterpret_cast<const char*>(&length), sizeof length);
+    room_->pieces.push_back(Piece{text, true, first, static_cast<std::uint32_t>(literals.size())});
 }
 
 void PlannedText::literalFreeFragment(std::string_view text) {
-    const auto first = static_cast<std::uint32_t>(literals_.size());
+    const auto first = static_cast<std::uint32_t>(room_->literals.size());
     keyPiece('w', text);
-    pieces_.push_back(Piece{text, true, first, first});
+    room_->pieces.push_back(Piece{text, true, first, first});
 }
 
 bool PlannedText::literalFree(std::string_view text) {
@@ -422,7 +448,7 @@ std::vector<SqlValue> PlannedText::ownValues(const std::vector<SqlValue>& after)
 
 SqlText PlannedText::build() const {
     SqlText out{{}, ownValues(values_)};
-    for (const Piece& piece : pieces_) {
+    for (const Piece& piece : room_->pieces) {
         if (!piece.fragment) {
             out.sql += piece.text;
             continue;
@@ -442,11 +468,11 @@ Connection::Plan* Connection::plan(PlannedText& text, std::vector<SqlValue>& par
         plans_.clear();
         plansVersion_ = version;
     }
-    auto found = plans_.find(text.key_);
+    auto found = plans_.find(text.room_->key);
     if (found == plans_.end()) {
         if (plans_.size() >= kMaxPlans) return nullptr;
         Plan made;
-        for (const PlannedText::Piece& piece : text.pieces_) {
+        for (const PlannedText::Piece& piece : text.room_->pieces) {
             if (!piece.fragment) {
                 made.sql += piece.text;
                 continue;
@@ -454,18 +480,18 @@ Connection::Plan* Connection::plan(PlannedText& text, std::vector<SqlValue>& par
             made.fragments.push_back(sql::planLiterals(piece.text, sql::TimeColumns{text.own_, &findTable}));
             made.sql += made.fragments.back().sql;
         }
-        found = plans_.emplace(text.key_, std::move(made)).first;
+        found = plans_.emplace(text.room_->key, std::move(made)).first;
     }
     Plan& made = found->second;
-    const std::span<const sql::Token> literals(text.literals_);
+    const std::span<const sql::Token> literals(text.room_->literals);
     std::size_t f = 0;
-    for (const PlannedText::Piece& piece : text.pieces_)
+    for (const PlannedText::Piece& piece : text.room_->pieces)
         if (piece.fragment &&
             !made.fragments[f++].fits(literals.subspan(piece.firstLiteral, piece.endLiteral - piece.firstLiteral)))
             return nullptr;
     parameters = std::move(text.values_);
     f = 0;
-    for (const PlannedText::Piece& piece : text.pieces_) {
+    for (const PlannedText::Piece& piece : text.room_->pieces) {
         if (!piece.fragment) continue;
         for (const sql::LiteralPlan::Source& source : made.fragments[f++].sources) {
             sql::SqlParameter value = sql::literalParameter(literals[piece.firstLiteral + source.literal], source.stamp);

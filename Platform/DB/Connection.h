@@ -74,10 +74,18 @@ private:
 class PlannedText {
 public:
     explicit PlannedText(const TableDesc* own);
+    ~PlannedText();
+    PlannedText(const PlannedText&) = delete;
+    PlannedText& operator=(const PlannedText&) = delete;
 
     void fixed(std::string_view text);
     // A text that never changes at this address (a column list of the row model): keyed by it.
     void fixedAt(const char* text);
+    // A fixed text that the statement's shape key stands for (see shapeKey()): not keyed itself.
+    void shaped(std::string_view text) { room_->pieces.push_back(Piece{text}); }
+    // Keys every shaped() text of the statement at once: the caller makes sure that statements
+    // with equal shape keys have equal shaped texts.
+    void shapeKey(std::string_view bytes) { keyPiece('h', bytes); }
     void fragment(std::string_view text);
     // A fragment that holds no literal (its literal key is its own text, see literalFree()):
     // keyed without reading it again.
@@ -101,9 +109,16 @@ private:
     struct Piece {
         std::string_view text;
         bool fragment = false;
-        std::uint32_t firstLiteral = 0;  // a fragment's literals in literals_: [first, end)
+        std::uint32_t firstLiteral = 0;  // a fragment's literals in `literals`: [first, end)
         std::uint32_t endLiteral = 0;
     };
+    // The text's working room, kept by its thread from one statement to the next.
+    struct Room {
+        std::vector<Piece> pieces;
+        std::string key;
+        std::vector<sql::Token> literals;  // of every fragment, in order
+    };
+    static std::vector<std::unique_ptr<Room>>& spareRooms();  // the thread's rooms not in use
     void keyPiece(char kind, std::string_view bytes);
     // The record's fields as values (when the text reads a record), followed by `after`.
     std::vector<SqlValue> ownValues(const std::vector<SqlValue>& after) const;
@@ -111,9 +126,7 @@ private:
     const TableDesc* own_;
     const void* row_ = nullptr;
     const ColumnDesc* skip_ = nullptr;
-    std::vector<Piece> pieces_;
-    std::string key_;
-    std::vector<sql::Token> literals_;  // of every fragment, in order
+    std::unique_ptr<Room> room_;
     std::vector<SqlValue> values_;
     bool plannable_ = true;
 };

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "Platform/DB/Sql/SqlTimeLiteral.h"
+#include "Platform/DB/Sql/SqlTokenScan.h"
 #include "Platform/DB/Sql/SqlTokenizer.h"
 #include "Platform/DB/Sql/SqlTranslator.h"
 
@@ -241,25 +242,26 @@ SqlParameter literalParameter(const Token& literal, bool stamp) {
 }
 
 bool literalKey(std::string_view text, std::string& key, std::vector<Token>& literals) {
-    thread_local std::vector<Token> tokens;  // room kept from call to call
-    tokenize(text, tokens);
-    for (const Token& t : tokens) {
-        if (t.unterminated || t.kind == TokenKind::Parameter) return false;
-        if (!isLiteral(t)) {
-            key += t.text;
-            continue;
-        }
-        literals.push_back(t);
+    std::size_t copied = 0;  // the text before this is in the key
+    const bool keyed = scan::tokens(text, [&](TokenKind kind, std::size_t begin, std::size_t end, bool unterminated) {
+        if (unterminated || kind == TokenKind::Parameter) return false;
+        if (kind != TokenKind::String && kind != TokenKind::NString && kind != TokenKind::Number) return true;
+        const Token literal{kind, text.substr(begin, end - begin), false};
+        literals.push_back(literal);
+        key.append(text.data() + copied, begin - copied);
         key += '\0';
-        if (t.kind != TokenKind::Number) {
-            key += t.kind == TokenKind::String ? 's' : 'n';
-        } else if (const auto value = numberValue(t.text)) {
+        if (kind != TokenKind::Number) {
+            key += kind == TokenKind::String ? 's' : 'n';
+        } else if (const auto value = numberValue(literal.text)) {
             key += value->isInteger() ? 'i' : 'r';
         } else {
-            key += t.text;  // stays in the text whatever its place
+            key += literal.text;  // stays in the text whatever its place
         }
-    }
-    return true;
+        copied = end;
+        return true;
+    });
+    if (keyed) key.append(text.data() + copied, text.size() - copied);
+    return keyed;
 }
 
 LiteralPlan planLiterals(std::string_view text, const TimeColumns& columns) {
