@@ -57,6 +57,18 @@ int compareText(void*, int lengthA, const void* a, int lengthB, const void* b) {
     return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
 }
 
+// Binds one value (a SqlValue, or a literal's value) to the parameter at `index`.
+template <class Value>
+void bindValue(sqlite3_stmt* stmt, int index, const Value& value) {
+    std::visit([&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) sqlite3_bind_null(stmt, index);
+        else if constexpr (std::is_same_v<T, std::int64_t>) sqlite3_bind_int64(stmt, index, v);
+        else if constexpr (std::is_same_v<T, double>) sqlite3_bind_double(stmt, index, v);
+        else sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }, value);
+}
+
 // Binds the values in order from `index` on; values beyond the statement's parameters are left
 // out, and parameters beyond the values are NULL. Every parameter is bound on every use, so a
 // statement given back keeps its bindings until the next use replaces them all.
@@ -64,14 +76,7 @@ void bindParameters(sqlite3_stmt* stmt, const std::vector<SqlValue>& parameters,
     const int wanted = sqlite3_bind_parameter_count(stmt);
     for (const SqlValue& value : parameters) {
         if (index > wanted) break;
-        std::visit([&](const auto& v) {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) sqlite3_bind_null(stmt, index);
-            else if constexpr (std::is_same_v<T, std::int64_t>) sqlite3_bind_int64(stmt, index, v);
-            else if constexpr (std::is_same_v<T, double>) sqlite3_bind_double(stmt, index, v);
-            else sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        }, value);
-        ++index;
+        bindValue(stmt, index++, value);
     }
     for (; index <= wanted; ++index) sqlite3_bind_null(stmt, index);
 }
@@ -318,11 +323,12 @@ int Connection::prepareNative(const SqlText& text, StatementLease& out) {
 
 int Connection::prepareNative(std::string_view sql, const std::vector<SqlValue>& parameters, StatementLease& out) {
     CacheEntry* entry = nullptr;
-    return lease(sql, entry, parameters, out);
+    const int rc = lease(sql, entry, out);
+    if (rc == kOk) bindParameters(out.get(), parameters);
+    return rc;
 }
 
-int Connection::lease(std::string_view sql, CacheEntry*& entry, const std::vector<SqlValue>& parameters,
-                      StatementLease& out, const PlannedText* fields) {
+int Connection::lease(std::string_view sql, CacheEntry*& entry, StatementLease& out) {
     refreshFunctions();
     out.release();
     if (entry == nullptr) {
@@ -341,14 +347,12 @@ int Connection::lease(std::string_view sql, CacheEntry*& entry, const std::vecto
             return fail(code, sql);
         }
         if (entry == nullptr && cache_.size() < kMaxCachedStatements)
-            entry = &cache_.emplace(std::string(sql), CacheEntry{stmt}).first->second;
+            entry = &cache_.emplace(std::string(sql), CacheEntry{stmt, false, {}}).first->second;
     }
     if (entry != nullptr && entry->stmt == stmt) {
         entry->inUse = true;
         inUse = &entry->inUse;
     }
-    const int first = fields != nullptr ? bindFields(stmt, 1, *fields->own_, fields->row_, fields->skip_) : 1;
-    bindParameters(stmt, parameters, first);
     out = StatementLease(this, stmt, inUse);
     return kOk;
 }
@@ -460,7 +464,7 @@ SqlText PlannedText::build() const {
     return out;
 }
 
-Connection::Plan* Connection::plan(PlannedText& text, std::vector<SqlValue>& parameters) {
+Connection::Plan* Connection::plan(const PlannedText& text) {
     if (!text.plannable_) return nullptr;
     // A plan knows which literals meet time-stamp columns, as the table directory says.
     const std::uint64_t version = tableDirectoryVersion();
@@ -468,11 +472,12 @@ Connection::Plan* Connection::plan(PlannedText& text, std::vector<SqlValue>& par
         plans_.clear();
         plansVersion_ = version;
     }
-    auto found = plans_.find(text.room_->key);
+    const PlannedText::Room& room = *text.room_;
+    auto found = plans_.find(room.key);
     if (found == plans_.end()) {
         if (plans_.size() >= kMaxPlans) return nullptr;
         Plan made;
-        for (const PlannedText::Piece& piece : text.room_->pieces) {
+        for (const PlannedText::Piece& piece : room.pieces) {
             if (!piece.fragment) {
                 made.sql += piece.text;
                 continue;
@@ -480,57 +485,98 @@ Connection::Plan* Connection::plan(PlannedText& text, std::vector<SqlValue>& par
             made.fragments.push_back(sql::planLiterals(piece.text, sql::TimeColumns{text.own_, &findTable}));
             made.sql += made.fragments.back().sql;
         }
-        found = plans_.emplace(text.room_->key, std::move(made)).first;
+        found = plans_.emplace(room.key, std::move(made)).first;
     }
     Plan& made = found->second;
-    const std::span<const sql::Token> literals(text.room_->literals);
+    const std::span<const sql::Token> literals(room.literals);
     std::size_t f = 0;
-    for (const PlannedText::Piece& piece : text.room_->pieces)
+    for (const PlannedText::Piece& piece : room.pieces)
         if (piece.fragment &&
             !made.fragments[f++].fits(literals.subspan(piece.firstLiteral, piece.endLiteral - piece.firstLiteral)))
             return nullptr;
-    parameters = std::move(text.values_);
-    f = 0;
-    for (const PlannedText::Piece& piece : text.room_->pieces) {
-        if (!piece.fragment) continue;
-        for (const sql::LiteralPlan::Source& source : made.fragments[f++].sources) {
-            sql::SqlParameter value = sql::literalParameter(literals[piece.firstLiteral + source.literal], source.stamp);
-            std::visit([&](auto&& v) { parameters.emplace_back(std::move(v)); }, std::move(value.value));
-        }
-    }
     return &made;
 }
 
+template <class Take>
+void Connection::forEachPlannedLiteral(const PlannedText& text, const Plan& plan, Take&& take) {
+    const PlannedText::Room& room = *text.room_;
+    std::size_t f = 0;
+    for (const PlannedText::Piece& piece : room.pieces) {
+        if (!piece.fragment) continue;
+        for (const sql::LiteralPlan::Source& source : plan.fragments[f++].sources)
+            take(room.literals[piece.firstLiteral + source.literal], source.stamp);
+    }
+}
+
+std::vector<SqlValue> Connection::plannedValues(const PlannedText& text, const Plan& plan) {
+    std::vector<SqlValue> values = text.ownValues(text.values_);
+    forEachPlannedLiteral(text, plan, [&](const sql::Token& literal, bool stamp) {
+        std::visit([&](auto&& v) { values.emplace_back(std::move(v)); }, sql::literalParameter(literal, stamp).value);
+    });
+    return values;
+}
+
+void Connection::bindPlanned(const StatementLease& statement, const PlannedText& text, const Plan& plan) {
+    sqlite3_stmt* stmt = statement.get();
+    int index = text.row_ != nullptr ? bindFields(stmt, 1, *text.own_, text.row_, text.skip_) : 1;
+    const int wanted = sqlite3_bind_parameter_count(stmt);
+    for (const SqlValue& value : text.values_) {
+        if (index > wanted) return;
+        bindValue(stmt, index++, value);
+    }
+    // The cached statement's literal texts are kept with it and bound where they are; a
+    // statement prepared for one use has SQLite copy them.
+    std::string* kept = plan.entry != nullptr && statement.inUse_ == &plan.entry->inUse ? &plan.entry->boundTexts : nullptr;
+    if (kept != nullptr) {
+        std::size_t room = 0;  // the literals are parts of the fragments: no copy moves once made
+        for (const PlannedText::Piece& piece : text.room_->pieces)
+            if (piece.fragment) room += piece.text.size();
+        kept->clear();
+        kept->reserve(room);
+    }
+    // The literals bound as toSqlite() gives them; a text that needs no change is not copied first.
+    forEachPlannedLiteral(text, plan, [&](const sql::Token& literal, bool stamp) {
+        if (index > wanted) return;
+        if (const auto plain = sql::plainLiteralText(literal, stamp)) {
+            if (kept != nullptr) {
+                const char* at = kept->data() + kept->size();
+                kept->append(*plain);
+                sqlite3_bind_text(stmt, index, at, static_cast<int>(plain->size()), SQLITE_STATIC);
+            } else {
+                sqlite3_bind_text(stmt, index, plain->data(), static_cast<int>(plain->size()), SQLITE_TRANSIENT);
+            }
+        } else {
+            bindValue(stmt, index, sql::literalParameter(literal, stamp).value);
+        }
+        ++index;
+    });
+    for (; index <= wanted; ++index) sqlite3_bind_null(stmt, index);
+}
+
 int Connection::preparePlanned(PlannedText& text, StatementLease& out) {
-    std::vector<SqlValue> parameters;
-    if (Plan* planned = plan(text, parameters))
-        return lease(planned->sql, planned->entry, parameters, out, text.row_ != nullptr ? &text : nullptr);
-    return prepareNative(text.build(), out);
+    Plan* planned = plan(text);
+    if (planned == nullptr) return prepareNative(text.build(), out);
+    const int rc = lease(planned->sql, planned->entry, out);
+    if (rc == kOk) bindPlanned(out, text, *planned);
+    return rc;
 }
 
 int Connection::executePlanned(PlannedText& text, DBtran* tran, const SqlText* replay) {
-    std::vector<SqlValue> parameters;
-    Plan* planned = plan(text, parameters);
+    Plan* planned = plan(text);
     if (planned == nullptr) return executeNative(text.build(), tran, replay);
     lastRecorded_ = nullptr;
     StatementLease statement;
-    const bool fromRecord = text.row_ != nullptr;
-    int rc = lease(planned->sql, planned->entry, parameters, statement, fromRecord ? &text : nullptr);
+    int rc = lease(planned->sql, planned->entry, statement);
     if (rc != kOk) return rc;
+    bindPlanned(statement, text, *planned);
     do {
         rc = step(statement);
     } while (rc == kOk);
     if (rc != kNoData) return rc;
     // Only a write that record() keeps is copied into a record of its own.
-    if (wouldRecord(tran) && !sqlite3_stmt_readonly(statement.get())) {
-        if (replay != nullptr) {
-            record(*replay, tran, false);
-        } else if (fromRecord) {
-            record(SqlText{planned->sql, text.ownValues(parameters)}, tran, true);
-        } else {
-            record(SqlText{planned->sql, std::move(parameters)}, tran, true);
-        }
-    }
+    if (wouldRecord(tran) && !sqlite3_stmt_readonly(statement.get()))
+        record(replay != nullptr ? *replay : SqlText{planned->sql, plannedValues(text, *planned)}, tran,
+               replay == nullptr);
     return kOk;
 }
 

@@ -199,6 +199,9 @@ private:
     struct CacheEntry {
         sqlite3_stmt* stmt = nullptr;
         bool inUse = false;
+        // The literal texts the statement is bound to where they are (SQLITE_STATIC): kept here
+        // until its next use binds again.
+        std::string boundTexts;
     };
     // The planned form of a statement of the table layer (see PlannedText).
     struct Plan {
@@ -213,13 +216,19 @@ private:
     void giveTurn();
     void endTransactionTurn();  // gives the turn back if the outermost transaction took it
     // Leases the statement of `sql` from the cache (entering it when there is room), or prepares
-    // one for this use when the cached one is in use; binds the parameters.
-    // `fields` (when given) binds first: a record's columns read by their layout.
-    int lease(std::string_view sql, CacheEntry*& entry, const std::vector<SqlValue>& parameters,
-              StatementLease& out, const PlannedText* fields = nullptr);
-    // The plan of a statement and its parameter values (taking the text's own values); null when
-    // the text is not planned (then it runs as PlannedText::build() makes it).
-    Plan* plan(PlannedText& text, std::vector<SqlValue>& parameters);
+    // one for this use when the cached one is in use. The caller binds every parameter.
+    int lease(std::string_view sql, CacheEntry*& entry, StatementLease& out);
+    // The plan of a statement, or null when the text is not planned (then it runs as
+    // PlannedText::build() makes it).
+    Plan* plan(const PlannedText& text);
+    // Binds a planned statement: the record's fields (when the text reads a record), the text's
+    // own values, then its literals, as toNative() would give them all as values.
+    void bindPlanned(const StatementLease& statement, const PlannedText& text, const Plan& plan);
+    // The same values in a list, for a write recorded for re-running.
+    std::vector<SqlValue> plannedValues(const PlannedText& text, const Plan& plan);
+    // Calls `take(literal, stamp)` for each literal a plan binds, in the order of its parameters.
+    template <class Take>
+    static void forEachPlannedLiteral(const PlannedText& text, const Plan& plan, Take&& take);
     int runSavepointCommand(const std::string& sql);
     void refreshFunctions();
 

@@ -233,8 +233,10 @@ void appendSql(std::string& out, const char* format, va_list source) {
     while (*p != '\0') {
         // The plain text up to the next '%', in one piece; its quotes open and close literals.
         const char* run = p;
-        for (; *p != '\0' && *p != '%'; ++p)
-            if (*p == '\'') inLiteral = !inLiteral;
+        for (p += std::strcspn(p, "%'"); *p == '\''; p += std::strcspn(p, "%'")) {
+            inLiteral = !inLiteral;
+            ++p;
+        }
         out.append(run, static_cast<std::size_t>(p - run));
         if (*p == '\0') break;
         if (p[1] == '%') {

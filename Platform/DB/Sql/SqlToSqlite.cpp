@@ -1,5 +1,6 @@
 #include "Platform/DB/Sql/SqlToSqlite.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
@@ -59,7 +60,7 @@ bool isSizedTypeName(const Token& t) {
 
 std::optional<SqlParameter> numberValue(std::string_view text) {
     if (text.size() > 1 && (text[1] == 'x' || text[1] == 'X')) return std::nullopt;
-    if (text.find_first_of(".eE") == std::string_view::npos) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '.' || c == 'e' || c == 'E'; })) {
         std::int64_t value = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -287,6 +288,16 @@ bool LiteralPlan::fits(std::span<const Token> literalsOfText) const {
     for (const Kept& k : kept)
         if (literalsOfText[k.literal].text != k.text) return false;
     return true;
+}
+
+std::optional<std::string_view> plainLiteralText(const Token& literal, bool stamp) {
+    if (stamp || literal.unterminated || (literal.kind != TokenKind::String && literal.kind != TokenKind::NString))
+        return std::nullopt;
+    std::string_view text = literal.text;
+    text.remove_prefix(literal.kind == TokenKind::NString ? 2 : 1);
+    text.remove_suffix(1);
+    if (text.find('\'') != std::string_view::npos) return std::nullopt;  // a doubled quote stands for one
+    return text;
 }
 
 PreparedText toSqlite(std::string_view sqlServerText, const TimeColumns& columns) {

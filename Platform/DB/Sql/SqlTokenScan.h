@@ -87,17 +87,23 @@ inline std::size_t number(std::string_view s, std::size_t i) {
 
 // The end of the operator (or other byte) at `i`, and its kind. Compound assignments (+=, |=,
 // ...) are single tokens: SQLite has none of them, so no valid SQLite text is split differently.
+// The two-character operators: <> <= >= != !< !> == || << >> += -= *= /= %= &= |= ^=.
 inline std::size_t punctuation(std::string_view s, std::size_t i, TokenKind& kind) {
-    static constexpr std::array<std::string_view, 18> kTwoCharOperators = {
-        "<>", "<=", ">=", "!=", "!<", "!>", "==", "||", "<<", ">>",
-        "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=",
-    };
     kind = TokenKind::Operator;
-    if (i + 1 < s.size())
-        for (std::string_view op : kTwoCharOperators)
-            if (op[0] == s[i] && op[1] == s[i + 1]) return i + 2;
+    const char c = s[i];
+    const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+    bool pair = false;
+    switch (c) {
+        case '<': pair = next == '>' || next == '=' || next == '<'; break;
+        case '>': pair = next == '=' || next == '>'; break;
+        case '!': pair = next == '=' || next == '<' || next == '>'; break;
+        case '|': pair = next == '|' || next == '='; break;
+        case '=': case '+': case '-': case '*': case '/': case '%': case '&': case '^': pair = next == '='; break;
+        default: break;
+    }
+    if (pair) return i + 2;
     static constexpr std::string_view kSingles = "(),.;+-*/%&|^~=<>!:";
-    if (kSingles.find(s[i]) == std::string_view::npos) kind = TokenKind::Other;
+    if (kSingles.find(c) == std::string_view::npos) kind = TokenKind::Other;
     return i + 1;
 }
 
