@@ -25,6 +25,12 @@ namespace {
 constexpr std::size_t kMaxCachedStatements = 512;
 constexpr std::size_t kMaxPlans = 1024;
 constexpr std::size_t kMaxSpareRooms = 8;  // planned texts' rooms kept per thread
+// A commit that leaves this many pages in the write-ahead log checkpoints it (SQLite's own
+// automatic checkpoint, run by the writer once it has handed its turn on). Past the second
+// figure the checkpoint runs before the turn passes: no writer adds to the log meanwhile, so
+// the checkpoint can take in all of it and the next writer starts the log over.
+constexpr int kCheckpointFrames = 1000;
+constexpr int kCheckpointInTurnFrames = 4 * kCheckpointFrames;
 
 // ---- The files in force -------------------------------------------------------------------
 
@@ -116,42 +122,44 @@ std::optional<std::string> insertTarget(std::string_view sql) {
 }
 
 // The writers of this process in the order they asked, one queue per database. The writer at
-// the head holds the turn until its transaction (or its single write) ends; the others sleep
-// until they are first, or their time runs out and they leave the queue.
+// the head holds the turn until its transaction (or its single write) ends, then hands it
+// straight to the next in line, waking that writer alone; the others sleep until the turn is
+// handed to them, or their time runs out and they leave the queue.
 class WriterQueue {
 public:
     bool enter(std::chrono::steady_clock::time_point deadline) {
         std::unique_lock lock(mutex_);
-        if (!held_ && waiting_.empty()) {
+        if (!held_) {  // the turn is free only while nobody waits
             held_ = true;
             return true;
         }
-        const std::uint64_t ticket = nextTicket_++;
-        waiting_.push_back(ticket);
-        if (!turn_.wait_until(lock, deadline, [&] { return !held_ && waiting_.front() == ticket; })) {
-            waiting_.erase(std::find(waiting_.begin(), waiting_.end(), ticket));
-            turn_.notify_all();  // the one behind may be first now
-            return false;
-        }
-        waiting_.pop_front();
-        held_ = true;
-        return true;
+        Waiter me;
+        waiting_.push_back(&me);
+        if (me.woken.wait_until(lock, deadline, [&] { return me.given; })) return true;
+        waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &me));
+        return false;
     }
 
     void leave() {
-        {
-            std::lock_guard lock(mutex_);
+        std::lock_guard lock(mutex_);
+        if (waiting_.empty()) {
             held_ = false;
+            return;
         }
-        turn_.notify_all();
+        Waiter* next = waiting_.front();
+        waiting_.pop_front();
+        next->given = true;  // the turn stays held: it is the next writer's now
+        next->woken.notify_one();  // under the lock: the waiter cannot leave (and go) before this
     }
 
 private:
+    struct Waiter {
+        std::condition_variable woken;
+        bool given = false;
+    };
     std::mutex mutex_;
-    std::condition_variable turn_;
     bool held_ = false;
-    std::deque<std::uint64_t> waiting_;
-    std::uint64_t nextTicket_ = 0;
+    std::deque<Waiter*> waiting_;
 };
 
 WriterQueue& writerQueue(Connection::Target target) {
@@ -244,6 +252,7 @@ Connection* Connection::forThread(Target target, int& rc) {
     }
     slot.reset(new Connection(db, generation, target, current->busyTimeoutMs));
     sqlite3_busy_timeout(db, current->busyTimeoutMs);
+    sqlite3_wal_hook(db, &Connection::walCommitted, slot.get());  // in place of the automatic checkpoint
     sqlite3_extended_result_codes(db, 1);
     sqlite3_create_collation(db, "MMTEXT", SQLITE_UTF8, nullptr, compareText);
     for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF"}) {
@@ -267,7 +276,7 @@ Connection::~Connection() {
     // An open transaction of a thread that goes away is rolled back by closing.
     for (auto& [sql, entry] : cache_) sqlite3_finalize(entry.stmt);
     sqlite3_close_v2(db_);
-    if (hasTurn_) giveTurn();
+    if (hasTurn_) writerQueue(target_).leave();
 }
 
 bool Connection::takeTurn(int timeoutMs) {
@@ -278,8 +287,21 @@ bool Connection::takeTurn(int timeoutMs) {
 }
 
 void Connection::giveTurn() {
+    if (walFrames_ >= kCheckpointInTurnFrames) checkpoint();
     hasTurn_ = false;
     writerQueue(target_).leave();
+    if (walFrames_ > 0) checkpoint();
+}
+
+int Connection::walCommitted(void* connection, sqlite3*, const char*, int frames) {
+    if (frames >= kCheckpointFrames) static_cast<Connection*>(connection)->walFrames_ = frames;
+    return SQLITE_OK;
+}
+
+void Connection::checkpoint() {
+    walFrames_ = 0;
+    // Passive, as the automatic one: it copies what no reader still needs and waits for nobody.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 void Connection::endTransactionTurn() {

@@ -213,8 +213,13 @@ private:
     // The writers' queue of this connection's database: waits for this writer's turn, at most
     // `timeoutMs`; false when the time ran out first.
     bool takeTurn(int timeoutMs);
+    // Gives the turn to the next writer, then runs the checkpoint this writer's commit made due
+    // (before, when the log has grown so long that it must start over).
     void giveTurn();
     void endTransactionTurn();  // gives the turn back if the outermost transaction took it
+    // Called by SQLite after each commit to a write-ahead log of `frames` pages.
+    static int walCommitted(void* connection, sqlite3* db, const char* database, int frames);
+    void checkpoint();
     // Leases the statement of `sql` from the cache (entering it when there is room), or prepares
     // one for this use when the cached one is in use. The caller binds every parameter.
     int lease(std::string_view sql, CacheEntry*& entry, StatementLease& out);
@@ -249,6 +254,7 @@ private:
     int busyTimeoutMs_;
     bool hasTurn_ = false;              // this connection is the writer at the head of the queue
     bool turnOfTransaction_ = false;    // ... for its outermost transaction
+    int walFrames_ = 0;                 // pages in the log after a commit that made a checkpoint due
     std::uint64_t functionsVersion_ = 0;
     std::vector<Frame> frames_;
     void record(const SqlText& text, DBtran* tran, bool pinInsert);
