@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -323,9 +325,16 @@ int Connection::lease(std::string_view sql, CacheEntry*& entry, const std::vecto
                       StatementLease& out, const PlannedText* fields) {
     refreshFunctions();
     out.release();
+    RecentText* recent = nullptr;
     if (entry == nullptr) {
-        const auto found = cache_.find(sql);
-        if (found != cache_.end()) entry = &found->second;
+        recent = &recentTexts_[(reinterpret_cast<std::uintptr_t>(sql.data()) >> 3) % recentTexts_.size()];
+        if (recent->text == sql.data() && recent->cached->first.size() == sql.size() &&
+            std::memcmp(recent->cached->first.data(), sql.data(), sql.size()) == 0) {
+            entry = &recent->cached->second;
+        } else if (const auto found = cache_.find(sql); found != cache_.end()) {
+            entry = &found->second;
+            *recent = RecentText{sql.data(), &*found};
+        }
     }
     sqlite3_stmt* stmt = nullptr;
     bool* inUse = nullptr;
@@ -338,8 +347,11 @@ int Connection::lease(std::string_view sql, CacheEntry*& entry, const std::vecto
             sqlite3_finalize(stmt);
             return fail(code, sql);
         }
-        if (entry == nullptr && cache_.size() < kMaxCachedStatements)
-            entry = &cache_.emplace(std::string(sql), CacheEntry{stmt}).first->second;
+        if (entry == nullptr && cache_.size() < kMaxCachedStatements) {
+            auto& cached = *cache_.emplace(std::string(sql), CacheEntry{stmt}).first;
+            entry = &cached.second;
+            if (recent != nullptr) *recent = RecentText{sql.data(), &cached};
+        }
     }
     if (entry != nullptr && entry->stmt == stmt) {
         entry->inUse = true;
