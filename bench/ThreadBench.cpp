@@ -52,18 +52,22 @@ double runTogether(int threads, const std::function<void(int)>& setUp, const std
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Opens the calling thread's connection (on its first read) before the time starts, so that a
+// pair compares the work itself: four writers would otherwise open four connections to one.
+void openConnection(int) {
+    MMDebug logger;
+    IDXSIDBStoreDB stores(logger);
+    IdxSIDBStore_t row;
+    stores.getInfo(1, row, nullptr);
+}
+
 void Readers8_Library(benchmark::State& state) {
     resetTable(kReadRows);
     for (auto _ : state) {
         std::atomic<int> failures{0};
         const double seconds = runTogether(
             kReaders,
-            [](int) {  // the thread's connection opens on its first read
-                MMDebug logger;
-                IDXSIDBStoreDB stores(logger);
-                IdxSIDBStore_t row;
-                stores.getInfo(1, row, nullptr);
-            },
+            openConnection,
             [&](int t) {
                 MMDebug logger;
                 IDXSIDBStoreDB stores(logger);
@@ -117,7 +121,8 @@ void writeTogether(benchmark::State& state, int writers) {
         const int busyTimeoutMs = mmdb::db::currentDatabase()->busyTimeoutMs;
         std::atomic<int> failures{0};
         const double seconds = runTogether(
-            writers, [](int) {},
+            writers,
+            openConnection,
             [&](int) {
                 MMDebug logger;
                 IDXSIDBStoreDB stores(logger);

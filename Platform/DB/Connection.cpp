@@ -25,6 +25,13 @@ namespace {
 
 constexpr std::size_t kMaxCachedStatements = 512;
 constexpr std::size_t kMaxPlans = 1024;
+constexpr std::size_t kMaxSpareRooms = 8;  // planned texts' rooms kept per thread
+// A commit that leaves this many pages in the write-ahead log checkpoints it (SQLite's own
+// automatic checkpoint, run by the writer once it has handed its turn on). Past the second
+// figure the checkpoint runs before the turn passes: no writer adds to the log meanwhile, so
+// the checkpoint can take in all of it and the next writer starts the log over.
+constexpr int kCheckpointFrames = 1000;
+constexpr int kCheckpointInTurnFrames = 4 * kCheckpointFrames;
 
 // ---- The files in force -------------------------------------------------------------------
 
@@ -57,6 +64,18 @@ int compareText(void*, int lengthA, const void* a, int lengthB, const void* b) {
     return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
 }
 
+// Binds one value (a SqlValue, or a literal's value) to the parameter at `index`.
+template <class Value>
+void bindValue(sqlite3_stmt* stmt, int index, const Value& value) {
+    std::visit([&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) sqlite3_bind_null(stmt, index);
+        else if constexpr (std::is_same_v<T, std::int64_t>) sqlite3_bind_int64(stmt, index, v);
+        else if constexpr (std::is_same_v<T, double>) sqlite3_bind_double(stmt, index, v);
+        else sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }, value);
+}
+
 // Binds the values in order from `index` on; values beyond the statement's parameters are left
 // out, and parameters beyond the values are NULL. Every parameter is bound on every use, so a
 // statement given back keeps its bindings until the next use replaces them all.
@@ -64,14 +83,7 @@ void bindParameters(sqlite3_stmt* stmt, const std::vector<SqlValue>& parameters,
     const int wanted = sqlite3_bind_parameter_count(stmt);
     for (const SqlValue& value : parameters) {
         if (index > wanted) break;
-        std::visit([&](const auto& v) {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) sqlite3_bind_null(stmt, index);
-            else if constexpr (std::is_same_v<T, std::int64_t>) sqlite3_bind_int64(stmt, index, v);
-            else if constexpr (std::is_same_v<T, double>) sqlite3_bind_double(stmt, index, v);
-            else sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        }, value);
-        ++index;
+        bindValue(stmt, index++, value);
     }
     for (; index <= wanted; ++index) sqlite3_bind_null(stmt, index);
 }
@@ -111,42 +123,44 @@ std::optional<std::string> insertTarget(std::string_view sql) {
 }
 
 // The writers of this process in the order they asked, one queue per database. The writer at
-// the head holds the turn until its transaction (or its single write) ends; the others sleep
-// until they are first, or their time runs out and they leave the queue.
+// the head holds the turn until its transaction (or its single write) ends, then hands it
+// straight to the next in line, waking that writer alone; the others sleep until the turn is
+// handed to them, or their time runs out and they leave the queue.
 class WriterQueue {
 public:
     bool enter(std::chrono::steady_clock::time_point deadline) {
         std::unique_lock lock(mutex_);
-        if (!held_ && waiting_.empty()) {
+        if (!held_) {  // the turn is free only while nobody waits
             held_ = true;
             return true;
         }
-        const std::uint64_t ticket = nextTicket_++;
-        waiting_.push_back(ticket);
-        if (!turn_.wait_until(lock, deadline, [&] { return !held_ && waiting_.front() == ticket; })) {
-            waiting_.erase(std::find(waiting_.begin(), waiting_.end(), ticket));
-            turn_.notify_all();  // the one behind may be first now
-            return false;
-        }
-        waiting_.pop_front();
-        held_ = true;
-        return true;
+        Waiter me;
+        waiting_.push_back(&me);
+        if (me.woken.wait_until(lock, deadline, [&] { return me.given; })) return true;
+        waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &me));
+        return false;
     }
 
     void leave() {
-        {
-            std::lock_guard lock(mutex_);
+        std::lock_guard lock(mutex_);
+        if (waiting_.empty()) {
             held_ = false;
+            return;
         }
-        turn_.notify_all();
+        Waiter* next = waiting_.front();
+        waiting_.pop_front();
+        next->given = true;  // the turn stays held: it is the next writer's now
+        next->woken.notify_one();  // under the lock: the waiter cannot leave (and go) before this
     }
 
 private:
+    struct Waiter {
+        std::condition_variable woken;
+        bool given = false;
+    };
     std::mutex mutex_;
-    std::condition_variable turn_;
     bool held_ = false;
-    std::deque<std::uint64_t> waiting_;
-    std::uint64_t nextTicket_ = 0;
+    std::deque<Waiter*> waiting_;
 };
 
 WriterQueue& writerQueue(Connection::Target target) {
@@ -239,6 +253,7 @@ Connection* Connection::forThread(Target target, int& rc) {
     }
     slot.reset(new Connection(db, generation, target, current->busyTimeoutMs));
     sqlite3_busy_timeout(db, current->busyTimeoutMs);
+    sqlite3_wal_hook(db, &Connection::walCommitted, slot.get());  // in place of the automatic checkpoint
     sqlite3_extended_result_codes(db, 1);
     sqlite3_create_collation(db, "MMTEXT", SQLITE_UTF8, nullptr, compareText);
     for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF"}) {
@@ -262,7 +277,7 @@ Connection::~Connection() {
     // An open transaction of a thread that goes away is rolled back by closing.
     for (auto& [sql, entry] : cache_) sqlite3_finalize(entry.stmt);
     sqlite3_close_v2(db_);
-    if (hasTurn_) giveTurn();
+    if (hasTurn_) writerQueue(target_).leave();
 }
 
 bool Connection::takeTurn(int timeoutMs) {
@@ -273,8 +288,21 @@ bool Connection::takeTurn(int timeoutMs) {
 }
 
 void Connection::giveTurn() {
+    if (walFrames_ >= kCheckpointInTurnFrames) checkpoint();
     hasTurn_ = false;
     writerQueue(target_).leave();
+    if (walFrames_ > 0) checkpoint();
+}
+
+int Connection::walCommitted(void* connection, sqlite3*, const char*, int frames) {
+    if (frames >= kCheckpointFrames) static_cast<Connection*>(connection)->walFrames_ = frames;
+    return SQLITE_OK;
+}
+
+void Connection::checkpoint() {
+    walFrames_ = 0;
+    // Passive, as the automatic one: it copies what no reader still needs and waits for nobody.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 void Connection::endTransactionTurn() {
@@ -318,11 +346,12 @@ int Connection::prepareNative(const SqlText& text, StatementLease& out) {
 
 int Connection::prepareNative(std::string_view sql, const std::vector<SqlValue>& parameters, StatementLease& out) {
     CacheEntry* entry = nullptr;
-    return lease(sql, entry, parameters, out);
+    const int rc = lease(sql, entry, out);
+    if (rc == kOk) bindParameters(out.get(), parameters);
+    return rc;
 }
 
-int Connection::lease(std::string_view sql, CacheEntry*& entry, const std::vector<SqlValue>& parameters,
-                      StatementLease& out, const PlannedText* fields) {
+int Connection::lease(std::string_view sql, CacheEntry*& entry, StatementLease& out) {
     refreshFunctions();
     out.release();
     RecentText* recent = nullptr;
@@ -348,7 +377,7 @@ int Connection::lease(std::string_view sql, CacheEntry*& entry, const std::vecto
             return fail(code, sql);
         }
         if (entry == nullptr && cache_.size() < kMaxCachedStatements) {
-            auto& cached = *cache_.emplace(std::string(sql), CacheEntry{stmt}).first;
+            auto& cached = *cache_.emplace(std::string(sql), CacheEntry{stmt, false, {}}).first;
             entry = &cached.second;
             if (recent != nullptr) *recent = RecentText{sql.data(), &cached};
         }
@@ -357,8 +386,6 @@ int Connection::lease(std::string_view sql, CacheEntry*& entry, const std::vecto
         entry->inUse = true;
         inUse = &entry->inUse;
     }
-    const int first = fields != nullptr ? bindFields(stmt, 1, *fields->own_, fields->row_, fields->skip_) : 1;
-    bindParameters(stmt, parameters, first);
     out = StatementLease(this, stmt, inUse);
     return kOk;
 }
@@ -374,46 +401,70 @@ void Connection::giveBack(sqlite3_stmt* stmt, bool* inUse, bool turn) {
 
 // ---- Planned statements -----------------------------------------------------------------------
 
+std::vector<std::unique_ptr<PlannedText::Room>>& PlannedText::spareRooms() {
+    thread_local std::vector<std::unique_ptr<Room>> spare;
+    return spare;
+}
+
 void PlannedText::keyPiece(char kind, std::string_view bytes) {
     // Kind and length before the bytes: no two different piece lists give one key.
     const auto length = static_cast<std::uint32_t>(bytes.size());
-    key_ += kind;
-    key_.append(reinterpret_cast<const char*>(&length), sizeof length);
-    key_ += bytes;
+    char head[1 + sizeof length];
+    head[0] = kind;
+    std::memcpy(head + 1, &length, sizeof length);
+    room_->key.append(head, sizeof head).append(bytes);
 }
 
 PlannedText::PlannedText(const TableDesc* own) : own_(own) {
-    pieces_.reserve(8);
-    key_.reserve(160);
+    auto& spare = spareRooms();
+    if (spare.empty()) {
+        room_ = std::make_unique<Room>();
+        room_->pieces.reserve(8);
+        room_->key.reserve(160);
+    } else {
+        room_ = std::move(spare.back());
+        spare.pop_back();
+    }
     // The statement's own table decides which of its columns hold time stamps.
     keyPiece('o', std::string_view(reinterpret_cast<const char*>(&own_), sizeof own_));
 }
 
+PlannedText::~PlannedText() {
+    auto& spare = spareRooms();
+    if (spare.size() >= kMaxSpareRooms) return;
+    room_->pieces.clear();
+    room_->key.clear();
+    room_->literals.clear();
+    spare.push_back(std::move(room_));
+}
+
 void PlannedText::fixed(std::string_view text) {
-    pieces_.push_back(Piece{text});
+    room_->pieces.push_back(Piece{text});
     keyPiece('f', text);
 }
 
 void PlannedText::fixedAt(const char* text) {
     const std::string_view view(text);
-    pieces_.push_back(Piece{view});
+    room_->pieces.push_back(Piece{view});
     keyPiece('a', std::string_view(reinterpret_cast<const char*>(&view), sizeof view));  // address and length
 }
 
 void PlannedText::fragment(std::string_view text) {
-    const std::size_t head = key_.size();
+    std::string& key = room_->key;
+    std::vector<sql::Token>& literals = room_->literals;
+    const std::size_t head = key.size();
     keyPiece('w', {});
-    const auto first = static_cast<std::uint32_t>(literals_.size());
-    if (!sql::literalKey(text, key_, literals_)) plannable_ = false;
-    const auto length = static_cast<std::uint32_t>(key_.size() - head - 1 - sizeof(std::uint32_t));
-    key_.replace(head + 1, sizeof length, reinterpret_cast<const char*>(&length), sizeof length);
-    pieces_.push_back(Piece{text, true, first, static_cast<std::uint32_t>(literals_.size())});
+    const auto first = static_cast<std::uint32_t>(literals.size());
+    if (!sql::literalKey(text, key, literals)) plannable_ = false;
+    const auto length = static_cast<std::uint32_t>(key.size() - head - 1 - sizeof(std::uint32_t));
+    key.replace(head + 1, sizeof length, reinterpret_cast<const char*>(&length), sizeof length);
+    room_->pieces.push_back(Piece{text, true, first, static_cast<std::uint32_t>(literals.size())});
 }
 
 void PlannedText::literalFreeFragment(std::string_view text) {
-    const auto first = static_cast<std::uint32_t>(literals_.size());
+    const auto first = static_cast<std::uint32_t>(room_->literals.size());
     keyPiece('w', text);
-    pieces_.push_back(Piece{text, true, first, first});
+    room_->pieces.push_back(Piece{text, true, first, first});
 }
 
 bool PlannedText::literalFree(std::string_view text) {
@@ -434,7 +485,7 @@ std::vector<SqlValue> PlannedText::ownValues(const std::vector<SqlValue>& after)
 
 SqlText PlannedText::build() const {
     SqlText out{{}, ownValues(values_)};
-    for (const Piece& piece : pieces_) {
+    for (const Piece& piece : room_->pieces) {
         if (!piece.fragment) {
             out.sql += piece.text;
             continue;
@@ -446,7 +497,7 @@ SqlText PlannedText::build() const {
     return out;
 }
 
-Connection::Plan* Connection::plan(PlannedText& text, std::vector<SqlValue>& parameters) {
+Connection::Plan* Connection::plan(const PlannedText& text) {
     if (!text.plannable_) return nullptr;
     // A plan knows which literals meet time-stamp columns, as the table directory says.
     const std::uint64_t version = tableDirectoryVersion();
@@ -454,11 +505,12 @@ Connection::Plan* Connection::plan(PlannedText& text, std::vector<SqlValue>& par
         plans_.clear();
         plansVersion_ = version;
     }
-    auto found = plans_.find(text.key_);
+    const PlannedText::Room& room = *text.room_;
+    auto found = plans_.find(room.key);
     if (found == plans_.end()) {
         if (plans_.size() >= kMaxPlans) return nullptr;
         Plan made;
-        for (const PlannedText::Piece& piece : text.pieces_) {
+        for (const PlannedText::Piece& piece : room.pieces) {
             if (!piece.fragment) {
                 made.sql += piece.text;
                 continue;
@@ -466,57 +518,98 @@ Connection::Plan* Connection::plan(PlannedText& text, std::vector<SqlValue>& par
             made.fragments.push_back(sql::planLiterals(piece.text, sql::TimeColumns{text.own_, &findTable}));
             made.sql += made.fragments.back().sql;
         }
-        found = plans_.emplace(text.key_, std::move(made)).first;
+        found = plans_.emplace(room.key, std::move(made)).first;
     }
     Plan& made = found->second;
-    const std::span<const sql::Token> literals(text.literals_);
+    const std::span<const sql::Token> literals(room.literals);
     std::size_t f = 0;
-    for (const PlannedText::Piece& piece : text.pieces_)
+    for (const PlannedText::Piece& piece : room.pieces)
         if (piece.fragment &&
             !made.fragments[f++].fits(literals.subspan(piece.firstLiteral, piece.endLiteral - piece.firstLiteral)))
             return nullptr;
-    parameters = std::move(text.values_);
-    f = 0;
-    for (const PlannedText::Piece& piece : text.pieces_) {
-        if (!piece.fragment) continue;
-        for (const sql::LiteralPlan::Source& source : made.fragments[f++].sources) {
-            sql::SqlParameter value = sql::literalParameter(literals[piece.firstLiteral + source.literal], source.stamp);
-            std::visit([&](auto&& v) { parameters.emplace_back(std::move(v)); }, std::move(value.value));
-        }
-    }
     return &made;
 }
 
+template <class Take>
+void Connection::forEachPlannedLiteral(const PlannedText& text, const Plan& plan, Take&& take) {
+    const PlannedText::Room& room = *text.room_;
+    std::size_t f = 0;
+    for (const PlannedText::Piece& piece : room.pieces) {
+        if (!piece.fragment) continue;
+        for (const sql::LiteralPlan::Source& source : plan.fragments[f++].sources)
+            take(room.literals[piece.firstLiteral + source.literal], source.stamp);
+    }
+}
+
+std::vector<SqlValue> Connection::plannedValues(const PlannedText& text, const Plan& plan) {
+    std::vector<SqlValue> values = text.ownValues(text.values_);
+    forEachPlannedLiteral(text, plan, [&](const sql::Token& literal, bool stamp) {
+        std::visit([&](auto&& v) { values.emplace_back(std::move(v)); }, sql::literalParameter(literal, stamp).value);
+    });
+    return values;
+}
+
+void Connection::bindPlanned(const StatementLease& statement, const PlannedText& text, const Plan& plan) {
+    sqlite3_stmt* stmt = statement.get();
+    int index = text.row_ != nullptr ? bindFields(stmt, 1, *text.own_, text.row_, text.skip_) : 1;
+    const int wanted = sqlite3_bind_parameter_count(stmt);
+    for (const SqlValue& value : text.values_) {
+        if (index > wanted) return;
+        bindValue(stmt, index++, value);
+    }
+    // The cached statement's literal texts are kept with it and bound where they are; a
+    // statement prepared for one use has SQLite copy them.
+    std::string* kept = plan.entry != nullptr && statement.inUse_ == &plan.entry->inUse ? &plan.entry->boundTexts : nullptr;
+    if (kept != nullptr) {
+        std::size_t room = 0;  // the literals are parts of the fragments: no copy moves once made
+        for (const PlannedText::Piece& piece : text.room_->pieces)
+            if (piece.fragment) room += piece.text.size();
+        kept->clear();
+        kept->reserve(room);
+    }
+    // The literals bound as toSqlite() gives them; a text that needs no change is not copied first.
+    forEachPlannedLiteral(text, plan, [&](const sql::Token& literal, bool stamp) {
+        if (index > wanted) return;
+        if (const auto plain = sql::plainLiteralText(literal, stamp)) {
+            if (kept != nullptr) {
+                const char* at = kept->data() + kept->size();
+                kept->append(*plain);
+                sqlite3_bind_text(stmt, index, at, static_cast<int>(plain->size()), SQLITE_STATIC);
+            } else {
+                sqlite3_bind_text(stmt, index, plain->data(), static_cast<int>(plain->size()), SQLITE_TRANSIENT);
+            }
+        } else {
+            bindValue(stmt, index, sql::literalParameter(literal, stamp).value);
+        }
+        ++index;
+    });
+    for (; index <= wanted; ++index) sqlite3_bind_null(stmt, index);
+}
+
 int Connection::preparePlanned(PlannedText& text, StatementLease& out) {
-    std::vector<SqlValue> parameters;
-    if (Plan* planned = plan(text, parameters))
-        return lease(planned->sql, planned->entry, parameters, out, text.row_ != nullptr ? &text : nullptr);
-    return prepareNative(text.build(), out);
+    Plan* planned = plan(text);
+    if (planned == nullptr) return prepareNative(text.build(), out);
+    const int rc = lease(planned->sql, planned->entry, out);
+    if (rc == kOk) bindPlanned(out, text, *planned);
+    return rc;
 }
 
 int Connection::executePlanned(PlannedText& text, DBtran* tran, const SqlText* replay) {
-    std::vector<SqlValue> parameters;
-    Plan* planned = plan(text, parameters);
+    Plan* planned = plan(text);
     if (planned == nullptr) return executeNative(text.build(), tran, replay);
     lastRecorded_ = nullptr;
     StatementLease statement;
-    const bool fromRecord = text.row_ != nullptr;
-    int rc = lease(planned->sql, planned->entry, parameters, statement, fromRecord ? &text : nullptr);
+    int rc = lease(planned->sql, planned->entry, statement);
     if (rc != kOk) return rc;
+    bindPlanned(statement, text, *planned);
     do {
         rc = step(statement);
     } while (rc == kOk);
     if (rc != kNoData) return rc;
     // Only a write that record() keeps is copied into a record of its own.
-    if (wouldRecord(tran) && !sqlite3_stmt_readonly(statement.get())) {
-        if (replay != nullptr) {
-            record(*replay, tran, false);
-        } else if (fromRecord) {
-            record(SqlText{planned->sql, text.ownValues(parameters)}, tran, true);
-        } else {
-            record(SqlText{planned->sql, std::move(parameters)}, tran, true);
-        }
-    }
+    if (wouldRecord(tran) && !sqlite3_stmt_readonly(statement.get()))
+        record(replay != nullptr ? *replay : SqlText{planned->sql, plannedValues(text, *planned)}, tran,
+               replay == nullptr);
     return kOk;
 }
 

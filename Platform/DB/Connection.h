@@ -75,10 +75,18 @@ private:
 class PlannedText {
 public:
     explicit PlannedText(const TableDesc* own);
+    ~PlannedText();
+    PlannedText(const PlannedText&) = delete;
+    PlannedText& operator=(const PlannedText&) = delete;
 
     void fixed(std::string_view text);
     // A text that never changes at this address (a column list of the row model): keyed by it.
     void fixedAt(const char* text);
+    // A fixed text that the statement's shape key stands for (see shapeKey()): not keyed itself.
+    void shaped(std::string_view text) { room_->pieces.push_back(Piece{text}); }
+    // Keys every shaped() text of the statement at once: the caller makes sure that statements
+    // with equal shape keys have equal shaped texts.
+    void shapeKey(std::string_view bytes) { keyPiece('h', bytes); }
     void fragment(std::string_view text);
     // A fragment that holds no literal (its literal key is its own text, see literalFree()):
     // keyed without reading it again.
@@ -102,9 +110,16 @@ private:
     struct Piece {
         std::string_view text;
         bool fragment = false;
-        std::uint32_t firstLiteral = 0;  // a fragment's literals in literals_: [first, end)
+        std::uint32_t firstLiteral = 0;  // a fragment's literals in `literals`: [first, end)
         std::uint32_t endLiteral = 0;
     };
+    // The text's working room, kept by its thread from one statement to the next.
+    struct Room {
+        std::vector<Piece> pieces;
+        std::string key;
+        std::vector<sql::Token> literals;  // of every fragment, in order
+    };
+    static std::vector<std::unique_ptr<Room>>& spareRooms();  // the thread's rooms not in use
     void keyPiece(char kind, std::string_view bytes);
     // The record's fields as values (when the text reads a record), followed by `after`.
     std::vector<SqlValue> ownValues(const std::vector<SqlValue>& after) const;
@@ -112,9 +127,7 @@ private:
     const TableDesc* own_;
     const void* row_ = nullptr;
     const ColumnDesc* skip_ = nullptr;
-    std::vector<Piece> pieces_;
-    std::string key_;
-    std::vector<sql::Token> literals_;  // of every fragment, in order
+    std::unique_ptr<Room> room_;
     std::vector<SqlValue> values_;
     bool plannable_ = true;
 };
@@ -187,6 +200,9 @@ private:
     struct CacheEntry {
         sqlite3_stmt* stmt = nullptr;
         bool inUse = false;
+        // The literal texts the statement is bound to where they are (SQLITE_STATIC): kept here
+        // until its next use binds again.
+        std::string boundTexts;
     };
     // The planned form of a statement of the table layer (see PlannedText).
     struct Plan {
@@ -198,16 +214,27 @@ private:
     // The writers' queue of this connection's database: waits for this writer's turn, at most
     // `timeoutMs`; false when the time ran out first.
     bool takeTurn(int timeoutMs);
+    // Gives the turn to the next writer, then runs the checkpoint this writer's commit made due
+    // (before, when the log has grown so long that it must start over).
     void giveTurn();
     void endTransactionTurn();  // gives the turn back if the outermost transaction took it
+    // Called by SQLite after each commit to a write-ahead log of `frames` pages.
+    static int walCommitted(void* connection, sqlite3* db, const char* database, int frames);
+    void checkpoint();
     // Leases the statement of `sql` from the cache (entering it when there is room), or prepares
-    // one for this use when the cached one is in use; binds the parameters.
-    // `fields` (when given) binds first: a record's columns read by their layout.
-    int lease(std::string_view sql, CacheEntry*& entry, const std::vector<SqlValue>& parameters,
-              StatementLease& out, const PlannedText* fields = nullptr);
-    // The plan of a statement and its parameter values (taking the text's own values); null when
-    // the text is not planned (then it runs as PlannedText::build() makes it).
-    Plan* plan(PlannedText& text, std::vector<SqlValue>& parameters);
+    // one for this use when the cached one is in use. The caller binds every parameter.
+    int lease(std::string_view sql, CacheEntry*& entry, StatementLease& out);
+    // The plan of a statement, or null when the text is not planned (then it runs as
+    // PlannedText::build() makes it).
+    Plan* plan(const PlannedText& text);
+    // Binds a planned statement: the record's fields (when the text reads a record), the text's
+    // own values, then its literals, as toNative() would give them all as values.
+    void bindPlanned(const StatementLease& statement, const PlannedText& text, const Plan& plan);
+    // The same values in a list, for a write recorded for re-running.
+    std::vector<SqlValue> plannedValues(const PlannedText& text, const Plan& plan);
+    // Calls `take(literal, stamp)` for each literal a plan binds, in the order of its parameters.
+    template <class Take>
+    static void forEachPlannedLiteral(const PlannedText& text, const Plan& plan, Take&& take);
     int runSavepointCommand(const std::string& sql);
     void refreshFunctions();
 
@@ -228,6 +255,7 @@ private:
     int busyTimeoutMs_;
     bool hasTurn_ = false;              // this connection is the writer at the head of the queue
     bool turnOfTransaction_ = false;    // ... for its outermost transaction
+    int walFrames_ = 0;                 // pages in the log after a commit that made a checkpoint due
     std::uint64_t functionsVersion_ = 0;
     std::vector<Frame> frames_;
     void record(const SqlText& text, DBtran* tran, bool pinInsert);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdarg>
+#include <cstring>
 #include <unordered_map>
 
 #include "Platform/DB/Values/ZKDBDataTypeBase.h"
@@ -148,36 +149,46 @@ void appendTranslated(rc::SqlText& out, const std::string& fragment, const rc::T
 }  // namespace
 
 void DBtable::selectText(bool countOnly, rc::PlannedText& text, std::string& limit) const {
+    const KeyOrderClause* keyOrder = m_keyOrder != nullptr && !countOnly ? &keyOrderClause(m_keyOrder) : nullptr;
+    const std::string& order = keyOrder != nullptr ? keyOrder->text : m_orderBy;
+    const bool ordered = !order.empty() && !countOnly;
+
+    // The fixed text around the fragments follows from these alone, which key it at once.
+    char shape[sizeof m_columnList + sizeof m_top + 1];
+    std::memcpy(shape, &m_columnList, sizeof m_columnList);  // a constant: its address stands for it
+    std::memcpy(shape + sizeof m_columnList, &m_top, sizeof m_top);
+    shape[sizeof shape - 1] = static_cast<char>((countOnly ? 1 : 0) | (m_where.empty() ? 0 : 2) | (ordered ? 4 : 0) |
+                                                (m_lastInsertedFirst ? 8 : 0));
+    text.shapeKey(std::string_view(shape, sizeof shape));
+
     if (countOnly) {
-        text.fixed("SELECT COUNT(*) FROM (SELECT 1 FROM ");
+        text.shaped("SELECT COUNT(*) FROM (SELECT 1 FROM ");
     } else {
-        text.fixed("SELECT ");
-        text.fixedAt(m_columnList);
-        text.fixed(" FROM ");
+        text.shaped("SELECT ");
+        text.shaped(m_columnList);
+        text.shaped(" FROM ");
     }
     text.fixed(m_name);
     if (!m_where.empty()) {
-        text.fixed(" WHERE ");
+        text.shaped(" WHERE ");
         text.fragment(m_where);
     }
-    const KeyOrderClause* keyOrder = m_keyOrder != nullptr && !countOnly ? &keyOrderClause(m_keyOrder) : nullptr;
-    const std::string& order = keyOrder != nullptr ? keyOrder->text : m_orderBy;
-    if (!order.empty() && !countOnly) {
-        text.fixed(" ");
+    if (ordered) {
+        text.shaped(" ");
         if (keyOrder != nullptr && keyOrder->literalFree) text.literalFreeFragment(order);
         else text.fragment(order);
         // Rows that tie on the caller's order come in the order they were inserted, as the
         // production server's scan gives them (the state histories rely on it for rows of one
         // second); newest first where the caller asked for it.
-        text.fixed(m_lastInsertedFirst ? ", rowid DESC" : ", rowid");
+        text.shaped(m_lastInsertedFirst ? ", rowid DESC" : ", rowid");
     } else if (m_lastInsertedFirst && !countOnly) {
-        text.fixed(" ORDER BY rowid DESC");
+        text.shaped(" ORDER BY rowid DESC");
     }
     if (m_top > 0) {
         limit = " LIMIT " + std::to_string(m_top);
-        text.fixed(limit);
+        text.shaped(limit);
     }
-    if (countOnly) text.fixed(")");
+    if (countOnly) text.shaped(")");
 }
 
 // ---- Selection ---------------------------------------------------------------------------------

@@ -275,6 +275,27 @@ TEST_F(TableLayer, TextsOfOneShapeRunWithTheirOwnValues) {
     EXPECT_EQ(countItems("Count = 8 AND Name = 'c'"), 1);
 }
 
+// A selection still open keeps the text it was opened with while reads of the same shape
+// run with other texts, before and after it closes.
+TEST_F(TableLayer, OpenSelectionsOfOneShapeKeepTheirOwnTexts) {
+    for (const char* name : {"a", "a", "a", "b", "b"}) ASSERT_EQ(insertItem(name), 0);
+    ItemTable outer;
+    outer.setWhere("Name = N'a'");
+    int state = 0;
+    int rows = 0;
+    while (getNextRow(outer, &state, -1, 0) == 0) {
+        ++rows;
+        EXPECT_STREQ(outer.getDataPtr()->Name, "a");
+        EXPECT_EQ(countItems("Name = N'b'"), 2);
+        ItemTable inner;
+        inner.setWhere("Name = N'b'");
+        ASSERT_EQ(getOneRow(inner, false, -1, 0), 0);
+        EXPECT_STREQ(inner.getDataPtr()->Name, "b");
+    }
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(countItems("Name = N'zz'"), 0);
+}
+
 TEST_F(TableLayer, APercentInAReadyTextIsACharacterAndFormatsDoubleQuotes) {
     ASSERT_EQ(insertItem("50%d'x"), 0);
     ItemTable ready;

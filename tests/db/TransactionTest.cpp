@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -194,6 +196,38 @@ TEST_F(Transactions, WritersOfOneProcessAllGetTheirTurn) {
     EXPECT_EQ(insertItem("after"), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
     delete abandoned;
+}
+
+// The log is checkpointed as writers commit, and starts over even while writers of the process
+// keep committing without a pause: it never grows much past four thousand pages.
+TEST_F(Transactions, TheLogStaysBoundedWhileWritersKeepCommitting) {
+    constexpr int kWriters = 3;
+    constexpr int kTransactions = 120;  // each writer's, of 20 rows of about a page each
+    constexpr std::uintmax_t kFrameBytes = 24 + 4096;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kWriters; ++t)
+        writers.emplace_back([&] {
+            ItemTable table;
+            table.row.setNote(std::string(3500, 'n').c_str());
+            for (int k = 0; k < kTransactions; ++k) {
+                DBtran tran(false);
+                if (tran.startTran() != 0) {
+                    ++failures;
+                    continue;
+                }
+                ItemTable rows(&tran);
+                rows.setValues(&table.row);
+                for (int i = 0; i < 20; ++i)
+                    if (rows.rowInsert(true) != 0) ++failures;
+                if (tran.commitTran(false) != 0) ++failures;
+            }
+        });
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(countItems(), kWriters * kTransactions * 20);
+    // The rows fill some 8,000 pages; a log that never started over would hold them all.
+    EXPECT_LT(std::filesystem::file_size(dir / "main.db-wal"), 5000 * kFrameBytes);
 }
 
 TEST_F(Transactions, StartAndCommitFailuresComeThroughTheSeam) {

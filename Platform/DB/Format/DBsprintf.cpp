@@ -6,8 +6,32 @@
 
 #include "Platform/DB/Format/SqlFormat.h"
 
+namespace {
+
+// The thread's formatting room, kept from one call to the next (a big text's room is let go).
+class FormatRoom {
+public:
+    FormatRoom() { text_.clear(); }
+    ~FormatRoom() {
+        if (text_.capacity() > kKept) std::string().swap(text_);
+    }
+    FormatRoom(const FormatRoom&) = delete;
+    FormatRoom& operator=(const FormatRoom&) = delete;
+    std::string& text() { return text_; }
+
+private:
+    static constexpr std::size_t kKept = 64 * 1024;
+    static thread_local std::string text_;
+};
+
+thread_local std::string FormatRoom::text_;
+
+}  // namespace
+
 int DBsprintf(char* buffer, unsigned long capacity, const char* format, va_list args) {
-    const std::string text = mmdb::db::formatSql(format, args);
+    FormatRoom room;
+    std::string& text = room.text();
+    mmdb::db::appendSql(text, format, args);
     if (buffer == nullptr) return 0;
     if (text.size() > capacity) {
         buffer[0] = '\0';  // never leave a cut statement behind
@@ -19,6 +43,8 @@ int DBsprintf(char* buffer, unsigned long capacity, const char* format, va_list 
 }
 
 int DBsizeof(const char* format, va_list args) {
-    const std::string text = mmdb::db::formatSql(format, args);
+    FormatRoom room;
+    std::string& text = room.text();
+    mmdb::db::appendSql(text, format, args);
     return text.size() <= static_cast<std::size_t>(INT_MAX) ? static_cast<int>(text.size()) : INT_MAX;
 }

@@ -14,12 +14,20 @@
 namespace mmdb::db {
 namespace {
 
+// A conversion's length modifier, normalised for snprintf.
+enum class Length : unsigned char { None, hh, h, l, ll, L, j, z, t };
+
+const char* lengthText(Length length) {
+    static constexpr const char* kTexts[] = {"", "hh", "h", "l", "ll", "L", "j", "z", "t"};
+    return kTexts[static_cast<unsigned char>(length)];
+}
+
 // One parsed conversion: %[flags][width][.precision][length]conversion.
 struct Conversion {
     std::string flags;
     int width = -1;       // -1: none
     int precision = -1;   // -1: none
-    std::string length;   // normalised for snprintf: "", hh, h, l, ll, L, j, z, t
+    Length length = Length::None;
     char type = '\0';
     bool leftAlign() const { return flags.find('-') != std::string::npos; }
 
@@ -28,7 +36,7 @@ struct Conversion {
         std::string s = "%" + flags;
         if (width >= 0) s += std::to_string(width);
         if (precision >= 0) s += "." + std::to_string(precision);
-        return s + length + type;
+        return s + lengthText(length) + type;
     }
 };
 
@@ -94,18 +102,22 @@ void appendText(std::string& out, const Conversion& c, const char* text, bool ut
     std::size_t n = c.precision >= 0 ? strnlen(text, static_cast<std::size_t>(c.precision)) : std::strlen(text);
     if (utf8 && c.precision >= 0) n = mmdb::utf8PrefixLength(text, n);
 
-    std::string value;
-    value.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        value += text[i];
-        if (inLiteral && text[i] == '\'') value += '\'';
+    const std::string_view value(text, n);
+    const std::size_t quotes = inLiteral ? static_cast<std::size_t>(std::count(value.begin(), value.end(), '\'')) : 0;
+    const std::size_t written = n + quotes;
+    const std::size_t pad =
+        c.width > 0 && written < static_cast<std::size_t>(c.width) ? static_cast<std::size_t>(c.width) - written : 0;
+    if (pad > 0 && !c.leftAlign()) out.append(pad, ' ');
+    if (quotes == 0) {
+        out.append(value);
+    } else {
+        out.reserve(out.size() + written);
+        for (const char ch : value) {
+            out += ch;
+            if (ch == '\'') out += '\'';
+        }
     }
-    const std::size_t pad = c.width > 0 && value.size() < static_cast<std::size_t>(c.width)
-                                ? static_cast<std::size_t>(c.width) - value.size()
-                                : 0;
-    if (!c.leftAlign()) out.append(pad, ' ');
-    out += value;
-    if (c.leftAlign()) out.append(pad, ' ');
+    if (pad > 0 && c.leftAlign()) out.append(pad, ' ');
 }
 
 // Reads and appends an integer conversion with the argument type its length asks for. The
@@ -113,9 +125,9 @@ void appendText(std::string& out, const Conversion& c, const char* text, bool ut
 // nearly every SQL text uses for its ids, are written directly; the others go through snprintf.
 void appendInteger(std::string& out, const Conversion& c, va_list& args) {
     const bool isSigned = c.type == 'd' || c.type == 'i';
-    const std::string& l = c.length;
+    const Length l = c.length;
     const bool plain = (isSigned || c.type == 'u') && c.flags.empty() && c.width < 0 && c.precision < 0 &&
-                       l != "h" && l != "hh";
+                       l != Length::h && l != Length::hh;
     const std::string directive = plain ? std::string() : c.directive();
     auto append = [&](auto value) {
         if (!plain) {
@@ -126,23 +138,23 @@ void appendInteger(std::string& out, const Conversion& c, va_list& args) {
         const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
         out.append(digits, static_cast<std::size_t>(end - digits));
     };
-    if (l == "ll") {
+    if (l == Length::ll) {
         if (isSigned) append(va_arg(args, long long));
         else append(va_arg(args, unsigned long long));
-    } else if (l == "l") {
+    } else if (l == Length::l) {
         if (isSigned) append(va_arg(args, long));
         else append(va_arg(args, unsigned long));
-    } else if (l == "j") {
+    } else if (l == Length::j) {
         if (isSigned) append(va_arg(args, std::intmax_t));
         else append(va_arg(args, std::uintmax_t));
-    } else if (l == "z") {
+    } else if (l == Length::z) {
         if (isSigned) append(va_arg(args, ssize_t));
         else append(va_arg(args, std::size_t));
-    } else if (l == "t") {
+    } else if (l == Length::t) {
         const std::ptrdiff_t value = va_arg(args, std::ptrdiff_t);
         if (isSigned) append(value);
         else append(static_cast<std::size_t>(value));
-    } else {  // "", "h", "hh": promoted to int; snprintf narrows
+    } else {  // none, h, hh: promoted to int; snprintf narrows
         if (isSigned) append(va_arg(args, int));
         else append(va_arg(args, unsigned int));
     }
@@ -152,6 +164,13 @@ void appendInteger(std::string& out, const Conversion& c, va_list& args) {
 // from `args`. Answers the character after the conversion, or null when it is not one
 // this formatter knows (then nothing is read from `args` beyond the `*` values).
 const char* parseConversion(const char* p, Conversion& c, va_list& args) {
+    static constexpr const char* kTypes = "diouxXeEfFgGaAcsSpnb";
+    // A conversion letter right after the '%' (none of them can start a flag, width, precision
+    // or length): the common case, read at once.
+    if (*p != '\0' && std::strchr(kTypes, *p)) {
+        c.type = *p;
+        return p + 1;
+    }
     // "%8" followed by anything that cannot continue a printf directive is the UTF-8 text
     // conversion; "%8d", "%8s", "%8.2f" stay printf widths.
     if (p[0] == '8' && (p[1] == '\0' || !std::strchr("0123456789.hlLqjzZtI$diouxXeEfFgGaAcsSpnb", p[1]))) {
@@ -180,23 +199,25 @@ const char* parseConversion(const char* p, Conversion& c, va_list& args) {
         }
     }
     if (std::strncmp(p, "I64", 3) == 0 || std::strncmp(p, "ll", 2) == 0) {
-        c.length = "ll";
+        c.length = Length::ll;
         p += *p == 'I' ? 3 : 2;
     } else if (std::strncmp(p, "I32", 3) == 0) {
         p += 3;
     } else if (std::strncmp(p, "hh", 2) == 0) {
-        c.length = "hh";
+        c.length = Length::hh;
         p += 2;
     } else if (*p == 'q') {
-        c.length = "ll";
+        c.length = Length::ll;
         ++p;
     } else if (*p == 'Z') {
-        c.length = "z";
+        c.length = Length::z;
         ++p;
     } else if (*p != '\0' && std::strchr("hlLjzt", *p)) {
-        c.length = *p++;
+        static constexpr Length kSingle[] = {Length::h, Length::l, Length::L, Length::j, Length::z, Length::t};
+        c.length = kSingle[std::strchr("hlLjzt", *p) - "hlLjzt"];
+        ++p;
     }
-    if (*p == '\0' || !std::strchr("diouxXeEfFgGaAcsSpnb", *p)) return nullptr;
+    if (*p == '\0' || !std::strchr(kTypes, *p)) return nullptr;
     c.type = *p;
     return p + 1;
 }
@@ -210,11 +231,14 @@ void appendSql(std::string& out, const char* format, va_list source) {
     bool inLiteral = false;
     const char* p = format;
     while (*p != '\0') {
-        if (*p != '%') {
-            if (*p == '\'') inLiteral = !inLiteral;
-            out += *p++;
-            continue;
+        // The plain text up to the next '%', in one piece; its quotes open and close literals.
+        const char* run = p;
+        for (p += std::strcspn(p, "%'"); *p == '\''; p += std::strcspn(p, "%'")) {
+            inLiteral = !inLiteral;
+            ++p;
         }
+        out.append(run, static_cast<std::size_t>(p - run));
+        if (*p == '\0') break;
         if (p[1] == '%') {
             out += '%';
             p += 2;
@@ -229,7 +253,7 @@ void appendSql(std::string& out, const char* format, va_list source) {
         p = next;
         switch (c.type) {
         case 's':
-            if (c.length != "l") {
+            if (c.length != Length::l) {
                 appendText(out, c, va_arg(args, const char*), false, inLiteral);
                 break;
             }
@@ -257,9 +281,9 @@ void appendSql(std::string& out, const char* format, va_list source) {
             (void)va_arg(args, void*);  // never write through a pointer taken from a format
             break;
         case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
-            if (c.length == "L") appendPrintf(out, c.directive(), va_arg(args, long double));
+            if (c.length == Length::L) appendPrintf(out, c.directive(), va_arg(args, long double));
             else {
-                c.length.clear();
+                c.length = Length::None;
                 appendPrintf(out, c.directive(), va_arg(args, double));
             }
             break;

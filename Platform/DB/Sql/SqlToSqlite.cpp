@@ -1,5 +1,6 @@
 #include "Platform/DB/Sql/SqlToSqlite.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <unordered_map>
 
 #include "Platform/DB/Sql/SqlTimeLiteral.h"
+#include "Platform/DB/Sql/SqlTokenScan.h"
 #include "Platform/DB/Sql/SqlTokenizer.h"
 #include "Platform/DB/Sql/SqlTranslator.h"
 
@@ -58,7 +60,7 @@ bool isSizedTypeName(const Token& t) {
 
 std::optional<SqlParameter> numberValue(std::string_view text) {
     if (text.size() > 1 && (text[1] == 'x' || text[1] == 'X')) return std::nullopt;
-    if (text.find_first_of(".eE") == std::string_view::npos) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '.' || c == 'e' || c == 'E'; })) {
         std::int64_t value = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -241,25 +243,26 @@ SqlParameter literalParameter(const Token& literal, bool stamp) {
 }
 
 bool literalKey(std::string_view text, std::string& key, std::vector<Token>& literals) {
-    thread_local std::vector<Token> tokens;  // room kept from call to call
-    tokenize(text, tokens);
-    for (const Token& t : tokens) {
-        if (t.unterminated || t.kind == TokenKind::Parameter) return false;
-        if (!isLiteral(t)) {
-            key += t.text;
-            continue;
-        }
-        literals.push_back(t);
+    std::size_t copied = 0;  // the text before this is in the key
+    const bool keyed = scan::tokens(text, [&](TokenKind kind, std::size_t begin, std::size_t end, bool unterminated) {
+        if (unterminated || kind == TokenKind::Parameter) return false;
+        if (kind != TokenKind::String && kind != TokenKind::NString && kind != TokenKind::Number) return true;
+        const Token literal{kind, text.substr(begin, end - begin), false};
+        literals.push_back(literal);
+        key.append(text.data() + copied, begin - copied);
         key += '\0';
-        if (t.kind != TokenKind::Number) {
-            key += t.kind == TokenKind::String ? 's' : 'n';
-        } else if (const auto value = numberValue(t.text)) {
+        if (kind != TokenKind::Number) {
+            key += kind == TokenKind::String ? 's' : 'n';
+        } else if (const auto value = numberValue(literal.text)) {
             key += value->isInteger() ? 'i' : 'r';
         } else {
-            key += t.text;  // stays in the text whatever its place
+            key += literal.text;  // stays in the text whatever its place
         }
-    }
-    return true;
+        copied = end;
+        return true;
+    });
+    if (keyed) key.append(text.data() + copied, text.size() - copied);
+    return keyed;
 }
 
 LiteralPlan planLiterals(std::string_view text, const TimeColumns& columns) {
@@ -285,6 +288,16 @@ bool LiteralPlan::fits(std::span<const Token> literalsOfText) const {
     for (const Kept& k : kept)
         if (literalsOfText[k.literal].text != k.text) return false;
     return true;
+}
+
+std::optional<std::string_view> plainLiteralText(const Token& literal, bool stamp) {
+    if (stamp || literal.unterminated || (literal.kind != TokenKind::String && literal.kind != TokenKind::NString))
+        return std::nullopt;
+    std::string_view text = literal.text;
+    text.remove_prefix(literal.kind == TokenKind::NString ? 2 : 1);
+    text.remove_suffix(1);
+    if (text.find('\'') != std::string_view::npos) return std::nullopt;  // a doubled quote stands for one
+    return text;
 }
 
 PreparedText toSqlite(std::string_view sqlServerText, const TimeColumns& columns) {

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -107,6 +108,9 @@ bool literalKey(std::string_view text, std::string& key, std::vector<Token>& lit
 LiteralPlan planLiterals(std::string_view text, const TimeColumns& columns = {});
 // A literal's value as toSqlite() binds it.
 SqlParameter literalParameter(const Token& literal, bool stamp);
+// The same for a string literal whose value is its own characters (no doubled quote, not read
+// as a time stamp), without a copy: a view of them; none for any other literal.
+std::optional<std::string_view> plainLiteralText(const Token& literal, bool stamp);
 
 // ---- the translation cache ---------------------------------------------------------------
 
