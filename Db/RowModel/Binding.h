@@ -46,7 +46,7 @@ public:
     using Record = typename Traits::Record;
     static constexpr std::size_t kColumns = std::size(Traits::columnDescs);
 
-    explicit Binding(DBtran* tran) : DBtable(Traits::dbName, Traits::database, tran) {
+    explicit Binding(DBtran* tran) : DBtable(LastingName{Traits::dbName}, Traits::database, tran) {
         m_kind = Traits::kind;
         m_columnList = Traits::columnList;
         m_headerVersion = Traits::version;
@@ -204,11 +204,16 @@ private:
     template <std::size_t I, class Arg>
     static InputType<kindOf<I>()> asInput(Arg arg) { return static_cast<InputType<kindOf<I>()>>(arg); }
 
+    // The value a value object of the input's kind made from `value` gives the table layer: an
+    // integer, or the text (NULL for a null pointer).
     template <std::size_t I>
-    static ZKDBDataTypeBase* valueObject(InputType<kindOf<I>()> value) {
-        if constexpr (kindOf<I>() == InputKind::Int) return new ZKDBPrimitiveType<int, &ZKDB_int_format, 1>(value);
-        else if constexpr (kindOf<I>() == InputKind::BigInt) return new ZKDBPrimitiveType<long long, &ZKDB___int64_format, 4>(value);
-        else return new ZKDB_string(value);
+    static mmdb::db::SqlValue givenValue(InputType<kindOf<I>()> value) {
+        if constexpr (std::is_same_v<InputType<kindOf<I>()>, const char*>) {
+            if (value == nullptr) return std::monostate{};
+            return std::string(value);
+        } else {
+            return std::int64_t{value};
+        }
     }
 
     template <std::size_t I>
@@ -222,7 +227,10 @@ private:
     template <std::size_t... I, class... Args>
     void setInputs(std::index_sequence<I...>, Args... args) {
         if (b_newDBBase) {
-            setZKDBValues(valueObject<I>(asInput<I>(args))...);
+            std::vector<mmdb::db::SqlValue> values;
+            values.reserve(sizeof...(I));
+            (values.push_back(givenValue<I>(asInput<I>(args))), ...);
+            bindInputValues(std::move(values));
             return;
         }
         if constexpr (sizeof...(I) == 0) return;  // no arguments: the argument text stays as it is

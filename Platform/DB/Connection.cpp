@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -353,9 +354,16 @@ int Connection::prepareNative(std::string_view sql, const std::vector<SqlValue>&
 int Connection::lease(std::string_view sql, CacheEntry*& entry, StatementLease& out) {
     refreshFunctions();
     out.release();
+    RecentText* recent = nullptr;
     if (entry == nullptr) {
-        const auto found = cache_.find(sql);
-        if (found != cache_.end()) entry = &found->second;
+        recent = &recentTexts_[(reinterpret_cast<std::uintptr_t>(sql.data()) >> 3) % recentTexts_.size()];
+        if (recent->text == sql.data() && recent->cached->first.size() == sql.size() &&
+            std::memcmp(recent->cached->first.data(), sql.data(), sql.size()) == 0) {
+            entry = &recent->cached->second;
+        } else if (const auto found = cache_.find(sql); found != cache_.end()) {
+            entry = &found->second;
+            *recent = RecentText{sql.data(), &*found};
+        }
     }
     sqlite3_stmt* stmt = nullptr;
     bool* inUse = nullptr;
@@ -368,8 +376,11 @@ int Connection::lease(std::string_view sql, CacheEntry*& entry, StatementLease& 
             sqlite3_finalize(stmt);
             return fail(code, sql);
         }
-        if (entry == nullptr && cache_.size() < kMaxCachedStatements)
-            entry = &cache_.emplace(std::string(sql), CacheEntry{stmt, false, {}}).first->second;
+        if (entry == nullptr && cache_.size() < kMaxCachedStatements) {
+            auto& cached = *cache_.emplace(std::string(sql), CacheEntry{stmt, false, {}}).first;
+            entry = &cached.second;
+            if (recent != nullptr) *recent = RecentText{sql.data(), &cached};
+        }
     }
     if (entry != nullptr && entry->stmt == stmt) {
         entry->inUse = true;

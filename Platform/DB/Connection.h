@@ -19,6 +19,7 @@
 //     only the writer at its head asks SQLite for the lock (a writer of another process is
 //     waited for by SQLite's busy handler within the same time).
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -265,6 +266,13 @@ private:
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     std::unordered_map<std::string, CacheEntry, TextHash, std::equal_to<>> cache_;
+    // The cached statements last leased by the address of their text (a stand-in's constant,
+    // most often), checked against the cached text's bytes: a repeated text is not hashed.
+    struct RecentText {
+        const char* text = nullptr;
+        std::pair<const std::string, CacheEntry>* cached = nullptr;
+    };
+    std::array<RecentText, 16> recentTexts_{};
     std::unordered_map<std::string, Plan> plans_;
     std::uint64_t plansVersion_ = 0;  // the table directory's version the plans were made under
     std::string lastError_;

@@ -30,28 +30,25 @@ FXCriticalSection DBtable::DBCriticalSection;
 
 namespace mmdb::db {
 
-// An open selection: a stepping statement for a table, or the rows a procedure or the cursor
-// gave (taken in full before the first is handed out, since callers write while they iterate).
+// An open selection of a table: its stepping statement. (The rows a procedure or the cursor
+// gave are held by the binding itself.)
 class Selection {
 public:
     explicit Selection(StatementLease statement) : statement_(std::move(statement)) {}
-    explicit Selection(std::vector<ResultRow> rows) : rows_(std::move(rows)) {}
 
-    bool isStatement() const { return static_cast<bool>(statement_); }
     StatementLease& statement() { return statement_; }
-    const ResultRow* nextRow() { return next_ < rows_.size() ? &rows_[next_++] : nullptr; }
-    std::size_t rowCount() const { return rows_.size(); }
 
 private:
     StatementLease statement_;
-    std::vector<ResultRow> rows_;
-    std::size_t next_ = 0;
 };
 
 }  // namespace mmdb::db
 
 DBtable::DBtable(const char* name, int database, DBtran* tran)
-    : m_name(name ? name : ""), m_database(database), m_tran(tran) {}
+    : m_ownName(name ? name : ""), m_name(m_ownName), m_database(database), m_tran(tran) {}
+
+DBtable::DBtable(LastingName name, int database, DBtran* tran)
+    : m_name(name.text), m_database(database), m_tran(tran) {}
 
 DBtable::~DBtable() {
     closeCursor();
@@ -217,25 +214,34 @@ int DBtable::openSelection() {
 
 int DBtable::openProcedure() {
     if (const int injected = seam(Op::Call)) return injected;
-    std::vector<rc::SqlValue> inputs;
-    inputs.reserve(m_boundInputs.size() + 1);
+    std::vector<rc::SqlValue> built;
+    const std::vector<rc::SqlValue>* inputs = &built;
     if (m_kind == ObjectKind::Cursor) {
-        inputs.emplace_back(m_arguments);
+        built.emplace_back(m_arguments);
     } else if (b_newDBBase && m_inputsBound) {
-        for (const auto& input : m_boundInputs) inputs.push_back(rc::inputValue(*input));
-    } else if (!rc::parseArgumentText(m_arguments, inputs)) {
-        m_error = "malformed argument text for " + m_name;
+        if (m_boundInputs.empty()) {
+            inputs = &m_inputValues;  // the call reads them where they are
+        } else {
+            built.reserve(m_inputValues.size() + m_boundInputs.size());
+            built = m_inputValues;
+            for (const auto& input : m_boundInputs) built.push_back(rc::inputValue(*input));
+        }
+    } else if (!rc::parseArgumentText(m_arguments, built)) {
+        m_error = "malformed argument text for " + std::string(m_name);
         return rc::kMisuse;
     }
     int code = rc::kOk;
     Connection* c = connection(code);
     if (c == nullptr) return code;
-    rc::ProcedureResult result = rc::callProcedure(m_name, std::move(inputs), *c, liveTran());
+    rc::ProcedureResult result = rc::callProcedure(m_name, *inputs, *c, liveTran());
     if (result.rc != rc::kOk && result.rc != rc::kNoData) {
         m_error = result.error.empty() ? c->lastError() : result.error;
         return result.rc;
     }
-    m_selection = std::make_unique<rc::Selection>(std::move(result.rows));
+    // Taken in full before the first row is handed out, since callers write while they iterate.
+    m_results = std::move(result.rows);
+    m_nextResult = 0;
+    m_resultsOpen = true;
     return rc::kOk;
 }
 
@@ -249,15 +255,15 @@ int DBtable::oneRowInto(void* row) {
 }
 
 int DBtable::fetch(void* row, bool asCopied) {
-    if (!m_selection) {
-        m_error = "fetch without an open selection on " + m_name;
+    if (!m_selection && !m_resultsOpen) {
+        m_error = "fetch without an open selection on " + std::string(m_name);
         return rc::kMisuse;
     }
     if (const int injected = rc::injectedFailure(m_name, Op::Fetch)) return injected;
-    if (!m_selection->isStatement()) {
-        const rc::ResultRow* values = m_selection->nextRow();
-        if (values == nullptr) return rc::kNoData;
-        if (m_desc) rc::readRow(*values, *m_desc, row, m_indicators);
+    if (m_resultsOpen) {
+        if (m_nextResult >= m_results.size()) return rc::kNoData;
+        if (m_desc) rc::readRow(m_results[m_nextResult], *m_desc, row, m_indicators);
+        ++m_nextResult;
         return rc::kOk;
     }
     // The statement steps on the connection it was prepared on.
@@ -278,8 +284,8 @@ int DBtable::countRows(int& returnCode) {
         return -1;
     }
     if (m_kind != ObjectKind::Table) {
-        returnCode = m_selection ? rc::kOk : rc::kMisuse;
-        return m_selection ? static_cast<int>(m_selection->rowCount()) : -1;
+        returnCode = m_resultsOpen ? rc::kOk : rc::kMisuse;
+        return m_resultsOpen ? static_cast<int>(m_results.size()) : -1;
     }
     if ((returnCode = checkText(m_where)) != rc::kOk) return -1;
     Connection* c = connection(returnCode);
@@ -297,7 +303,13 @@ int DBtable::countRows(int& returnCode) {
     return sqlite3_column_int(statement.get(), 0);
 }
 
-void DBtable::closeCursor() { m_selection.reset(); }
+void DBtable::closeCursor() {
+    m_selection.reset();
+    if (m_resultsOpen) {
+        m_results.clear();
+        m_resultsOpen = false;
+    }
+}
 
 // ---- Writes ------------------------------------------------------------------------------------
 
@@ -424,11 +436,11 @@ int DBtable::rowUpdate(const char* setText) {
     // text, so that no call can overwrite a whole table.
     if (m_desc == nullptr) return rc::kMisuse;
     if (m_desc->keys.empty() && m_where.empty()) {
-        m_error = "whole-row update of " + m_name + " needs a key or a WHERE text";
+        m_error = "whole-row update of " + std::string(m_name) + " needs a key or a WHERE text";
         return rc::kNoKeyForUpdate;
     }
     rc::SqlText update;
-    update.sql = "UPDATE " + m_name + " SET ";
+    update.sql = "UPDATE " + std::string(m_name) + " SET ";
     bool first = true;
     for (const rc::ColumnDesc& column : m_desc->columns) {
         if (m_desc->hasSerial() && std::string_view(column.name) == m_desc->serialColumn) continue;
@@ -471,6 +483,7 @@ int DBtable::CallDBsprintfWrapper(const char* format, ...) {
 }
 
 void DBtable::ClearBoundInputs() {
+    m_inputValues.clear();
     m_boundInputs.clear();
     m_inputsBound = false;
 }
@@ -478,6 +491,12 @@ void DBtable::ClearBoundInputs() {
 void DBtable::BindInput(ZKDBDataTypeBase* value) { m_boundInputs.emplace_back(value); }
 
 void DBtable::reserveInputs(std::size_t count) { m_boundInputs.reserve(count); }
+
+void DBtable::bindInputValues(std::vector<rc::SqlValue>&& values) {
+    m_boundInputs.clear();
+    m_inputValues = std::move(values);
+    m_inputsBound = true;
+}
 
 // ---- Diagnostics -------------------------------------------------------------------------------
 

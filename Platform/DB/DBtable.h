@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,7 +39,7 @@ enum class Op : unsigned;
 
 class DBtable {
 public:
-    DBtable(const char* name, int database, DBtran* tran);
+    DBtable(const char* name, int database, DBtran* tran);  // keeps a copy of the name
     virtual ~DBtable();
     DBtable(const DBtable&) = delete;
     DBtable& operator=(const DBtable&) = delete;
@@ -105,10 +106,16 @@ public:
     static int b_newDBBase;                       // 1: new layer (bound value objects)
     static FXCriticalSection DBCriticalSection;  // guards registration with a transaction
 
-    const char* getName() const { return m_name.c_str(); }
+    const char* getName() const { return m_name.data(); }  // ends with a NUL
     int getKind() const { return static_cast<int>(m_kind); }
 
 protected:
+    // A name that lasts as long as the program (a row model's constant): used where it is.
+    struct LastingName {
+        const char* text;
+    };
+    DBtable(LastingName name, int database, DBtran* tran);
+
     // What the row model's binding constructor describes: the row layout and the bound row.
     void describe(const mmdb::db::TableDesc& desc, void* boundRow);
     // The texts a binding class's statements share, made once per class: the head of its SELECT
@@ -132,6 +139,9 @@ protected:
 
     // Room for the new layer's value objects of `count` arguments.
     void reserveInputs(std::size_t count);
+    // New layer, for the row model's procedure bindings: the arguments' values as their value
+    // objects would give them, without making the objects. Replaces every bound input.
+    void bindInputValues(std::vector<mmdb::db::SqlValue>&& values);
 
     // Inserts a record of the binding's layout other than the bound row (the serial value it
     // receives is written into it); otherwise as rowInsert().
@@ -165,7 +175,8 @@ private:
     // limit for as long as `text` is used.
     void selectText(bool countOnly, mmdb::db::PlannedText& text, std::string& limit) const;
 
-    std::string m_name;
+    std::string m_ownName;  // the name's copy, unless it lasts as long as the program
+    std::string_view m_name;
     int m_database;
     DBtran* m_tran;
     const mmdb::db::TableDesc* m_desc = nullptr;
@@ -182,9 +193,15 @@ private:
     bool m_lastInsertedFirst = false;
 
     std::string m_arguments;  // old layer
-    std::vector<std::unique_ptr<ZKDBDataTypeBase>> m_boundInputs;  // new layer
+    // New layer: values given directly (bindInputValues), then the value objects bound after them.
+    std::vector<mmdb::db::SqlValue> m_inputValues;
+    std::vector<std::unique_ptr<ZKDBDataTypeBase>> m_boundInputs;
 
-    std::unique_ptr<mmdb::db::Selection> m_selection;
+    std::unique_ptr<mmdb::db::Selection> m_selection;  // a table's open statement
+    // The rows a procedure or the cursor gave, and the next one to hand out.
+    std::vector<std::vector<mmdb::db::SqlValue>> m_results;
+    std::size_t m_nextResult = 0;
+    bool m_resultsOpen = false;
     std::string m_error;
 };
 

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -75,6 +78,9 @@ std::mutex registryMutex;
 // Shared, so a call holds its stand-in without copying it while a replacement goes in.
 std::unordered_map<std::string, std::shared_ptr<const ProcedureBody>, CaseInsensitiveHash, CaseInsensitiveEqual>
     procedures;
+// Counts the registry's changes, so a thread's own memory of the stand-ins it called (see
+// callProcedure) knows when to ask the registry again.
+std::atomic<std::uint64_t> proceduresGeneration{1};
 std::map<std::string, std::shared_ptr<Function>, CaseInsensitiveLess> functions;
 // Replaced functions stay alive: a connection may still hold them until it re-installs.
 std::vector<std::shared_ptr<Function>> retiredFunctions;
@@ -372,7 +378,7 @@ void installTableFunctions(sqlite3* db) {
 
 const SqlValue& ProcedureCall::input(std::size_t i) const {
     static const SqlValue null;
-    return i < inputs_.size() ? inputs_[i] : null;
+    return i < inputs_->size() ? (*inputs_)[i] : null;
 }
 
 int ProcedureCall::exec(std::string_view sql, const std::vector<SqlValue>& parameters) {
@@ -398,6 +404,7 @@ int ProcedureCall::query(std::string_view sql, const std::vector<SqlValue>& para
 void registerProcedure(std::string_view name, ProcedureBody body) {
     std::lock_guard lock(registryMutex);
     procedures.insert_or_assign(std::string(name), std::make_shared<const ProcedureBody>(std::move(body)));
+    proceduresGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void registerProcedureSql(std::string_view name, std::string sqlBody) {
@@ -407,6 +414,7 @@ void registerProcedureSql(std::string_view name, std::string sqlBody) {
 void unregisterProcedure(std::string_view name) {
     std::lock_guard lock(registryMutex);
     if (auto found = procedures.find(name); found != procedures.end()) procedures.erase(found);
+    proceduresGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 ProcedureBody registeredProcedure(std::string_view name) {
@@ -445,20 +453,93 @@ void registerTableFunctionSql(std::string_view name, std::vector<std::string> co
     functionsGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
-ProcedureResult callProcedure(std::string_view name, std::vector<SqlValue> inputs, Connection& connection, DBtran* tran) {
+namespace {
+
+// The stand-ins this thread called, as it last found them in the registry, with the registry's
+// change count at that time: a call finds its stand-in without the registry's lock while
+// nothing was registered since. Keyed by the name as the caller spells it; the few most recent
+// names are also found by their address (most callers name a procedure by a constant), checked
+// against the name's bytes.
+struct KnownStandIn {
+    std::uint64_t generation = 0;
     std::shared_ptr<const ProcedureBody> body;
-    {
-        std::lock_guard lock(registryMutex);
-        auto found = procedures.find(name);
-        if (found != procedures.end()) body = found->second;
+};
+
+struct StandInNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+struct RecentStandInName {
+    const char* text = nullptr;
+    const std::pair<const std::string, KnownStandIn>* known = nullptr;
+};
+
+struct ThreadStandIns {
+    std::unordered_map<std::string, KnownStandIn, StandInNameHash, std::equal_to<>> known;
+    std::array<RecentStandInName, 64> recent{};
+    int depth = 0;  // calls of this thread under way
+};
+
+ThreadStandIns& threadStandIns() {
+    thread_local ThreadStandIns standIns;
+    return standIns;
+}
+
+std::shared_ptr<const ProcedureBody> registeredBody(std::string_view name) {
+    std::lock_guard lock(registryMutex);
+    const auto found = procedures.find(name);
+    return found == procedures.end() ? nullptr : found->second;
+}
+
+// The stand-in of this thread's outermost call (null when none is registered). The body stays
+// where it is until the call returns: only an outermost call changes the thread's memory.
+const ProcedureBody* knownStandIn(ThreadStandIns& standIns, std::string_view name) {
+    const std::uint64_t generation = proceduresGeneration.load(std::memory_order_acquire);
+    RecentStandInName& recent = standIns.recent[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % 64];
+    if (recent.text == name.data() && recent.known->first.size() == name.size() &&
+        recent.known->second.generation == generation &&
+        std::memcmp(recent.known->first.data(), name.data(), name.size()) == 0)
+        return recent.known->second.body.get();
+    auto seen = standIns.known.find(name);
+    if (seen == standIns.known.end() || seen->second.generation != generation) {
+        std::shared_ptr<const ProcedureBody> body = registeredBody(name);
+        if (!body) return nullptr;  // nothing to remember: the registry is asked again next time
+        if (seen == standIns.known.end()) seen = standIns.known.try_emplace(std::string(name)).first;
+        seen->second.generation = generation;
+        seen->second.body = std::move(body);
     }
-    if (!body || !*body) {
-        ProcedureResult missing;
-        missing.rc = kNotRegistered;
-        missing.error = "no stand-in is registered for the procedure " + std::string(name);
-        return missing;
+    recent.text = name.data();
+    recent.known = &*seen;
+    return seen->second.body.get();
+}
+
+ProcedureResult notRegistered(std::string_view name) {
+    ProcedureResult missing;
+    missing.rc = kNotRegistered;
+    missing.error = "no stand-in is registered for the procedure " + std::string(name);
+    return missing;
+}
+
+}  // namespace
+
+ProcedureResult callProcedure(std::string_view name, const std::vector<SqlValue>& inputs, Connection& connection,
+                              DBtran* tran) {
+    ThreadStandIns& standIns = threadStandIns();
+    ProcedureCall call(ProcedureCall::Borrowed{}, name, inputs, connection, tran);
+    if (standIns.depth > 0) {
+        // A call from within a stand-in holds its own reference: the body may replace itself.
+        const std::shared_ptr<const ProcedureBody> body = registeredBody(name);
+        if (!body || !*body) return notRegistered(name);
+        return (*body)(call);
     }
-    ProcedureCall call(std::string(name), std::move(inputs), connection, tran);
+    const ProcedureBody* body = knownStandIn(standIns, name);
+    if (body == nullptr || !*body) return notRegistered(name);
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } under(standIns.depth);
     return (*body)(call);
 }
 

@@ -27,6 +27,7 @@ namespace mmdb::db {
 class Connection;
 
 using ResultRow = std::vector<SqlValue>;
+struct ProcedureResult;
 
 // What a procedure body sees: its inputs and a session on the caller's connection. Statements
 // run through the session belong to the caller's transaction (or to none), exactly as if the
@@ -34,10 +35,13 @@ using ResultRow = std::vector<SqlValue>;
 class ProcedureCall {
 public:
     ProcedureCall(std::string name, std::vector<SqlValue> inputs, Connection& connection, DBtran* tran)
-        : name_(std::move(name)), inputs_(std::move(inputs)), connection_(connection), tran_(tran) {}
+        : ownName_(std::move(name)), ownInputs_(std::move(inputs)), name_(ownName_), inputs_(&ownInputs_),
+          connection_(connection), tran_(tran) {}
+    ProcedureCall(const ProcedureCall&) = delete;
+    ProcedureCall& operator=(const ProcedureCall&) = delete;
 
-    const std::string& name() const { return name_; }
-    const std::vector<SqlValue>& inputs() const { return inputs_; }
+    std::string_view name() const { return name_; }
+    const std::vector<SqlValue>& inputs() const { return *inputs_; }
     const SqlValue& input(std::size_t i) const;  // NULL when the caller gave fewer
 
     // Runs a statement in SQLite's dialect with ?-parameters; answers a table-layer code.
@@ -46,8 +50,17 @@ public:
     int query(std::string_view sql, const std::vector<SqlValue>& parameters, std::vector<ResultRow>& rows);
 
 private:
-    std::string name_;
-    std::vector<SqlValue> inputs_;
+    friend ProcedureResult callProcedure(std::string_view, const std::vector<SqlValue>&, Connection&, DBtran*);
+    // A call of the table layer: the name and inputs are the caller's, alive for the whole call.
+    struct Borrowed {};
+    ProcedureCall(Borrowed, std::string_view name, const std::vector<SqlValue>& inputs, Connection& connection,
+                  DBtran* tran)
+        : name_(name), inputs_(&inputs), connection_(connection), tran_(tran) {}
+
+    std::string ownName_;
+    std::vector<SqlValue> ownInputs_;
+    std::string_view name_;
+    const std::vector<SqlValue>* inputs_;
     Connection& connection_;
     DBtran* tran_;
 };
@@ -84,7 +97,7 @@ void registerTableFunctionSql(std::string_view name, std::vector<std::string> co
                               std::string query);
 
 // Runs a registered procedure on the caller's connection; used by the table layer.
-ProcedureResult callProcedure(std::string_view name, std::vector<SqlValue> inputs,
+ProcedureResult callProcedure(std::string_view name, const std::vector<SqlValue>& inputs,
                               Connection& connection, DBtran* tran);
 
 // The embedded database's own procedures, cursor and functions: each installer registers its

@@ -92,6 +92,60 @@ TEST_F(Procedures, AnUnregisteredProcedureFailsWithItsName) {
     EXPECT_NE(std::string(call.getErrorStr(rc)).find("NoSuchProcedure"), std::string::npos);
 }
 
+TEST_F(Procedures, ACallRunsTheStandInRegisteredLastAlsoFromWithinAStandIn) {
+    const auto answering = [](std::int64_t id) {
+        return [id](db::ProcedureCall&) {
+            db::ProcedureResult result;
+            result.rows = {{id, std::string("x")}};
+            return result;
+        };
+    };
+    const auto callId = [] {
+        GetThings call;
+        call.setValues(0, 0, "");
+        const int rc = getOneRow(call, false, -1, 0);
+        return rc == 0 ? call.row.Id : -1000 - rc;
+    };
+    EXPECT_EQ(callId(), 1);
+    db::registerProcedure("GETTHINGS", answering(10));
+    EXPECT_EQ(callId(), 10);
+    db::unregisterProcedure("GetThings");
+    {
+        GetThings call;
+        call.setValues(0, 0, "");
+        const int rc = getOneRow(call, false, -1, 0);
+        EXPECT_EQ(rc, db::kNotRegistered);
+        EXPECT_STREQ(call.getErrorStr(rc), "no stand-in is registered for the procedure GetThings");
+    }
+    // A stand-in that replaces itself and calls the procedure again: the inner call runs the
+    // replacement, and the outer one finishes on its own body.
+    db::registerProcedure("GetThings", [&answering, &callId, step = std::int64_t{1}](db::ProcedureCall&) {
+        db::registerProcedure("GetThings", answering(30));
+        const int inner = callId();
+        db::ProcedureResult result;
+        result.rows = {{inner + step, std::string("outer")}};
+        return result;
+    });
+    EXPECT_EQ(callId(), 31);
+    EXPECT_EQ(callId(), 30);
+}
+
+TEST_F(Procedures, AQueryTextChangedWhereItLiesRunsAsItReadsNow) {
+    std::string sql = "SELECT 1, 'one'";
+    db::registerProcedure("GetThings", [&sql](db::ProcedureCall& call) {
+        db::ProcedureResult result;
+        result.rc = call.query(sql, {}, result.rows);
+        return result;
+    });
+    for (const char digit : {'1', '2', '1', '3'}) {
+        sql[7] = digit;  // the same buffer and length
+        GetThings call;
+        call.setValues(0, 0, "");
+        ASSERT_EQ(getOneRow(call, false, -1, 0), 0);
+        EXPECT_EQ(call.row.Id, digit - '0');
+    }
+}
+
 TEST_F(Procedures, AnSqlBodyRunsOnTheCallersConnection) {
     db::registerProcedureSql("GetThings", "SELECT Id, Name FROM Item WHERE Id >= ?1 AND Name <> ?3 ORDER BY Id");
     DBtran tran(false);

@@ -2,6 +2,11 @@
 // layer modes.
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "Db/RowModel/ZKDBPrimitiveType.h"
+#include "Db/RowModel/ZKDB_string.h"
+#include "Platform/DB/InputValues.h"
 #include "Platform/DB/StandIns.h"
 #include "tests/rowmodel/TestDeclarations.h"
 #include "tests/support/TestDatabase.h"
@@ -42,6 +47,37 @@ TEST_F(ProcedureBinding, EachArgumentIsBoundOnceInOrderOnBothLayers) {
         EXPECT_EQ(calls[0], expected) << "layer " << layer;
         EXPECT_EQ(call.getDataPtr()->o_Id, 7);
         EXPECT_STREQ(call.getDataPtr()->o_Name, "seven");
+    }
+}
+
+TEST_F(ProcedureBinding, ArgumentsReachTheStandInAsTheirValueObjectsGiveThem) {
+    struct Case {
+        int store;
+        long long job;
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {{0, 0, "", ""}, {INT_MIN, LLONG_MAX, nullptr, "x"}, {-1, LLONG_MIN, "n\xC3\xA4me", nullptr}};
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.store) + "/" + std::to_string(c.job);
+        ZKDBInt store(c.store);
+        ZKDBInt64 job(c.job);
+        ZKDB_string name(c.name), path(c.path);
+        std::vector<db::SqlValue> expected{db::inputValue(store), db::inputValue(job), db::inputValue(name),
+                                           db::inputValue(path)};
+        calls.clear();
+        TestProc call(nullptr);
+        call.setValues(c.store, c.job, c.name, c.path);
+        ASSERT_EQ(getOneRow(call, false, -1, 0), 0) << label;
+        ASSERT_EQ(getOneRow(call, false, -1, 0), 0) << label << ": the inputs stay for another call";
+        // A value object bound afterwards follows the arguments.
+        call.BindInput(new ZKDB_string("more"));
+        ASSERT_EQ(getOneRow(call, false, -1, 0), 0) << label;
+        ASSERT_EQ(calls.size(), 3u);
+        EXPECT_EQ(calls[0], expected) << label;
+        EXPECT_EQ(calls[1], expected) << label;
+        expected.emplace_back(std::string("more"));
+        EXPECT_EQ(calls[2], expected) << label;
     }
 }
 
