@@ -56,7 +56,10 @@ public:
             m_serialValue = reinterpret_cast<char*>(&m_row) + Traits::serialOffset;
         m_description = Traits::description;
         describe(Traits::desc, &m_row);
-        if constexpr (Traits::kind == mmdb::db::ObjectKind::Table) useKeyOrder(Traits::orderText);
+        if constexpr (Traits::kind == mmdb::db::ObjectKind::Table) {
+            static const ClassTexts texts(Traits::dbName, Traits::columnList, Traits::orderText);
+            useClassTexts(texts);
+        }
         dataBindClearFirstTime();
         setExtIndicatorArray(m_indicators);
         m_hasSchema = b_newDBBase != 0;

@@ -458,13 +458,12 @@ void PlannedText::fragment(std::string_view text) {
     const auto first = static_cast<std::uint32_t>(literals.size());
     if (!sql::literalKey(text, key, literals)) plannable_ = false;
     const auto length = static_cast<std::uint32_t>(key.size() - head - 1 - sizeof(std::uint32_t));
-    key.replace(head + 1, sizeof length, reinterpret_cast<const char*>(&length), sizeof length);
+    std::memcpy(key.data() + head + 1, &length, sizeof length);
     room_->pieces.push_back(Piece{text, true, first, static_cast<std::uint32_t>(literals.size())});
 }
 
-void PlannedText::literalFreeFragment(std::string_view text) {
+void PlannedText::shapedFragment(std::string_view text) {
     const auto first = static_cast<std::uint32_t>(room_->literals.size());
-    keyPiece('w', text);
     room_->pieces.push_back(Piece{text, true, first, first});
 }
 
@@ -561,17 +560,23 @@ void Connection::bindPlanned(const StatementLease& statement, const PlannedText&
     // The cached statement's literal texts are kept with it and bound where they are; a
     // statement prepared for one use has SQLite copy them.
     std::string* kept = plan.entry != nullptr && statement.inUse_ == &plan.entry->inUse ? &plan.entry->boundTexts : nullptr;
-    if (kept != nullptr) {
-        std::size_t room = 0;  // the literals are parts of the fragments: no copy moves once made
-        for (const PlannedText::Piece& piece : text.room_->pieces)
-            if (piece.fragment) room += piece.text.size();
-        kept->clear();
-        kept->reserve(room);
-    }
+    bool keeping = false;
     // The literals bound as toSqlite() gives them; a text that needs no change is not copied first.
     forEachPlannedLiteral(text, plan, [&](const sql::Token& literal, bool stamp) {
         if (index > wanted) return;
+        if (const auto integer = sql::plainLiteralInteger(literal)) {
+            sqlite3_bind_int64(stmt, index++, *integer);
+            return;
+        }
         if (const auto plain = sql::plainLiteralText(literal, stamp)) {
+            if (kept != nullptr && !keeping) {
+                std::size_t room = 0;  // the literals are parts of the fragments: no copy moves once made
+                for (const PlannedText::Piece& piece : text.room_->pieces)
+                    if (piece.fragment) room += piece.text.size();
+                kept->clear();
+                kept->reserve(room);
+                keeping = true;
+            }
             if (kept != nullptr) {
                 const char* at = kept->data() + kept->size();
                 kept->append(*plain);

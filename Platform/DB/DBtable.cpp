@@ -77,34 +77,21 @@ void DBtable::setWhere(const char* text) {
 // The caller's order is kept with its keyword, so the translation sees "ORDER BY 2" and keeps
 // a column position (a parameter there would order by a constant).
 void DBtable::setOrderBy(const char* order) {
-    m_keyOrder = nullptr;
+    m_keyOrder = false;
     m_orderBy = order != nullptr && *order != '\0' ? std::string("ORDER BY ") + order : std::string();
 }
 
-void DBtable::useKeyOrder(const char* order) {
+DBtable::ClassTexts::ClassTexts(const char* table, const char* columns, const char* order)
+    : columns(columns),
+      selectHead(std::string("SELECT ") + columns + " FROM " + table),
+      orderClause(order != nullptr && *order != '\0' ? std::string("ORDER BY ") + order : std::string()),
+      orderLiteralFree(!orderClause.empty() && rc::PlannedText::literalFree(orderClause)) {}
+
+void DBtable::useClassTexts(const ClassTexts& texts) {
+    m_classTexts = &texts;
     m_orderBy.clear();
-    m_keyOrder = order != nullptr && *order != '\0' ? order : nullptr;
+    m_keyOrder = !texts.orderClause.empty();
 }
-
-namespace {
-
-// The ORDER BY clause of a row model's key order, made once per thread and order text.
-struct KeyOrderClause {
-    std::string text;
-    bool literalFree = false;
-};
-
-const KeyOrderClause& keyOrderClause(const char* order) {
-    thread_local std::unordered_map<const char*, KeyOrderClause> made;
-    auto [found, inserted] = made.try_emplace(order);
-    if (inserted) {
-        found->second.text = std::string("ORDER BY ") + order;
-        found->second.literalFree = rc::PlannedText::literalFree(found->second.text);
-    }
-    return found->second;
-}
-
-}  // namespace
 
 int DBtable::seam(Op operation) {
     rc::noteStatement(m_name, operation, m_isolation);
@@ -149,33 +136,47 @@ void appendTranslated(rc::SqlText& out, const std::string& fragment, const rc::T
 }  // namespace
 
 void DBtable::selectText(bool countOnly, rc::PlannedText& text, std::string& limit) const {
-    const KeyOrderClause* keyOrder = m_keyOrder != nullptr && !countOnly ? &keyOrderClause(m_keyOrder) : nullptr;
-    const std::string& order = keyOrder != nullptr ? keyOrder->text : m_orderBy;
+    const bool keyOrder = m_keyOrder && !countOnly;
+    const std::string& order = keyOrder ? m_classTexts->orderClause : m_orderBy;
     const bool ordered = !order.empty() && !countOnly;
+    // The class's texts stand for the head of the SELECT (while its column list is the one they
+    // were made with) and for a literal-free key order.
+    const ClassTexts* head = m_classTexts != nullptr && m_classTexts->columns == m_columnList && !countOnly
+                                 ? m_classTexts
+                                 : nullptr;
+    const ClassTexts* shapedOrder = keyOrder && m_classTexts->orderLiteralFree ? m_classTexts : nullptr;
 
-    // The fixed text around the fragments follows from these alone, which key it at once.
-    char shape[sizeof m_columnList + sizeof m_top + 1];
-    std::memcpy(shape, &m_columnList, sizeof m_columnList);  // a constant: its address stands for it
-    std::memcpy(shape + sizeof m_columnList, &m_top, sizeof m_top);
+    // The fixed text around the fragments follows from these alone, which key it at once (the
+    // column list and the class's texts are constants: their addresses stand for them).
+    char shape[sizeof m_columnList + sizeof head + sizeof shapedOrder + sizeof m_top + 1];
+    char* at = shape;
+    for (const void* address : {static_cast<const void*>(m_columnList), static_cast<const void*>(head),
+                                static_cast<const void*>(shapedOrder)}) {
+        std::memcpy(at, &address, sizeof address);
+        at += sizeof address;
+    }
+    std::memcpy(at, &m_top, sizeof m_top);
     shape[sizeof shape - 1] = static_cast<char>((countOnly ? 1 : 0) | (m_where.empty() ? 0 : 2) | (ordered ? 4 : 0) |
                                                 (m_lastInsertedFirst ? 8 : 0));
     text.shapeKey(std::string_view(shape, sizeof shape));
 
-    if (countOnly) {
-        text.shaped("SELECT COUNT(*) FROM (SELECT 1 FROM ");
+    if (head != nullptr) {
+        text.shaped(head->selectHead);
     } else {
-        text.shaped("SELECT ");
-        text.shaped(m_columnList);
-        text.shaped(" FROM ");
+        text.shaped(countOnly ? "SELECT COUNT(*) FROM (SELECT 1 FROM " : "SELECT ");
+        if (!countOnly) {
+            text.shaped(m_columnList);
+            text.shaped(" FROM ");
+        }
+        text.fixed(m_name);
     }
-    text.fixed(m_name);
     if (!m_where.empty()) {
         text.shaped(" WHERE ");
         text.fragment(m_where);
     }
     if (ordered) {
         text.shaped(" ");
-        if (keyOrder != nullptr && keyOrder->literalFree) text.literalFreeFragment(order);
+        if (shapedOrder != nullptr) text.shapedFragment(order);
         else text.fragment(order);
         // Rows that tie on the caller's order come in the order they were inserted, as the
         // production server's scan gives them (the state histories rely on it for rows of one

@@ -118,9 +118,19 @@ protected:
 
     // What the row model's binding constructor describes: the row layout and the bound row.
     void describe(const mmdb::db::TableDesc& desc, void* boundRow);
-    // The table's own order (its key columns): as setOrderBy(order), for a text that never
-    // changes at its address, so its clause is made once per thread.
-    void useKeyOrder(const char* order);
+    // The texts a binding class's statements share, made once per class: the head of its SELECT
+    // and its own order (its key columns) as an ORDER BY clause. Statements are keyed by the
+    // object's address, which stands for them.
+    struct ClassTexts {
+        ClassTexts(const char* table, const char* columns, const char* order);
+        const char* columns;       // the column list (a constant) the head was made with
+        std::string selectHead;    // "SELECT <columns> FROM <table>"
+        std::string orderClause;   // "ORDER BY <order>", or empty
+        bool orderLiteralFree = false;
+    };
+    // Uses the class's texts (they must outlive the binding), and its order as setOrderBy(order)
+    // would until another is set.
+    void useClassTexts(const ClassTexts& texts);
 
     // getOneRow() into a record of the binding's layout other than the bound row, left as a
     // fetch into the fresh bound row and a copy of it would leave it (time stamps' text and
@@ -176,7 +186,8 @@ private:
     std::string m_where;
     bool m_whereCut = false;
     std::string m_orderBy;  // "ORDER BY <caller's order>", or empty
-    const char* m_keyOrder = nullptr;  // the row model's order (a constant), while no other is set
+    const ClassTexts* m_classTexts = nullptr;
+    bool m_keyOrder = false;  // the class's own order is in use: no other was set
     unsigned int m_isolation = 0;
     int m_top = 0;
     bool m_lastInsertedFirst = false;

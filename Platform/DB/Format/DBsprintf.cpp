@@ -8,10 +8,11 @@
 
 namespace {
 
-// The thread's formatting room, kept from one call to the next (a big text's room is let go).
+// The thread's formatting room, kept from one call to the next; a big text's room is let go
+// when the call is done.
 class FormatRoom {
 public:
-    FormatRoom() { text_.clear(); }
+    FormatRoom() : text_(room()) { text_.clear(); }
     ~FormatRoom() {
         if (text_.capacity() > kKept) std::string().swap(text_);
     }
@@ -21,10 +22,12 @@ public:
 
 private:
     static constexpr std::size_t kKept = 64 * 1024;
-    static thread_local std::string text_;
+    static std::string& room() {
+        thread_local std::string text;
+        return text;
+    }
+    std::string& text_;
 };
-
-thread_local std::string FormatRoom::text_;
 
 }  // namespace
 

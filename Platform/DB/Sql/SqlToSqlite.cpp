@@ -73,6 +73,16 @@ std::optional<SqlParameter> numberValue(std::string_view text) {
     return SqlParameter{value};
 }
 
+// The mark of a number in a literal key: 'i' for an integer, 'r' for a real, none for a number
+// that stays in the text (as numberValue() answers). Up to 18 digits always fit 64 bits.
+char numberMark(std::string_view text) {
+    if (text.size() <= 18 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 'i';
+    const auto value = numberValue(text);
+    if (!value) return '\0';
+    return value->isInteger() ? 'i' : 'r';
+}
+
 // Nesting state while walking the text: which parentheses hold type lengths, and which
 // levels are inside an ORDER BY / GROUP BY list.
 struct Level {
@@ -253,8 +263,8 @@ bool literalKey(std::string_view text, std::string& key, std::vector<Token>& lit
         key += '\0';
         if (kind != TokenKind::Number) {
             key += kind == TokenKind::String ? 's' : 'n';
-        } else if (const auto value = numberValue(literal.text)) {
-            key += value->isInteger() ? 'i' : 'r';
+        } else if (const char mark = numberMark(literal.text)) {
+            key += mark;
         } else {
             key += literal.text;  // stays in the text whatever its place
         }
@@ -298,6 +308,16 @@ std::optional<std::string_view> plainLiteralText(const Token& literal, bool stam
     text.remove_suffix(1);
     if (text.find('\'') != std::string_view::npos) return std::nullopt;  // a doubled quote stands for one
     return text;
+}
+
+std::optional<std::int64_t> plainLiteralInteger(const Token& literal) {
+    if (literal.kind != TokenKind::Number || literal.text.size() > 18) return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : literal.text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
 
 PreparedText toSqlite(std::string_view sqlServerText, const TimeColumns& columns) {

@@ -111,6 +111,9 @@ SqlParameter literalParameter(const Token& literal, bool stamp);
 // The same for a string literal whose value is its own characters (no doubled quote, not read
 // as a time stamp), without a copy: a view of them; none for any other literal.
 std::optional<std::string_view> plainLiteralText(const Token& literal, bool stamp);
+// The same for a number of up to 18 digits and nothing else (always a 64-bit integer): its
+// value; none for any other literal.
+std::optional<std::int64_t> plainLiteralInteger(const Token& literal);
 
 // ---- the translation cache ---------------------------------------------------------------
 
