@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -46,7 +47,7 @@ public:
     using Record = typename Traits::Record;
     static constexpr std::size_t kColumns = std::size(Traits::columnDescs);
 
-    explicit Binding(DBtran* tran) : DBtable(LastingName{Traits::dbName}, Traits::database, tran) {
+    explicit Binding(DBtran* tran) : DBtable(LastingName{std::string_view(Traits::dbName)}, Traits::database, tran) {
         m_kind = Traits::kind;
         m_columnList = Traits::columnList;
         m_headerVersion = Traits::version;
@@ -62,7 +63,11 @@ public:
         dataBindClearFirstTime();
         setExtIndicatorArray(m_indicators);
         m_hasSchema = b_newDBBase != 0;
-        if constexpr (Traits::kind == mmdb::db::ObjectKind::Procedure) strcpy_s(m_procVersion, sizeof m_procVersion, Traits::versionCode);
+        if constexpr (Traits::kind == mmdb::db::ObjectKind::Procedure) {
+            constexpr std::size_t length = std::char_traits<char>::length(Traits::versionCode);
+            static_assert(length < sizeof m_procVersion, "the version code fits its field");
+            std::memcpy(m_procVersion, Traits::versionCode, length + 1);
+        }
         registerWith(tran);
     }
 

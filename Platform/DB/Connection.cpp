@@ -11,6 +11,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <span>
 
 #include "Platform/DB/Database.h"
 #include "Platform/DB/Dialect.h"
@@ -79,7 +80,7 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& value) {
 // Binds the values in order from `index` on; values beyond the statement's parameters are left
 // out, and parameters beyond the values are NULL. Every parameter is bound on every use, so a
 // statement given back keeps its bindings until the next use replaces them all.
-void bindParameters(sqlite3_stmt* stmt, const std::vector<SqlValue>& parameters, int index = 1) {
+void bindParameters(sqlite3_stmt* stmt, std::span<const SqlValue> parameters, int index = 1) {
     const int wanted = sqlite3_bind_parameter_count(stmt);
     for (const SqlValue& value : parameters) {
         if (index > wanted) break;
@@ -344,7 +345,7 @@ int Connection::prepareNative(const SqlText& text, StatementLease& out) {
     return prepareNative(text.sql, text.parameters, out);
 }
 
-int Connection::prepareNative(std::string_view sql, const std::vector<SqlValue>& parameters, StatementLease& out) {
+int Connection::prepareNative(std::string_view sql, std::span<const SqlValue> parameters, StatementLease& out) {
     CacheEntry* entry = nullptr;
     const int rc = lease(sql, entry, out);
     if (rc == kOk) bindParameters(out.get(), parameters);
@@ -622,7 +623,7 @@ int Connection::step(StatementLease& statement) {
     sqlite3_stmt* stmt = statement.get();
     // A write outside any transaction takes its turn among the writers first; its lock, and
     // the turn, last until the statement is reset.
-    if (!hasTurn_ && sqlite3_get_autocommit(db_) && !sqlite3_stmt_readonly(stmt) && !sqlite3_stmt_busy(stmt)) {
+    if (!hasTurn_ && !sqlite3_stmt_readonly(stmt) && sqlite3_get_autocommit(db_) && !sqlite3_stmt_busy(stmt)) {
         if (!takeTurn(busyTimeoutMs_)) return fail(SQLITE_BUSY, sqlite3_sql(stmt));
         statement.turn_ = true;
     }

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -152,7 +153,7 @@ public:
     // Prepares and binds a statement for stepping by the caller; values beyond the statement's
     // parameters are left out. The lease resets the statement when it goes away.
     int prepareNative(const SqlText& text, StatementLease& out);
-    int prepareNative(std::string_view sql, const std::vector<SqlValue>& parameters, StatementLease& out);
+    int prepareNative(std::string_view sql, std::span<const SqlValue> parameters, StatementLease& out);
 
     // The same for a statement of the table layer, planned once per key on this connection.
     int executePlanned(PlannedText& text, DBtran* tran, const SqlText* replay = nullptr);

@@ -112,7 +112,7 @@ public:
 protected:
     // A name that lasts as long as the program (a row model's constant): used where it is.
     struct LastingName {
-        const char* text;
+        std::string_view text;  // ends with a NUL
     };
     DBtable(LastingName name, int database, DBtran* tran);
 

@@ -386,6 +386,14 @@ int ProcedureCall::exec(std::string_view sql, const std::vector<SqlValue>& param
 }
 
 int ProcedureCall::query(std::string_view sql, const std::vector<SqlValue>& parameters, std::vector<ResultRow>& rows) {
+    return queryValues(sql, parameters, rows);
+}
+
+int ProcedureCall::query(std::string_view sql, std::initializer_list<SqlValue> parameters, std::vector<ResultRow>& rows) {
+    return queryValues(sql, std::span<const SqlValue>(parameters.begin(), parameters.size()), rows);
+}
+
+int ProcedureCall::queryValues(std::string_view sql, std::span<const SqlValue> parameters, std::vector<ResultRow>& rows) {
     // Parameters beyond those the statement names are ignored, so an SQL body can use a subset.
     StatementLease statement;
     int rc = connection_.prepareNative(sql, parameters, statement);
@@ -397,7 +405,9 @@ int ProcedureCall::query(std::string_view sql, const std::vector<SqlValue>& para
         for (int i = 0; i < columns; ++i) row.push_back(readColumn(statement.get(), i));
     }
     if (rc != kNoData) return rc;
-    if (!sqlite3_stmt_readonly(statement.get())) connection_.recordWrite(SqlText{std::string(sql), parameters}, tran_);
+    if (!sqlite3_stmt_readonly(statement.get()))
+        connection_.recordWrite(SqlText{std::string(sql), std::vector<SqlValue>(parameters.begin(), parameters.end())},
+                                tran_);
     return kOk;
 }
 
@@ -481,9 +491,20 @@ struct ThreadStandIns {
     int depth = 0;  // calls of this thread under way
 };
 
+// Reached through a plain pointer: a thread-local object with a destructor costs a guard check
+// on every use.
+thread_local ThreadStandIns* standInsOfThread = nullptr;
+
+[[gnu::noinline]] ThreadStandIns& firstStandInsOfThread() {
+    thread_local std::unique_ptr<ThreadStandIns> owned;  // freed when the thread ends
+    owned = std::make_unique<ThreadStandIns>();
+    standInsOfThread = owned.get();
+    return *owned;
+}
+
 ThreadStandIns& threadStandIns() {
-    thread_local ThreadStandIns standIns;
-    return standIns;
+    ThreadStandIns* standIns = standInsOfThread;
+    return standIns != nullptr ? *standIns : firstStandInsOfThread();
 }
 
 std::shared_ptr<const ProcedureBody> registeredBody(std::string_view name) {

@@ -14,6 +14,8 @@
 // Calling a procedure that is not registered fails with kNotRegistered and a text naming it.
 
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,8 +50,13 @@ public:
     int exec(std::string_view sql, const std::vector<SqlValue>& parameters = {});
     // Runs a query and appends its rows; answers 0 (also when no row matched) or a failure code.
     int query(std::string_view sql, const std::vector<SqlValue>& parameters, std::vector<ResultRow>& rows);
+    // The same with the parameters written in the call, `call.query(sql, {call.input(0)}, rows)`,
+    // without building a vector of them.
+    int query(std::string_view sql, std::initializer_list<SqlValue> parameters, std::vector<ResultRow>& rows);
 
 private:
+    int queryValues(std::string_view sql, std::span<const SqlValue> parameters, std::vector<ResultRow>& rows);
+
     friend ProcedureResult callProcedure(std::string_view, const std::vector<SqlValue>&, Connection&, DBtran*);
     // A call of the table layer: the name and inputs are the caller's, alive for the whole call.
     struct Borrowed {};

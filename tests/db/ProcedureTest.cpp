@@ -146,6 +146,30 @@ TEST_F(Procedures, AQueryTextChangedWhereItLiesRunsAsItReadsNow) {
     }
 }
 
+TEST_F(Procedures, AQueryGivesTheSameRowsWithItsParametersWrittenInPlaceOrInAVector) {
+    for (const char* name : {"a", "b", "c"}) ASSERT_EQ(insertItem(name), 0);
+    const char* sql = "SELECT Id, Name, ?2, ?3, ?4 FROM Item WHERE Id >= ?1 ORDER BY Id";
+    std::vector<db::ResultRow> inPlace, given;
+    db::registerProcedure("GetThings", [&](db::ProcedureCall& call) {
+        db::ProcedureResult result;
+        result.rc = call.query(sql, {std::int64_t{2}, std::monostate{}, 2.5, std::string("t")}, inPlace);
+        const std::vector<db::SqlValue> parameters{std::int64_t{2}, std::monostate{}, 2.5, std::string("t")};
+        if (result.rc == 0) result.rc = call.query(sql, parameters, given);
+        // A write with its parameters in place is run as any other.
+        if (result.rc == 0) result.rc = call.query("INSERT INTO Item (Name) VALUES (?)", {call.input(2)}, result.rows);
+        return result;
+    });
+    GetThings call;
+    call.setValues(0, 0, "written");
+    EXPECT_EQ(getOneRow(call, false, -1, 0), db::kNoData);
+    const std::vector<db::ResultRow> expected{
+        {std::int64_t{2}, std::string("b"), std::monostate{}, 2.5, std::string("t")},
+        {std::int64_t{3}, std::string("c"), std::monostate{}, 2.5, std::string("t")}};
+    EXPECT_EQ(inPlace, expected);
+    EXPECT_EQ(given, expected);
+    EXPECT_EQ(countItems("Name = 'written'"), 1);
+}
+
 TEST_F(Procedures, AnSqlBodyRunsOnTheCallersConnection) {
     db::registerProcedureSql("GetThings", "SELECT Id, Name FROM Item WHERE Id >= ?1 AND Name <> ?3 ORDER BY Id");
     DBtran tran(false);
