@@ -1,7 +1,8 @@
 // Runs every pair and prints each pair's ratio against its goal. By default each benchmark runs
-// ten times in a random interleaving, so a load change on a shared machine falls on both sides
-// of a pair alike, and each side counts with its fastest run (other work on the machine only
-// ever adds time); benchmark flags given on the command line win. Single-thread pairs compare
+// thirty times (a tenth of a second each, for those that choose their own number of iterations)
+// in a random interleaving, so a load change on a shared machine falls on both sides of a pair
+// alike, and each side counts with its fastest run (other work on the machine only ever adds
+// time); benchmark flags given on the command line win. Single-thread pairs compare
 // the CPU time of the thread that does the work (the wall time is printed beside it: on a busy
 // machine it also holds the time spent waiting for a core); the pairs with threads compare wall
 // time, the time the whole batch took.
@@ -96,9 +97,11 @@ bool given(int argc, char** argv, const char* flag) {
 
 int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=10";
+    std::string repetitions = "--benchmark_repetitions=30";
+    std::string minTime = "--benchmark_min_time=0.1";
     std::string interleave = "--benchmark_enable_random_interleaving=true";
     if (!given(argc, argv, "--benchmark_repetitions")) args.push_back(repetitions.data());
+    if (!given(argc, argv, "--benchmark_min_time")) args.push_back(minTime.data());
     if (!given(argc, argv, "--benchmark_enable_random_interleaving")) args.push_back(interleave.data());
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
