@@ -41,8 +41,6 @@ void resetTable(int rows) {
         stores.addIdxSIDBStoreRow(row, &tran);
     }
     tran.commitTran(false);
-    // Every run starts from an empty log: what an earlier run left there is not this run's work.
-    mmdb::db::executeSql("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 const char* const kColumns =
