@@ -80,13 +80,19 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& value) {
 // Binds the values in order from `index` on; values beyond the statement's parameters are left
 // out, and parameters beyond the values are NULL. Every parameter is bound on every use, so a
 // statement given back keeps its bindings until the next use replaces them all.
-void bindParameters(sqlite3_stmt* stmt, std::span<const SqlValue> parameters, int index = 1) {
-    const int wanted = sqlite3_bind_parameter_count(stmt);
-    for (const SqlValue& value : parameters) {
+// Binds the values from `index` on, as far as the statement's `wanted` parameters go; answers
+// the index after the last one bound.
+int bindValues(sqlite3_stmt* stmt, std::span<const SqlValue> values, int index, int wanted) {
+    for (const SqlValue& value : values) {
         if (index > wanted) break;
         bindValue(stmt, index++, value);
     }
-    for (; index <= wanted; ++index) sqlite3_bind_null(stmt, index);
+    return index;
+}
+
+void bindParameters(sqlite3_stmt* stmt, std::span<const SqlValue> parameters, int index = 1) {
+    const int wanted = sqlite3_bind_parameter_count(stmt);
+    for (index = bindValues(stmt, parameters, index, wanted); index <= wanted; ++index) sqlite3_bind_null(stmt, index);
 }
 
 // The table an INSERT (or REPLACE) statement writes to, as written ("history.T" or "T"); none
@@ -553,37 +559,32 @@ void Connection::bindPlanned(const StatementLease& statement, const PlannedText&
     sqlite3_stmt* stmt = statement.get();
     int index = text.row_ != nullptr ? bindFields(stmt, 1, *text.own_, text.row_, text.skip_) : 1;
     const int wanted = sqlite3_bind_parameter_count(stmt);
-    for (const SqlValue& value : text.values_) {
-        if (index > wanted) return;
-        bindValue(stmt, index++, value);
-    }
-    // The cached statement's literal texts are kept with it and bound where they are; a
-    // statement prepared for one use has SQLite copy them.
+    index = bindValues(stmt, text.values_, index, wanted);
+    // The cached statement's literal texts are kept with it and bound where they are (its room
+    // made ready at the first text); a statement prepared for one use has SQLite copy them.
     std::string* kept = plan.entry != nullptr && statement.inUse_ == &plan.entry->inUse ? &plan.entry->boundTexts : nullptr;
-    bool keeping = false;
+    auto keep = [&, ready = false](std::string_view plain) mutable {
+        if (!ready) {
+            std::size_t room = 0;  // the literals are parts of the fragments: no copy moves once made
+            for (const PlannedText::Piece& piece : text.room_->pieces)
+                if (piece.fragment) room += piece.text.size();
+            kept->clear();
+            kept->reserve(room);
+            ready = true;
+        }
+        const char* at = kept->data() + kept->size();
+        kept->append(plain);
+        return at;
+    };
     // The literals bound as toSqlite() gives them; a text that needs no change is not copied first.
     forEachPlannedLiteral(text, plan, [&](const sql::Token& literal, bool stamp) {
         if (index > wanted) return;
         if (const auto integer = sql::plainLiteralInteger(literal)) {
-            sqlite3_bind_int64(stmt, index++, *integer);
-            return;
-        }
-        if (const auto plain = sql::plainLiteralText(literal, stamp)) {
-            if (kept != nullptr && !keeping) {
-                std::size_t room = 0;  // the literals are parts of the fragments: no copy moves once made
-                for (const PlannedText::Piece& piece : text.room_->pieces)
-                    if (piece.fragment) room += piece.text.size();
-                kept->clear();
-                kept->reserve(room);
-                keeping = true;
-            }
-            if (kept != nullptr) {
-                const char* at = kept->data() + kept->size();
-                kept->append(*plain);
-                sqlite3_bind_text(stmt, index, at, static_cast<int>(plain->size()), SQLITE_STATIC);
-            } else {
-                sqlite3_bind_text(stmt, index, plain->data(), static_cast<int>(plain->size()), SQLITE_TRANSIENT);
-            }
+            sqlite3_bind_int64(stmt, index, *integer);
+        } else if (const auto plain = sql::plainLiteralText(literal, stamp)) {
+            const int size = static_cast<int>(plain->size());
+            if (kept != nullptr) sqlite3_bind_text(stmt, index, keep(*plain), size, SQLITE_STATIC);
+            else sqlite3_bind_text(stmt, index, plain->data(), size, SQLITE_TRANSIENT);
         } else {
             bindValue(stmt, index, sql::literalParameter(literal, stamp).value);
         }

@@ -75,9 +75,19 @@ std::optional<SqlParameter> numberValue(std::string_view text) {
 
 // The mark of a number in a literal key: 'i' for an integer, 'r' for a real, none for a number
 // that stays in the text (as numberValue() answers). Up to 18 digits always fit 64 bits.
+// The value of a number of up to 18 digits and nothing else (always a 64-bit integer).
+std::optional<std::int64_t> shortInteger(std::string_view text) {
+    if (text.size() > 18) return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 char numberMark(std::string_view text) {
-    if (text.size() <= 18 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return 'i';
+    if (shortInteger(text)) return 'i';
     const auto value = numberValue(text);
     if (!value) return '\0';
     return value->isInteger() ? 'i' : 'r';
@@ -311,13 +321,7 @@ std::optional<std::string_view> plainLiteralText(const Token& literal, bool stam
 }
 
 std::optional<std::int64_t> plainLiteralInteger(const Token& literal) {
-    if (literal.kind != TokenKind::Number || literal.text.size() > 18) return std::nullopt;
-    std::int64_t value = 0;
-    for (const char c : literal.text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return literal.kind == TokenKind::Number ? shortInteger(literal.text) : std::nullopt;
 }
 
 PreparedText toSqlite(std::string_view sqlServerText, const TimeColumns& columns) {
