@@ -77,9 +77,6 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& value) {
     }, value);
 }
 
-// Binds the values in order from `index` on; values beyond the statement's parameters are left
-// out, and parameters beyond the values are NULL. Every parameter is bound on every use, so a
-// statement given back keeps its bindings until the next use replaces them all.
 // Binds the values from `index` on, as far as the statement's `wanted` parameters go; answers
 // the index after the last one bound.
 int bindValues(sqlite3_stmt* stmt, std::span<const SqlValue> values, int index, int wanted) {
@@ -90,6 +87,9 @@ int bindValues(sqlite3_stmt* stmt, std::span<const SqlValue> values, int index, 
     return index;
 }
 
+// Binds the values in order from `index` on; values beyond the statement's parameters are left
+// out, and parameters beyond the values are NULL. Every parameter is bound on every use, so a
+// statement given back keeps its bindings until the next use replaces them all.
 void bindParameters(sqlite3_stmt* stmt, std::span<const SqlValue> parameters, int index = 1) {
     const int wanted = sqlite3_bind_parameter_count(stmt);
     for (index = bindValues(stmt, parameters, index, wanted); index <= wanted; ++index) sqlite3_bind_null(stmt, index);
