@@ -28,22 +28,6 @@ namespace rc = mmdb::db;
 int DBtable::b_newDBBase = 1;
 FXCriticalSection DBtable::DBCriticalSection;
 
-namespace mmdb::db {
-
-// An open selection of a table: its stepping statement. (The rows a procedure or the cursor
-// gave are held by the binding itself.)
-class Selection {
-public:
-    explicit Selection(StatementLease statement) : statement_(std::move(statement)) {}
-
-    StatementLease& statement() { return statement_; }
-
-private:
-    StatementLease statement_;
-};
-
-}  // namespace mmdb::db
-
 DBtable::DBtable(const char* name, int database, DBtran* tran)
     : m_ownName(name ? name : ""), m_name(m_ownName), m_database(database), m_tran(tran) {}
 
@@ -208,7 +192,7 @@ int DBtable::openSelection() {
     rc::StatementLease statement;
     code = c->preparePlanned(text, statement);
     if (code != rc::kOk) return failed(code);
-    m_selection = std::make_unique<rc::Selection>(std::move(statement));
+    m_selection = std::make_unique<rc::StatementLease>(std::move(statement));
     return rc::kOk;
 }
 
@@ -267,14 +251,14 @@ int DBtable::fetch(void* row, bool asCopied) {
         return rc::kOk;
     }
     // The statement steps on the connection it was prepared on.
-    int code = m_selection->statement().owner()->step(m_selection->statement());
+    int code = m_selection->owner()->step(*m_selection);
     if (code == rc::kOk) {
         if (m_desc == nullptr) return rc::kOk;
-        if (asCopied) rc::readRowAsCopied(m_selection->statement().get(), *m_desc, row, m_indicators);
-        else rc::readRow(m_selection->statement().get(), *m_desc, row, m_indicators);
+        if (asCopied) rc::readRowAsCopied(m_selection->get(), *m_desc, row, m_indicators);
+        else rc::readRow(m_selection->get(), *m_desc, row, m_indicators);
         return rc::kOk;
     }
-    m_selection->statement().release();  // done: no read snapshot stays open
+    m_selection->release();  // done: no read snapshot stays open
     return failed(code);
 }
 

@@ -33,7 +33,7 @@ class ZKDBRowBase;
 namespace mmdb::db {
 class Connection;
 class PlannedText;
-class Selection;
+class StatementLease;
 enum class Op : unsigned;
 }
 
@@ -197,7 +197,7 @@ private:
     std::vector<mmdb::db::SqlValue> m_inputValues;
     std::vector<std::unique_ptr<ZKDBDataTypeBase>> m_boundInputs;
 
-    std::unique_ptr<mmdb::db::Selection> m_selection;  // a table's open statement
+    std::unique_ptr<mmdb::db::StatementLease> m_selection;  // a table's open statement
     // The rows a procedure or the cursor gave, and the next one to hand out.
     std::vector<std::vector<mmdb::db::SqlValue>> m_results;
     std::size_t m_nextResult = 0;
