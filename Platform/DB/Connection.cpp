@@ -361,15 +361,13 @@ int Connection::prepareNative(std::string_view sql, std::span<const SqlValue> pa
 int Connection::lease(std::string_view sql, CacheEntry*& entry, StatementLease& out) {
     refreshFunctions();
     out.release();
-    RecentText* recent = nullptr;
-    if (entry == nullptr) {
-        recent = &recentTexts_[(reinterpret_cast<std::uintptr_t>(sql.data()) >> 3) % recentTexts_.size()];
-        if (recent->text == sql.data() && recent->cached->first.size() == sql.size() &&
-            std::memcmp(recent->cached->first.data(), sql.data(), sql.size()) == 0) {
-            entry = &recent->cached->second;
+    const bool lookedUp = entry == nullptr;
+    if (lookedUp) {
+        if (auto* known = recentTexts_.find(sql)) {
+            entry = &known->second;
         } else if (const auto found = cache_.find(sql); found != cache_.end()) {
             entry = &found->second;
-            *recent = RecentText{sql.data(), &*found};
+            recentTexts_.remember(sql, &*found);
         }
     }
     sqlite3_stmt* stmt = nullptr;
@@ -386,7 +384,7 @@ int Connection::lease(std::string_view sql, CacheEntry*& entry, StatementLease& 
         if (entry == nullptr && cache_.size() < kMaxCachedStatements) {
             auto& cached = *cache_.emplace(std::string(sql), CacheEntry{stmt, false, {}}).first;
             entry = &cached.second;
-            if (recent != nullptr) *recent = RecentText{sql.data(), &cached};
+            if (lookedUp) recentTexts_.remember(sql, &cached);
         }
     }
     if (entry != nullptr && entry->stmt == stmt) {

@@ -19,7 +19,6 @@
 //     only the writer at its head asks SQLite for the lock (a writer of another process is
 //     waited for by SQLite's busy handler within the same time).
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -32,6 +31,7 @@
 #include "Platform/DB/SqlText.h"
 #include "Platform/DB/SqlValue.h"
 #include "Platform/DB/TableDesc.h"
+#include "Platform/DB/TextMemo.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -267,13 +267,9 @@ private:
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     std::unordered_map<std::string, CacheEntry, TextHash, std::equal_to<>> cache_;
-    // The cached statements last leased by the address of their text (a stand-in's constant,
-    // most often), checked against the cached text's bytes: a repeated text is not hashed.
-    struct RecentText {
-        const char* text = nullptr;
-        std::pair<const std::string, CacheEntry>* cached = nullptr;
-    };
-    std::array<RecentText, 16> recentTexts_{};
+    // The cached statements last leased, by the address of their text (a stand-in's constant,
+    // most often): a repeated text is not hashed.
+    TextMemo<std::pair<const std::string, CacheEntry>, 16> recentTexts_;
     std::unordered_map<std::string, Plan> plans_;
     std::uint64_t plansVersion_ = 0;  // the table directory's version the plans were made under
     std::string lastError_;

@@ -2,10 +2,8 @@
 
 #include <sqlite3.h>
 
-#include <array>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -17,6 +15,7 @@
 
 #include "Platform/DB/Connection.h"
 #include "Platform/DB/ReturnCodes.h"
+#include "Platform/DB/TextMemo.h"
 #include "Platform/DB/TimeText.h"
 #include "Platform/Util/TimeSource.h"
 
@@ -480,14 +479,9 @@ struct StandInNameHash {
     std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
 };
 
-struct RecentStandInName {
-    const char* text = nullptr;
-    const std::pair<const std::string, KnownStandIn>* known = nullptr;
-};
-
 struct ThreadStandIns {
     std::unordered_map<std::string, KnownStandIn, StandInNameHash, std::equal_to<>> known;
-    std::array<RecentStandInName, 64> recent{};
+    TextMemo<std::pair<const std::string, KnownStandIn>, 64> recent;
     int depth = 0;  // calls of this thread under way
 };
 
@@ -517,11 +511,8 @@ std::shared_ptr<const ProcedureBody> registeredBody(std::string_view name) {
 // where it is until the call returns: only an outermost call changes the thread's memory.
 const ProcedureBody* knownStandIn(ThreadStandIns& standIns, std::string_view name) {
     const std::uint64_t generation = proceduresGeneration.load(std::memory_order_acquire);
-    RecentStandInName& recent = standIns.recent[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % 64];
-    if (recent.text == name.data() && recent.known->first.size() == name.size() &&
-        recent.known->second.generation == generation &&
-        std::memcmp(recent.known->first.data(), name.data(), name.size()) == 0)
-        return recent.known->second.body.get();
+    if (const auto* recent = standIns.recent.find(name); recent != nullptr && recent->second.generation == generation)
+        return recent->second.body.get();
     auto seen = standIns.known.find(name);
     if (seen == standIns.known.end() || seen->second.generation != generation) {
         std::shared_ptr<const ProcedureBody> body = registeredBody(name);
@@ -530,8 +521,7 @@ const ProcedureBody* knownStandIn(ThreadStandIns& standIns, std::string_view nam
         seen->second.generation = generation;
         seen->second.body = std::move(body);
     }
-    recent.text = name.data();
-    recent.known = &*seen;
+    standIns.recent.remember(name, &*seen);
     return seen->second.body.get();
 }
 
