@@ -209,15 +209,15 @@ private:
     template <std::size_t I, class Arg>
     static InputType<kindOf<I>()> asInput(Arg arg) { return static_cast<InputType<kindOf<I>()>>(arg); }
 
-    // The value a value object of the input's kind made from `value` gives the table layer: an
-    // integer, or the text (NULL for a null pointer).
+    // Adds the value a value object of the input's kind made from `value` gives the table layer:
+    // an integer, or the text (NULL for a null pointer).
     template <std::size_t I>
-    static mmdb::db::SqlValue givenValue(InputType<kindOf<I>()> value) {
+    static void addGivenValue(std::vector<mmdb::db::SqlValue>& values, InputType<kindOf<I>()> value) {
         if constexpr (std::is_same_v<InputType<kindOf<I>()>, const char*>) {
-            if (value == nullptr) return std::monostate{};
-            return std::string(value);
+            if (value == nullptr) values.emplace_back();
+            else values.emplace_back(std::in_place_index<3>, value);
         } else {
-            return std::int64_t{value};
+            values.emplace_back(std::in_place_index<1>, value);
         }
     }
 
@@ -232,10 +232,8 @@ private:
     template <std::size_t... I, class... Args>
     void setInputs(std::index_sequence<I...>, Args... args) {
         if (b_newDBBase) {
-            std::vector<mmdb::db::SqlValue> values;
-            values.reserve(sizeof...(I));
-            (values.push_back(givenValue<I>(asInput<I>(args))), ...);
-            bindInputValues(std::move(values));
+            std::vector<mmdb::db::SqlValue>& values = bindInputValues(sizeof...(I));
+            (addGivenValue<I>(values, asInput<I>(args)), ...);
             return;
         }
         if constexpr (sizeof...(I) == 0) return;  // no arguments: the argument text stays as it is

@@ -209,7 +209,7 @@ void closeDatabase() {
 // ---- Statement leases -----------------------------------------------------------------------
 
 StatementLease::StatementLease(StatementLease&& other) noexcept
-    : owner_(other.owner_), stmt_(other.stmt_), inUse_(other.inUse_), turn_(other.turn_) {
+    : owner_(other.owner_), stmt_(other.stmt_), cached_(other.cached_), turn_(other.turn_) {
     other.stmt_ = nullptr;
     other.turn_ = false;
 }
@@ -219,7 +219,7 @@ StatementLease& StatementLease::operator=(StatementLease&& other) noexcept {
         release();
         owner_ = other.owner_;
         stmt_ = other.stmt_;
-        inUse_ = other.inUse_;
+        cached_ = other.cached_;
         turn_ = other.turn_;
         other.stmt_ = nullptr;
         other.turn_ = false;
@@ -230,7 +230,7 @@ StatementLease& StatementLease::operator=(StatementLease&& other) noexcept {
 StatementLease::~StatementLease() { release(); }
 
 void StatementLease::release() {
-    if (stmt_ != nullptr) owner_->giveBack(stmt_, inUse_, turn_);
+    if (stmt_ != nullptr) owner_->giveBack(stmt_, cached_, turn_);
     stmt_ = nullptr;
     turn_ = false;
 }
@@ -377,7 +377,7 @@ int Connection::lease(std::string_view sql, CacheEntry*& entry, StatementLease& 
         }
     }
     sqlite3_stmt* stmt = nullptr;
-    bool* inUse = nullptr;
+    CacheEntry* cached = nullptr;
     if (entry != nullptr && !entry->inUse) {
         stmt = entry->stmt;
     } else {
@@ -388,24 +388,27 @@ int Connection::lease(std::string_view sql, CacheEntry*& entry, StatementLease& 
             return fail(code, sql);
         }
         if (entry == nullptr && cache_.size() < kMaxCachedStatements) {
-            auto& cached = *cache_.emplace(std::string(sql), CacheEntry{stmt, false, {}}).first;
+            auto& cached = *cache_.emplace(std::string(sql), CacheEntry{stmt, false, -1, {}}).first;
             entry = &cached.second;
             if (lookedUp) recentTexts_.remember(sql, &cached);
         }
     }
     if (entry != nullptr && entry->stmt == stmt) {
         entry->inUse = true;
-        inUse = &entry->inUse;
+        cached = entry;
     }
-    out = StatementLease(this, stmt, inUse);
+    // `out` was released above: it takes the statement as it is.
+    out.owner_ = this;
+    out.stmt_ = stmt;
+    out.cached_ = cached;
     return kOk;
 }
 
-void Connection::giveBack(sqlite3_stmt* stmt, bool* inUse, bool turn) {
+void Connection::giveBack(sqlite3_stmt* stmt, CacheEntry* cached, bool turn) {
     sqlite3_reset(stmt);
     if (turn) giveTurn();
-    if (inUse != nullptr)
-        *inUse = false;
+    if (cached != nullptr)
+        cached->inUse = false;
     else
         sqlite3_finalize(stmt);
 }
@@ -555,7 +558,7 @@ void Connection::bindPlanned(const StatementLease& statement, const PlannedText&
     int index = bindValues(stmt, text.values_, 1, wanted);
     // The cached statement's literal texts are kept with it and bound where they are (its room
     // made ready at the first text); a statement prepared for one use has SQLite copy them.
-    std::string* kept = plan.entry != nullptr && statement.inUse_ == &plan.entry->inUse ? &plan.entry->boundTexts : nullptr;
+    std::string* kept = plan.entry != nullptr && statement.cached_ == plan.entry ? &plan.entry->boundTexts : nullptr;
     auto keep = [&, ready = false](std::string_view plain) mutable {
         if (!ready) {
             std::size_t room = 0;  // the literals are parts of the fragments: no copy moves once made
@@ -645,6 +648,36 @@ int Connection::step(StatementLease& statement) {
     if (code == SQLITE_ROW) return kOk;
     if (code == SQLITE_DONE) return kNoData;
     return fail(sqlite3_reset(statement.get()), sqlite3_sql(statement.get()));
+}
+
+bool Connection::endsAfterRow(const StatementLease& statement) {
+    CacheEntry* cached = statement.cached_;
+    // Once prepared again (schema changed, or a plan made for the values bound), the program
+    // that runs may not be the one read.
+    if (cached == nullptr || sqlite3_stmt_status(statement.get(), SQLITE_STMTSTATUS_REPREPARE, 0) != 0) return false;
+    if (cached->endsAfterRow < 0) cached->endsAfterRow = programEndsAfterRow(statement.get()) ? 1 : 0;
+    return cached->endsAfterRow == 1;
+}
+
+// Reads the program of a statement that stands on a row (so its schema is the one loaded) from
+// its EXPLAIN listing: a read whose every ResultRow is followed by a plain Halt gives no row
+// after one it gave. A statement that writes or explains, or a listing that cannot be read,
+// counts as going on.
+bool Connection::programEndsAfterRow(sqlite3_stmt* stmt) {
+    if (!sqlite3_stmt_readonly(stmt) || sqlite3_stmt_isexplain(stmt) != 0) return false;
+    const std::string listing = std::string("EXPLAIN ") + sqlite3_sql(stmt);
+    sqlite3_stmt* program = nullptr;
+    int code = sqlite3_prepare_v2(db_, listing.c_str(), static_cast<int>(listing.size()), &program, nullptr);
+    bool ends = code == SQLITE_OK && program != nullptr;
+    bool afterRow = false;  // the instruction before is a ResultRow
+    while (ends && (code = sqlite3_step(program)) == SQLITE_ROW) {
+        const auto* opcode = reinterpret_cast<const char*>(sqlite3_column_text(program, 1));
+        const std::string_view op = opcode != nullptr ? opcode : "";
+        if (afterRow && !(op == "Halt" && sqlite3_column_int(program, 2) == 0)) ends = false;
+        afterRow = op == "ResultRow";
+    }
+    sqlite3_finalize(program);
+    return ends && code == SQLITE_DONE && !afterRow;
 }
 
 int Connection::executeNative(const SqlText& text, DBtran* tran, const SqlText* replay) {

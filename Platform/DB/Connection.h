@@ -39,6 +39,8 @@ class DBtran;
 
 namespace mmdb::db {
 
+struct CachedStatement;
+
 // A prepared statement checked out of the cache; reset and returned on destruction, so no
 // statement keeps a read snapshot open after it is done.
 class StatementLease {
@@ -55,11 +57,11 @@ public:
 
 private:
     friend class Connection;
-    StatementLease(class Connection* owner, sqlite3_stmt* stmt, bool* inUse)
-        : owner_(owner), stmt_(stmt), inUse_(inUse) {}
+    StatementLease(class Connection* owner, sqlite3_stmt* stmt, CachedStatement* cached)
+        : owner_(owner), stmt_(stmt), cached_(cached) {}
     class Connection* owner_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
-    bool* inUse_ = nullptr;  // the cache entry's mark; null for a statement prepared for one use
+    CachedStatement* cached_ = nullptr;  // its cache entry; null for a statement prepared for one use
     bool turn_ = false;      // a write outside a transaction: holds the writers' turn until reset
 };
 
@@ -122,9 +124,18 @@ private:
     bool plannable_ = true;
 };
 
-class Connection {
-    struct CacheEntry;
+// A statement of a connection's cache.
+struct CachedStatement {
+    sqlite3_stmt* stmt = nullptr;
+    bool inUse = false;
+    // Whether its program ends right after giving a row (-1: not read yet); see endsAfterRow().
+    signed char endsAfterRow = -1;
+    // The literal texts the statement is bound to where they are (SQLITE_STATIC): kept here
+    // until its next use binds again.
+    std::string boundTexts;
+};
 
+class Connection {
 public:
     enum class Target { Main, Counters };
 
@@ -156,7 +167,7 @@ public:
     class EntryMemo {
         friend class Connection;
         std::uint64_t connection_ = 0;  // the serial of the connection it belongs to
-        CacheEntry* entry_ = nullptr;
+        CachedStatement* entry_ = nullptr;
     };
     // Runs a write of `sql` (SQLite's dialect, every parameter one of the record's fields: every
     // column of `desc` but `skip`, in order) with the record's fields bound where they are. For a
@@ -167,6 +178,11 @@ public:
     // Steps a leased statement that reads; maps the result to a table-layer code
     // (0 = a row is there, 100 = no more rows).
     int step(StatementLease& statement);
+    // Whether a read that stands on the row it just gave has no further row, so that the row's
+    // reader may give the statement back instead of stepping to its end: its program ends right
+    // after it gives a row. Read once from a cached statement's byte code, and trusted only while
+    // SQLite has not prepared the statement again (a new preparation may differ).
+    bool endsAfterRow(const StatementLease& statement);
 
     // Records a write that ran through a leased statement, as executeNative() would. An insert
     // of one row recorded in its own form is followed by a pin that gives the re-run row the
@@ -201,20 +217,15 @@ public:
 private:
     friend class StatementLease;
     Connection(sqlite3* db, std::uint64_t generation, Target target, int busyTimeoutMs);
-    struct CacheEntry {
-        sqlite3_stmt* stmt = nullptr;
-        bool inUse = false;
-        // The literal texts the statement is bound to where they are (SQLITE_STATIC): kept here
-        // until its next use binds again.
-        std::string boundTexts;
-    };
+    using CacheEntry = CachedStatement;
     // The planned form of a statement of the table layer (see PlannedText).
     struct Plan {
         std::string sql;
         std::vector<sql::LiteralPlan> fragments;
         CacheEntry* entry = nullptr;  // its statement in the cache, once prepared there
     };
-    void giveBack(sqlite3_stmt* stmt, bool* inUse, bool turn);
+    void giveBack(sqlite3_stmt* stmt, CacheEntry* cached, bool turn);
+    bool programEndsAfterRow(sqlite3_stmt* stmt);
     // The writers' queue of this connection's database: waits for this writer's turn, at most
     // `timeoutMs`; false when the time ran out first.
     bool takeTurn(int timeoutMs);

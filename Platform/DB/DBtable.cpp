@@ -36,6 +36,7 @@ DBtable::DBtable(LastingName name, int database, DBtran* tran)
 
 DBtable::~DBtable() {
     closeCursor();
+    if (m_inputValues.capacity() != 0 || m_results.capacity() != 0) rc::keepCallRoom(m_inputValues, m_results);
     if (m_tran != nullptr) {
         DBCriticalSection.Lock();
         m_tran->removeObject(this);
@@ -290,7 +291,7 @@ int DBtable::countRows(int& returnCode) {
 void DBtable::closeCursor() {
     m_selection.reset();
     if (m_resultsOpen) {
-        m_results.clear();
+        // The rows stay until the next call or the end of the binding, which keeps their room.
         m_resultsOpen = false;
     }
 }
@@ -477,10 +478,10 @@ void DBtable::BindInput(ZKDBDataTypeBase* value) { m_boundInputs.emplace_back(va
 
 void DBtable::reserveInputs(std::size_t count) { m_boundInputs.reserve(count); }
 
-void DBtable::bindInputValues(std::vector<rc::SqlValue>&& values) {
+std::vector<rc::SqlValue>& DBtable::bindInputValues(std::size_t count) {
     m_boundInputs.clear();
-    m_inputValues = std::move(values);
     m_inputsBound = true;
+    return rc::takeInputRoom(m_inputValues, count);
 }
 
 // ---- Diagnostics -------------------------------------------------------------------------------

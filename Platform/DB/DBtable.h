@@ -140,8 +140,9 @@ protected:
     // Room for the new layer's value objects of `count` arguments.
     void reserveInputs(std::size_t count);
     // New layer, for the row model's procedure bindings: the arguments' values as their value
-    // objects would give them, without making the objects. Replaces every bound input.
-    void bindInputValues(std::vector<mmdb::db::SqlValue>&& values);
+    // objects would give them, without making the objects: replaces every bound input with
+    // the values the caller adds to the list answered (room for `count` is there).
+    std::vector<mmdb::db::SqlValue>& bindInputValues(std::size_t count);
 
     // Inserts a record of the binding's layout other than the bound row (the serial value it
     // receives is written into it); otherwise as rowInsert().

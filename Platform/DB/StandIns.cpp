@@ -20,6 +20,14 @@
 #include "Platform/Util/TimeSource.h"
 
 namespace mmdb::db {
+
+// The room a thread keeps for its calls' inputs and result rows (see takeInputRoom()).
+struct CallRoom {
+    std::vector<ResultRow> rows;  // empty
+    ResultRow row;                // empty
+    std::vector<SqlValue> inputs; // empty
+};
+
 namespace {
 
 // Names are ASCII: A-Z fold to a-z, as the "C" locale folds them.
@@ -101,6 +109,20 @@ SqlValue readArgument(sqlite3_value* value) {
 // A column of the row the statement stands on, read through its value: one look-up of the
 // column instead of one per question.
 SqlValue readColumn(sqlite3_stmt* stmt, int i) { return readArgument(sqlite3_column_value(stmt, i)); }
+
+// The same, added to a row in place.
+void addColumn(ResultRow& row, sqlite3_stmt* stmt, int i) {
+    sqlite3_value* value = sqlite3_column_value(stmt, i);
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER: row.emplace_back(std::in_place_index<1>, sqlite3_value_int64(value)); break;
+        case SQLITE_FLOAT: row.emplace_back(std::in_place_index<2>, sqlite3_value_double(value)); break;
+        case SQLITE_NULL: row.emplace_back(); break;
+        default: {
+            auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            row.emplace_back(std::in_place_index<3>, text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+        }
+    }
+}
 
 void resultValue(sqlite3_context* context, const SqlValue& value) {
     std::visit([&](const auto& v) {
@@ -397,11 +419,16 @@ int ProcedureCall::queryValues(std::string_view sql, std::span<const SqlValue> p
     StatementLease statement;
     int rc = connection_.prepareNative(sql, parameters, statement);
     if (rc != kOk) return rc;
-    const int columns = sqlite3_column_count(statement.get());
+    const auto columns = static_cast<std::size_t>(sqlite3_column_count(statement.get()));
+    CallRoom* room = room_;
+    if (room != nullptr && rows.capacity() == 0) rows.swap(room->rows);
     while ((rc = connection_.step(statement)) == kOk) {
-        ResultRow& row = rows.emplace_back();
-        row.reserve(static_cast<std::size_t>(columns));
-        for (int i = 0; i < columns; ++i) row.push_back(readColumn(statement.get(), i));
+        ResultRow& row = room != nullptr && room->row.capacity() >= columns ? rows.emplace_back(std::move(room->row))
+                                                                            : rows.emplace_back();
+        if (row.capacity() < columns) row.reserve(columns);
+        for (std::size_t i = 0; i < columns; ++i) addColumn(row, statement.get(), static_cast<int>(i));
+        // A read that can give no further row is not stepped to its end: giving it back ends it.
+        if (connection_.endsAfterRow(statement)) return kOk;
     }
     if (rc != kNoData) return rc;
     if (!sqlite3_stmt_readonly(statement.get()))
@@ -464,6 +491,9 @@ void registerTableFunctionSql(std::string_view name, std::vector<std::string> co
 
 namespace {
 
+// Rooms larger than this (values or rows) are not kept.
+constexpr std::size_t kKeptRoom = 64;
+
 // The stand-ins this thread called, as it last found them in the registry, with the registry's
 // change count at that time: a call finds its stand-in without the registry's lock while
 // nothing was registered since. Keyed by the name as the caller spells it; the few most recent
@@ -483,6 +513,7 @@ struct ThreadStandIns {
     std::unordered_map<std::string, KnownStandIn, StandInNameHash, std::equal_to<>> known;
     TextMemo<std::pair<const std::string, KnownStandIn>, 64> recent;
     int depth = 0;  // calls of this thread under way
+    CallRoom room;
 };
 
 // Reached through a plain pointer: a thread-local object with a destructor costs a guard check
@@ -490,10 +521,15 @@ struct ThreadStandIns {
 thread_local ThreadStandIns* standInsOfThread = nullptr;
 
 [[gnu::noinline]] ThreadStandIns& firstStandInsOfThread() {
-    thread_local std::unique_ptr<ThreadStandIns> owned;  // freed when the thread ends
-    owned = std::make_unique<ThreadStandIns>();
-    standInsOfThread = owned.get();
-    return *owned;
+    // Freed when the thread ends; bindings that go away after that keep nothing.
+    struct Owner {
+        std::unique_ptr<ThreadStandIns> standIns;
+        ~Owner() { standInsOfThread = nullptr; }
+    };
+    thread_local Owner owned;
+    owned.standIns = std::make_unique<ThreadStandIns>();
+    standInsOfThread = owned.standIns.get();
+    return *owned.standIns;
 }
 
 ThreadStandIns& threadStandIns() {
@@ -537,7 +573,7 @@ ProcedureResult notRegistered(std::string_view name) {
 ProcedureResult callProcedure(std::string_view name, const std::vector<SqlValue>& inputs, Connection& connection,
                               DBtran* tran) {
     ThreadStandIns& standIns = threadStandIns();
-    ProcedureCall call(ProcedureCall::Borrowed{}, name, inputs, connection, tran);
+    ProcedureCall call(ProcedureCall::Borrowed{}, name, inputs, connection, tran, &standIns.room);
     if (standIns.depth > 0) {
         // A call from within a stand-in holds its own reference: the body may replace itself.
         const std::shared_ptr<const ProcedureBody> body = registeredBody(name);
@@ -552,6 +588,35 @@ ProcedureResult callProcedure(std::string_view name, const std::vector<SqlValue>
         ~Depth() { --depth; }
     } under(standIns.depth);
     return (*body)(call);
+}
+
+std::vector<SqlValue>& takeInputRoom(std::vector<SqlValue>& inputs, std::size_t count) {
+    inputs.clear();
+    if (inputs.capacity() >= count) return inputs;
+    ThreadStandIns* standIns = standInsOfThread;
+    if (standIns != nullptr && standIns->room.inputs.capacity() >= count) inputs.swap(standIns->room.inputs);
+    else inputs.reserve(count);
+    return inputs;
+}
+
+void keepCallRoom(std::vector<SqlValue>& inputs, std::vector<ResultRow>& rows) {
+    ThreadStandIns* standIns = standInsOfThread;
+    if (standIns == nullptr) return;
+    CallRoom& room = standIns->room;
+    if (inputs.capacity() <= kKeptRoom && room.inputs.capacity() < inputs.capacity()) {
+        inputs.clear();
+        inputs.swap(room.inputs);
+    }
+    if (rows.empty()) return;
+    ResultRow& first = rows.front();
+    if (first.capacity() <= kKeptRoom && room.row.capacity() < first.capacity()) {
+        first.clear();
+        first.swap(room.row);
+    }
+    if (rows.capacity() <= kKeptRoom && room.rows.capacity() < rows.capacity()) {
+        rows.clear();
+        rows.swap(room.rows);
+    }
 }
 
 std::uint64_t functionsVersion() {

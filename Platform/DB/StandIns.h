@@ -30,6 +30,7 @@ class Connection;
 
 using ResultRow = std::vector<SqlValue>;
 struct ProcedureResult;
+struct CallRoom;
 
 // What a procedure body sees: its inputs and a session on the caller's connection. Statements
 // run through the session belong to the caller's transaction (or to none), exactly as if the
@@ -61,8 +62,8 @@ private:
     // A call of the table layer: the name and inputs are the caller's, alive for the whole call.
     struct Borrowed {};
     ProcedureCall(Borrowed, std::string_view name, const std::vector<SqlValue>& inputs, Connection& connection,
-                  DBtran* tran)
-        : name_(name), inputs_(&inputs), connection_(connection), tran_(tran) {}
+                  DBtran* tran, CallRoom* room)
+        : name_(name), inputs_(&inputs), connection_(connection), tran_(tran), room_(room) {}
 
     std::string ownName_;
     std::vector<SqlValue> ownInputs_;
@@ -70,6 +71,7 @@ private:
     const std::vector<SqlValue>* inputs_;
     Connection& connection_;
     DBtran* tran_;
+    CallRoom* room_ = nullptr;  // the calling thread's room for result rows
 };
 
 struct ProcedureResult {
@@ -106,6 +108,13 @@ void registerTableFunctionSql(std::string_view name, std::vector<std::string> co
 // Runs a registered procedure on the caller's connection; used by the table layer.
 ProcedureResult callProcedure(std::string_view name, const std::vector<SqlValue>& inputs,
                               Connection& connection, DBtran* tran);
+
+// Room for calls' inputs and result rows, kept by each thread from one call to the next, so a
+// repeated call allocates none (used by the table layer). takeInputRoom() empties `inputs` and
+// gives it room for `count` values; keepCallRoom() takes over the room of the vectors given
+// (their values are dropped).
+std::vector<SqlValue>& takeInputRoom(std::vector<SqlValue>& inputs, std::size_t count);
+void keepCallRoom(std::vector<SqlValue>& inputs, std::vector<ResultRow>& rows);
 
 // The embedded database's own procedures, cursor and functions: each installer registers its
 // stand-ins, and every installer runs whenever a database is opened, so the shipped stand-ins are

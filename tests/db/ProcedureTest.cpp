@@ -170,6 +170,80 @@ TEST_F(Procedures, AQueryGivesTheSameRowsWithItsParametersWrittenInPlaceOrInAVec
     EXPECT_EQ(countItems("Name = 'written'"), 1);
 }
 
+// Each query runs three times, so the later runs take the statement its thread cached (and what
+// was learnt of its program) again.
+TEST_F(Procedures, AQueryGivesEveryRowWhetherItsProgramCanGiveOneRowOrMore) {
+    for (const char* name : {"a", "b", "c"}) ASSERT_EQ(insertItem(name), 0);
+    struct Case {
+        const char* sql;
+        std::int64_t parameter;
+        std::vector<db::ResultRow> rows;
+    };
+    const auto row = [](std::int64_t id, const char* name) { return db::ResultRow{id, std::string(name)}; };
+    const Case cases[] = {
+        {"SELECT Id, Name FROM Item WHERE Id = ?", 2, {row(2, "b")}},
+        {"SELECT Id, Name FROM Item WHERE Id = ?", 9, {}},
+        {"SELECT Id, Name FROM Item WHERE Id IN (?, 3)", 1, {row(1, "a"), row(3, "c")}},
+        {"SELECT Id, Name FROM Item WHERE Id >= ? ORDER BY Id", 2, {row(2, "b"), row(3, "c")}},
+        {"SELECT count(*), 'n' FROM Item WHERE Id >= ?", 2, {row(2, "n")}},
+        {"SELECT ?, 'x' UNION ALL SELECT 7, 'y'", 6, {row(6, "x"), row(7, "y")}},
+        {"SELECT Id, Name FROM Item WHERE Id = ? LIMIT 1", 3, {row(3, "c")}},
+    };
+    for (const Case& c : cases) {
+        std::vector<db::ResultRow> rows;
+        db::registerProcedure("GetThings", [&](db::ProcedureCall& call) {
+            rows.clear();
+            db::ProcedureResult result;
+            result.rc = call.query(c.sql, {c.parameter}, rows);
+            return result;
+        });
+        for (int run = 0; run < 3; ++run) {
+            GetThings call;
+            call.setValues(0, 0, "");
+            EXPECT_EQ(getOneRow(call, false, -1, 0), db::kNoData) << c.sql;
+            EXPECT_EQ(rows, c.rows) << c.sql << ", run " << run;
+        }
+    }
+}
+
+// A statement that could give one row only under the schema it was first run with gives every
+// row once the schema has changed under it.
+TEST_F(Procedures, AQueryGivesEveryRowAfterTheSchemaChangedUnderItsCachedStatement) {
+    for (const char* name : {"a", "b"}) ASSERT_EQ(insertItem(name), 0);
+    std::vector<db::ResultRow> rows;
+    db::registerProcedure("GetThings", [&rows](db::ProcedureCall& call) {
+        rows.clear();
+        db::ProcedureResult result;
+        result.rc = call.query("SELECT Id FROM Item WHERE Name = ?", {call.input(2)}, rows);
+        return result;
+    });
+    const auto run = [](const char* name) {
+        GetThings call;
+        call.setValues(0, 0, name);
+        return getOneRow(call, false, -1, 0);
+    };
+    const auto exec = [](const char* sql) {
+        db::registerProcedure("RunSql", [sql](db::ProcedureCall& call) {
+            db::ProcedureResult result;
+            result.rc = call.exec(sql);
+            return result;
+        });
+        GetThings call(nullptr, "RunSql");
+        return getOneRow(call, false, -1, 0);
+    };
+    ASSERT_EQ(exec("CREATE UNIQUE INDEX ItemNameOnce ON Item (Name)"), db::kNoData);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(run("a"), db::kNoData);
+        EXPECT_EQ(rows, (std::vector<db::ResultRow>{{std::int64_t{1}}}));
+    }
+    ASSERT_EQ(exec("DROP INDEX ItemNameOnce"), db::kNoData);
+    ASSERT_EQ(insertItem("a"), 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(run("a"), db::kNoData);
+        EXPECT_EQ(rows, (std::vector<db::ResultRow>{{std::int64_t{1}}, {std::int64_t{3}}}));
+    }
+}
+
 TEST_F(Procedures, AnSqlBodyRunsOnTheCallersConnection) {
     db::registerProcedureSql("GetThings", "SELECT Id, Name FROM Item WHERE Id >= ?1 AND Name <> ?3 ORDER BY Id");
     DBtran tran(false);
