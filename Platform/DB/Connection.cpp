@@ -242,6 +242,12 @@ void StatementLease::release() {
 
 // ---- Connection -----------------------------------------------------------------------------
 
+Connection::Connection(sqlite3* db, std::uint64_t generation, Target target, int busyTimeoutMs)
+    : db_(db), generation_(generation), target_(target), busyTimeoutMs_(busyTimeoutMs) {
+    static std::atomic<std::uint64_t> serials{0};
+    serial_ = serials.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 Connection* Connection::forThread(Target target, int& rc) {
     const std::uint64_t generation = filesGeneration.load(std::memory_order_acquire);
     if (Connection* known = mainOfThread; target == Target::Main && known != nullptr && known->generation_ == generation)
@@ -492,18 +498,8 @@ bool PlannedText::literalFree(std::string_view text) {
     return sql::literalKey(text, key, literals) && literals.empty() && key == text;
 }
 
-std::vector<SqlValue> PlannedText::ownValues(const std::vector<SqlValue>& after) const {
-    if (row_ == nullptr) return after;
-    std::vector<SqlValue> values;
-    values.reserve(own_->columns.size() + after.size());
-    for (const ColumnDesc& column : own_->columns)
-        if (&column != skip_) values.push_back(fieldValue(column, row_));
-    values.insert(values.end(), after.begin(), after.end());
-    return values;
-}
-
 SqlText PlannedText::build() const {
-    SqlText out{{}, ownValues(values_)};
+    SqlText out{{}, values_};
     for (const Piece& piece : room_->pieces) {
         if (!piece.fragment) {
             out.sql += piece.text;
@@ -561,7 +557,7 @@ void Connection::forEachPlannedLiteral(const PlannedText& text, const Plan& plan
 }
 
 std::vector<SqlValue> Connection::plannedValues(const PlannedText& text, const Plan& plan) {
-    std::vector<SqlValue> values = text.ownValues(text.values_);
+    std::vector<SqlValue> values = text.values_;
     forEachPlannedLiteral(text, plan, [&](const sql::Token& literal, bool stamp) {
         std::visit([&](auto&& v) { values.emplace_back(std::move(v)); }, sql::literalParameter(literal, stamp).value);
     });
@@ -570,9 +566,8 @@ std::vector<SqlValue> Connection::plannedValues(const PlannedText& text, const P
 
 void Connection::bindPlanned(const StatementLease& statement, const PlannedText& text, const Plan& plan) {
     sqlite3_stmt* stmt = statement.get();
-    int index = text.row_ != nullptr ? bindFields(stmt, 1, *text.own_, text.row_, text.skip_) : 1;
     const int wanted = sqlite3_bind_parameter_count(stmt);
-    index = bindValues(stmt, text.values_, index, wanted);
+    int index = bindValues(stmt, text.values_, 1, wanted);
     // The cached statement's literal texts are kept with it and bound where they are (its room
     // made ready at the first text); a statement prepared for one use has SQLite copy them.
     std::string* kept = plan.entry != nullptr && statement.cached_ == plan.entry ? &plan.entry->boundTexts : nullptr;
@@ -631,6 +626,26 @@ int Connection::executePlanned(PlannedText& text, DBtran* tran, const SqlText* r
         record(replay != nullptr ? *replay : SqlText{planned->sql, plannedValues(text, *planned)}, tran,
                replay == nullptr);
     return kOk;
+}
+
+int Connection::executeFields(std::string_view sql, EntryMemo& memo, const TableDesc& desc, const void* row,
+                              const ColumnDesc* skip) {
+    lastRecorded_ = nullptr;
+    CacheEntry* entry = memo.connection_ == serial_ ? memo.entry_ : nullptr;
+    StatementLease statement;
+    int rc = lease(sql, entry, statement);
+    if (rc != kOk) return rc;
+    if (entry != nullptr) {
+        memo.connection_ = serial_;
+        memo.entry_ = entry;
+    }
+    sqlite3_stmt* stmt = statement.get();
+    const int wanted = sqlite3_bind_parameter_count(stmt);
+    for (int index = bindFields(stmt, 1, desc, row, skip); index <= wanted; ++index) sqlite3_bind_null(stmt, index);
+    do {
+        rc = step(statement);
+    } while (rc == kOk);
+    return rc == kNoData ? kOk : rc;
 }
 
 int Connection::step(StatementLease& statement) {

@@ -97,12 +97,6 @@ public:
     static bool literalFree(std::string_view text);
     // Values of the fixed text's own `?` parameters, bound before those of the fragments.
     void values(std::vector<SqlValue> values) { values_ = std::move(values); }
-    // The same read straight from a record of the statement's own table, every column but
-    // `skip` in order (bound before the values above); the record must outlive the run.
-    void fields(const void* row, const ColumnDesc* skip) {
-        row_ = row;
-        skip_ = skip;
-    }
 
     // The statement as toNative() makes it, fragment by fragment (no plan).
     SqlText build() const;
@@ -123,12 +117,8 @@ private:
     };
     static std::vector<std::unique_ptr<Room>>& spareRooms();  // the thread's rooms not in use
     void keyPiece(char kind, std::string_view bytes);
-    // The record's fields as values (when the text reads a record), followed by `after`.
-    std::vector<SqlValue> ownValues(const std::vector<SqlValue>& after) const;
 
     const TableDesc* own_;
-    const void* row_ = nullptr;
-    const ColumnDesc* skip_ = nullptr;
     std::unique_ptr<Room> room_;
     std::vector<SqlValue> values_;
     bool plannable_ = true;
@@ -172,6 +162,19 @@ public:
     int executePlanned(PlannedText& text, DBtran* tran, const SqlText* replay = nullptr);
     int preparePlanned(PlannedText& text, StatementLease& out);
 
+    // Where a caller keeps the cache entry of a statement whose text never changes, so that the
+    // next run on the same connection finds it without a look-up. Starts empty.
+    class EntryMemo {
+        friend class Connection;
+        std::uint64_t connection_ = 0;  // the serial of the connection it belongs to
+        CachedStatement* entry_ = nullptr;
+    };
+    // Runs a write of `sql` (SQLite's dialect, every parameter one of the record's fields: every
+    // column of `desc` but `skip`, in order) with the record's fields bound where they are. For a
+    // write that is not recorded for re-running (see wouldRecord()).
+    int executeFields(std::string_view sql, EntryMemo& memo, const TableDesc& desc, const void* row,
+                      const ColumnDesc* skip);
+
     // Steps a leased statement that reads; maps the result to a table-layer code
     // (0 = a row is there, 100 = no more rows).
     int step(StatementLease& statement);
@@ -213,8 +216,7 @@ public:
 
 private:
     friend class StatementLease;
-    Connection(sqlite3* db, std::uint64_t generation, Target target, int busyTimeoutMs)
-        : db_(db), generation_(generation), target_(target), busyTimeoutMs_(busyTimeoutMs) {}
+    Connection(sqlite3* db, std::uint64_t generation, Target target, int busyTimeoutMs);
     using CacheEntry = CachedStatement;
     // The planned form of a statement of the table layer (see PlannedText).
     struct Plan {
@@ -240,8 +242,8 @@ private:
     // The plan of a statement, or null when the text is not planned (then it runs as
     // PlannedText::build() makes it).
     Plan* plan(const PlannedText& text);
-    // Binds a planned statement: the record's fields (when the text reads a record), the text's
-    // own values, then its literals, as toNative() would give them all as values.
+    // Binds a planned statement: the text's own values, then its literals, as toNative() would
+    // give them all as values.
     void bindPlanned(const StatementLease& statement, const PlannedText& text, const Plan& plan);
     // The same values in a list, for a write recorded for re-running.
     std::vector<SqlValue> plannedValues(const PlannedText& text, const Plan& plan);
@@ -264,6 +266,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::uint64_t generation_ = 0;
+    std::uint64_t serial_;  // unique in the process: never that of a connection closed before
     Target target_;
     int busyTimeoutMs_;
     bool hasTurn_ = false;              // this connection is the writer at the head of the queue

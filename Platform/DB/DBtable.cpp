@@ -306,9 +306,10 @@ struct InsertTexts {
     std::string insert;
     std::string replay;
     const rc::ColumnDesc* serial = nullptr;
+    Connection::EntryMemo statement;  // the INSERT's statement on the thread's connection
 };
 
-const InsertTexts& insertTexts(const rc::TableDesc& desc) {
+InsertTexts& insertTexts(const rc::TableDesc& desc) {
     thread_local std::unordered_map<const rc::TableDesc*, InsertTexts> made;
     auto [found, inserted] = made.try_emplace(&desc);
     if (!inserted) return found->second;
@@ -344,15 +345,15 @@ int DBtable::insertRow(void* row) {
     Connection* c = connection(code);
     if (c == nullptr) return code;
 
-    const InsertTexts& texts = insertTexts(*m_desc);
+    InsertTexts& texts = insertTexts(*m_desc);
     DBtran* tran = liveTran();
-    rc::PlannedText insert(m_desc);
-    insert.fixedAt(texts.insert.c_str());  // made once per thread and table: it stays where it is
     rc::SqlText replay;
     if (!c->wouldRecord(tran)) {
         // Nothing to re-run: the statement binds the record's fields directly.
-        insert.fields(row, texts.serial);
+        code = c->executeFields(texts.insert, texts.statement, *m_desc, row, texts.serial);
     } else {
+        rc::PlannedText insert(m_desc);
+        insert.fixedAt(texts.insert.c_str());  // made once per thread and table: it stays where it is
         std::vector<rc::SqlValue> values;
         values.reserve(m_desc->columns.size());
         for (const rc::ColumnDesc& column : m_desc->columns)
@@ -365,8 +366,8 @@ int DBtable::insertRow(void* row) {
             replay.parameters.insert(replay.parameters.end(), values.begin(), values.end());
         }
         insert.values(std::move(values));
+        code = c->executePlanned(insert, tran, replay.sql.empty() ? nullptr : &replay);
     }
-    code = c->executePlanned(insert, tran, replay.sql.empty() ? nullptr : &replay);
     if (code != rc::kOk) return failed(code);
     if (texts.serial != nullptr) {
         const std::int64_t id = c->lastInsertRowId();

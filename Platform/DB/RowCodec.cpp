@@ -221,15 +221,17 @@ int bindFields(sqlite3_stmt* stmt, int first, const TableDesc& desc, const void*
             }
             case ColumnType::Text:
             case ColumnType::UnicodeText: {
+                // Bound where they are: the record outlives the statement's run, and every use
+                // of a statement binds all its parameters anew before it steps.
                 if (column.width == 0) {
                     const char* owned = field<char*>(row, column);
                     if (owned == nullptr) sqlite3_bind_null(stmt, index);
-                    else sqlite3_bind_text(stmt, index, owned, static_cast<int>(std::strlen(owned)), SQLITE_TRANSIENT);
+                    else sqlite3_bind_text(stmt, index, owned, static_cast<int>(std::strlen(owned)), SQLITE_STATIC);
                     break;
                 }
                 const char* text = &field<char>(row, column);
                 sqlite3_bind_text(stmt, index, text, static_cast<int>(strnlen(text, static_cast<std::size_t>(column.width))),
-                                  SQLITE_TRANSIENT);
+                                  SQLITE_STATIC);
                 break;
             }
         }

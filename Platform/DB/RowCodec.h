@@ -27,7 +27,8 @@ SqlValue fieldValue(const ColumnDesc& column, const void* row);
 
 // Binds the record's fields, in column order, to the statement's parameters from `first` on,
 // leaving out `skip` (the serial column, or null): the same values fieldValue() gives, without
-// making them. Answers the index after the last one bound.
+// making them. Texts are bound where they are (the record must outlive the statement's run).
+// Answers the index after the last one bound.
 int bindFields(sqlite3_stmt* stmt, int first, const TableDesc& desc, const void* row, const ColumnDesc* skip);
 
 // Writes a serial value into the record's field (32- or 64-bit).

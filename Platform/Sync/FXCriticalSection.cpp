@@ -12,7 +12,11 @@ struct FXCriticalSection::Mutex {
 FXCriticalSection::~FXCriticalSection() { delete m_mutex; }
 
 FXCriticalSection::Mutex& FXCriticalSection::mutex() {
-    std::call_once(m_created, [this] { m_mutex = new Mutex(); });
+    if (Mutex* made = m_made.load(std::memory_order_acquire)) return *made;
+    std::call_once(m_created, [this] {
+        m_mutex = new Mutex();
+        m_made.store(m_mutex, std::memory_order_release);
+    });
     return *m_mutex;
 }
 

@@ -64,6 +64,32 @@ TEST_F(RecordPaths, AnInsertedRecordGetsItsSerialAndLosesOnlyWhatACopyLoses) {
     EXPECT_EQ(stored(first.ActionId).PolicyId, 7);
 }
 
+// Inserts bind the record's texts where they are: each row keeps its own texts whichever way
+// the statement ran before (recorded for re-running or not), whether the record that ran it
+// is gone, and after the database was opened again (a new connection and statement cache).
+TEST_F(RecordPaths, EachInsertStoresItsOwnRecordsTexts) {
+    auto insert = [&](const char* reason, DBtran* tran) {
+        KQAction_t row = action(reason);
+        EXPECT_EQ(access.insertRow<KQAction>(row, tran), 0);
+        return row.ActionId;  // the record goes away here
+    };
+    const int first = insert("first reason", nullptr);
+    DBtran open(false);
+    ASSERT_EQ(open.startTran(), 0);
+    const int recorded = insert("recorded", nullptr);  // outside the open transaction: recorded
+    const int own = insert("own", &open);
+    ASSERT_EQ(open.commitTran(false), 0);
+    db::closeDatabase();
+    this->open();
+    const int reopened = insert("after reopening", nullptr);
+
+    EXPECT_STREQ(stored(first).RecallReason, "first reason");
+    EXPECT_STREQ(stored(recorded).RecallReason, "recorded");
+    EXPECT_STREQ(stored(own).RecallReason, "own");
+    EXPECT_STREQ(stored(reopened).RecallReason, "after reopening");
+    EXPECT_EQ(reopened, own + 1);
+}
+
 TEST_F(RecordPaths, AReadOverAnUsedRecordLeavesItAsAFreshRowCopiedOverIt) {
     KQAction_t row = action("short");
     row.StartTime = tagTIMESTAMP_STRUCT{};  // stored as NULL
