@@ -377,14 +377,41 @@ int DBtable::insertRow(void* row) {
     return rc::kOk;
 }
 
+namespace {
+
+// Adds the fixed texts of an UPDATE or DELETE. A binding class's table name is the class's
+// constant, which the address of the class's texts stands for: with them, that address and the
+// statement's form key all the fixed texts at once; any other name is keyed by its bytes.
+class WriteHead {
+public:
+    WriteHead(rc::PlannedText& text, const void* classTexts, char form) : text_(text), shaped_(classTexts != nullptr) {
+        if (!shaped_) return;
+        char shape[sizeof classTexts + 1];
+        std::memcpy(shape, &classTexts, sizeof classTexts);
+        shape[sizeof classTexts] = form;
+        text.shapeKey(std::string_view(shape, sizeof shape));
+    }
+    void operator()(std::string_view piece) {
+        if (shaped_) text_.shaped(piece);
+        else text_.fixed(piece);
+    }
+
+private:
+    rc::PlannedText& text_;
+    bool shaped_;
+};
+
+}  // namespace
+
 int DBtable::rowDelete() {
     if (const int injected = seam(Op::Delete)) return injected;
     if (const int cut = checkText(m_where)) return cut;
     rc::PlannedText text(m_desc);
-    text.fixed("DELETE FROM ");
-    text.fixed(m_name);
+    WriteHead head(text, m_classTexts, m_where.empty() ? 'd' : 'D');
+    head("DELETE FROM ");
+    head(m_name);
     if (!m_where.empty()) {
-        text.fixed(" WHERE ");
+        head(" WHERE ");
         text.fragment(m_where);
     }
     int code = rc::kOk;
@@ -405,12 +432,13 @@ int DBtable::rowUpdate(const char* setText) {
         if (rc::isCutText(setText)) m_whereCut = true;
         if (const int cut = checkText(setText)) return cut;
         rc::PlannedText text(m_desc);
-        text.fixed("UPDATE ");
-        text.fixed(m_name);
-        text.fixed(" SET ");
+        WriteHead head(text, m_classTexts, m_where.empty() ? 'u' : 'U');
+        head("UPDATE ");
+        head(m_name);
+        head(" SET ");
         text.fragment(setText);
         if (!m_where.empty()) {
-            text.fixed(" WHERE ");
+            head(" WHERE ");
             text.fragment(m_where);
         }
         code = c->executePlanned(text, liveTran());

@@ -90,6 +90,23 @@ TEST_F(RecordPaths, EachInsertStoresItsOwnRecordsTexts) {
     EXPECT_EQ(reopened, own + 1);
 }
 
+// An UPDATE's SET text and a DELETE's WHERE text of one table that read alike are still two
+// statements.
+TEST_F(RecordPaths, AnUpdateAndADeleteOfAlikeTextsEachRunTheirOwnStatement) {
+    KQAction_t row = action("kept");
+    ASSERT_EQ(access.insertRow<KQAction>(row, nullptr), 0);
+    KQAction update(nullptr);
+    ASSERT_EQ(update.rowUpdate("PolicyId = 9"), 0);
+    KQAction remove(nullptr);
+    remove.setWhere("PolicyId = 9");
+    ASSERT_EQ(remove.rowDelete(), 0);
+    char where[64];
+    std::snprintf(where, sizeof where, "ActionId = %d", row.ActionId);
+    int rc = 0;
+    EXPECT_EQ(access.rowForQuery<KQAction>(where, row, nullptr, &rc), -1);
+    EXPECT_EQ(rc, db::kNoData);
+}
+
 TEST_F(RecordPaths, AReadOverAnUsedRecordLeavesItAsAFreshRowCopiedOverIt) {
     KQAction_t row = action("short");
     row.StartTime = tagTIMESTAMP_STRUCT{};  // stored as NULL
