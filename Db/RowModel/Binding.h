@@ -209,15 +209,16 @@ private:
     template <std::size_t I, class Arg>
     static InputType<kindOf<I>()> asInput(Arg arg) { return static_cast<InputType<kindOf<I>()>>(arg); }
 
-    // Adds the value a value object of the input's kind made from `value` gives the table layer:
+    // Sets the value a value object of the input's kind made from `value` gives the table layer:
     // an integer, or the text (NULL for a null pointer).
     template <std::size_t I>
-    static void addGivenValue(std::vector<mmdb::db::SqlValue>& values, InputType<kindOf<I>()> value) {
+    static void setGivenValue(mmdb::db::SqlValue& to, InputType<kindOf<I>()> value) {
         if constexpr (std::is_same_v<InputType<kindOf<I>()>, const char*>) {
-            if (value == nullptr) values.emplace_back();
-            else values.emplace_back(std::in_place_index<3>, value);
+            if (value == nullptr) to = std::monostate{};
+            else if (auto* kept = std::get_if<std::string>(&to)) kept->assign(value);
+            else to.emplace<std::string>(value);
         } else {
-            values.emplace_back(std::in_place_index<1>, value);
+            to = std::int64_t{value};
         }
     }
 
@@ -232,8 +233,8 @@ private:
     template <std::size_t... I, class... Args>
     void setInputs(std::index_sequence<I...>, Args... args) {
         if (b_newDBBase) {
-            std::vector<mmdb::db::SqlValue>& values = bindInputValues(sizeof...(I));
-            (addGivenValue<I>(values, asInput<I>(args)), ...);
+            [[maybe_unused]] std::vector<mmdb::db::SqlValue>& values = bindInputValues(sizeof...(I));
+            (setGivenValue<I>(values[I], asInput<I>(args)), ...);
             return;
         }
         if constexpr (sizeof...(I) == 0) return;  // no arguments: the argument text stays as it is

@@ -175,9 +175,14 @@ WriterQueue& writerQueue(Connection::Target target) {
     return queues[target == Connection::Target::Main ? 0 : 1];
 }
 
+// The thread's connection to the main database, also reached through a plain pointer: a
+// thread-local object with a destructor costs a guard check and a second look-up on every use.
+thread_local Connection* mainOfThread = nullptr;
+
 struct ThreadConnections {
     std::unique_ptr<Connection> main;
     std::unique_ptr<Connection> counters;
+    ~ThreadConnections() { mainOfThread = nullptr; }
 };
 
 }  // namespace
@@ -244,10 +249,16 @@ Connection::Connection(sqlite3* db, std::uint64_t generation, Target target, int
 }
 
 Connection* Connection::forThread(Target target, int& rc) {
+    const std::uint64_t generation = filesGeneration.load(std::memory_order_acquire);
+    if (Connection* known = mainOfThread; target == Target::Main && known != nullptr && known->generation_ == generation)
+        return known;
     thread_local ThreadConnections connections;
     std::unique_ptr<Connection>& slot = target == Target::Main ? connections.main : connections.counters;
-    const std::uint64_t generation = filesGeneration.load(std::memory_order_acquire);
-    if (slot && slot->generation_ == generation) return slot.get();
+    if (target == Target::Main) mainOfThread = nullptr;
+    if (slot && slot->generation_ == generation) {
+        if (target == Target::Main) mainOfThread = slot.get();
+        return slot.get();
+    }
     slot.reset();
 
     std::optional<DatabaseFiles> current = currentDatabase();
@@ -282,6 +293,7 @@ Connection* Connection::forThread(Target target, int& rc) {
             slot.reset();
             return nullptr;
         }
+        mainOfThread = slot.get();
     }
     return slot.get();
 }
@@ -366,7 +378,7 @@ int Connection::prepareNative(std::string_view sql, std::span<const SqlValue> pa
 
 int Connection::lease(std::string_view sql, CacheEntry*& entry, StatementLease& out) {
     refreshFunctions();
-    out.release();
+    if (out) out.release();
     const bool lookedUp = entry == nullptr;
     if (lookedUp) {
         if (auto* known = recentTexts_.find(sql)) {

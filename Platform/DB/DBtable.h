@@ -141,7 +141,7 @@ protected:
     void reserveInputs(std::size_t count);
     // New layer, for the row model's procedure bindings: the arguments' values as their value
     // objects would give them, without making the objects: replaces every bound input with
-    // the values the caller adds to the list answered (room for `count` is there).
+    // the `count` values of the list answered, each of which the caller sets.
     std::vector<mmdb::db::SqlValue>& bindInputValues(std::size_t count);
 
     // Inserts a record of the binding's layout other than the bound row (the serial value it

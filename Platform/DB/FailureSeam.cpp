@@ -18,30 +18,35 @@ struct Injection {
 
 std::mutex mutex;
 std::vector<Injection> injections;
-std::atomic<bool> anyInjection{false};  // keeps the common path free of the lock
 std::vector<WatchedStatement> watched;
-std::atomic<bool> watching{false};
+bool watching = false;
+
+// Called with the lock held, after injections or watching changed.
+void updateArmed() { seamArmed.store(watching || !injections.empty(), std::memory_order_release); }
 
 }  // namespace
+
+std::atomic<bool> seamArmed{false};
 
 void injectFailure(std::string_view object, int returnCode, FailurePlan plan) {
     std::lock_guard lock(mutex);
     injections.push_back({std::string(object), returnCode, plan});
-    anyInjection.store(true, std::memory_order_release);
+    updateArmed();
 }
 
 void clearInjectedFailures() {
     std::lock_guard lock(mutex);
     injections.clear();
-    anyInjection.store(false, std::memory_order_release);
     watched.clear();
-    watching.store(false, std::memory_order_release);
+    watching = false;
+    updateArmed();
 }
 
 void watchStatements(bool on) {
     std::lock_guard lock(mutex);
     watched.clear();
-    watching.store(on, std::memory_order_release);
+    watching = on;
+    updateArmed();
 }
 
 std::vector<WatchedStatement> watchedStatements() {
@@ -49,14 +54,12 @@ std::vector<WatchedStatement> watchedStatements() {
     return watched;
 }
 
-void noteStatement(std::string_view object, Op operation, unsigned isolation) {
-    if (!watching.load(std::memory_order_acquire)) return;
+void noteArmed(std::string_view object, Op operation, unsigned isolation) {
     std::lock_guard lock(mutex);
-    watched.push_back({std::string(object), operation, isolation});
+    if (watching) watched.push_back({std::string(object), operation, isolation});
 }
 
-int injectedFailure(std::string_view object, Op operation) {
-    if (!anyInjection.load(std::memory_order_acquire)) return 0;
+int injectedArmed(std::string_view object, Op operation) {
     std::lock_guard lock(mutex);
     for (Injection& injection : injections) {
         if ((static_cast<unsigned>(injection.plan.operations) & static_cast<unsigned>(operation)) == 0) continue;

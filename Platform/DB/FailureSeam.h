@@ -7,6 +7,7 @@
 //
 //   mmdb::db::injectFailure("IdxSIDBStore", 1105, {.operations = Op::Fetch, .passFirst = 2});
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,9 +49,19 @@ struct WatchedStatement {
 };
 void watchStatements(bool on);  // on starts a fresh record
 std::vector<WatchedStatement> watchedStatements();
-void noteStatement(std::string_view object, Op operation, unsigned isolation);
+
+// Whether any failure is injected, or statements are watched: the common path asks only this.
+extern std::atomic<bool> seamArmed;
+void noteArmed(std::string_view object, Op operation, unsigned isolation);
+int injectedArmed(std::string_view object, Op operation);
+
+inline void noteStatement(std::string_view object, Op operation, unsigned isolation) {
+    if (seamArmed.load(std::memory_order_acquire)) noteArmed(object, operation, isolation);
+}
 
 // The layer asks before each statement: 0, or the code the statement must answer.
-int injectedFailure(std::string_view object, Op operation);
+inline int injectedFailure(std::string_view object, Op operation) {
+    return seamArmed.load(std::memory_order_acquire) ? injectedArmed(object, operation) : 0;
+}
 
 }  // namespace mmdb::db

@@ -23,9 +23,9 @@ namespace mmdb::db {
 
 // The room a thread keeps for its calls' inputs and result rows (see takeInputRoom()).
 struct CallRoom {
-    std::vector<ResultRow> rows;  // empty
-    ResultRow row;                // empty
-    std::vector<SqlValue> inputs; // empty
+    std::vector<ResultRow> rows;   // empty
+    ResultRow row;                 // values of an earlier call, set anew by the next
+    std::vector<SqlValue> inputs;  // the same
 };
 
 namespace {
@@ -110,16 +110,17 @@ SqlValue readArgument(sqlite3_value* value) {
 // column instead of one per question.
 SqlValue readColumn(sqlite3_stmt* stmt, int i) { return readArgument(sqlite3_column_value(stmt, i)); }
 
-// The same, added to a row in place.
-void addColumn(ResultRow& row, sqlite3_stmt* stmt, int i) {
-    sqlite3_value* value = sqlite3_column_value(stmt, i);
+// Sets a value to a column's value where it is (a text keeps its room).
+void setColumn(SqlValue& to, sqlite3_value* value) {
     switch (sqlite3_value_type(value)) {
-        case SQLITE_INTEGER: row.emplace_back(std::in_place_index<1>, sqlite3_value_int64(value)); break;
-        case SQLITE_FLOAT: row.emplace_back(std::in_place_index<2>, sqlite3_value_double(value)); break;
-        case SQLITE_NULL: row.emplace_back(); break;
+        case SQLITE_INTEGER: to = std::int64_t{sqlite3_value_int64(value)}; break;
+        case SQLITE_FLOAT: to = sqlite3_value_double(value); break;
+        case SQLITE_NULL: to = std::monostate{}; break;
         default: {
             auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            row.emplace_back(std::in_place_index<3>, text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+            const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(value));
+            if (auto* kept = std::get_if<std::string>(&to)) kept->assign(text, bytes);
+            else to.emplace<std::string>(text, bytes);
         }
     }
 }
@@ -423,10 +424,12 @@ int ProcedureCall::queryValues(std::string_view sql, std::span<const SqlValue> p
     CallRoom* room = room_;
     if (room != nullptr && rows.capacity() == 0) rows.swap(room->rows);
     while ((rc = connection_.step(statement)) == kOk) {
-        ResultRow& row = room != nullptr && room->row.capacity() >= columns ? rows.emplace_back(std::move(room->row))
-                                                                            : rows.emplace_back();
-        if (row.capacity() < columns) row.reserve(columns);
-        for (std::size_t i = 0; i < columns; ++i) addColumn(row, statement.get(), static_cast<int>(i));
+        // The thread's kept row still holds the values of an earlier call: each is set anew.
+        ResultRow& row = rows.emplace_back();
+        if (room != nullptr && room->row.capacity() >= columns) row.swap(room->row);
+        else row.reserve(columns);
+        if (row.size() != columns) row.resize(columns);
+        for (std::size_t i = 0; i < columns; ++i) setColumn(row[i], sqlite3_column_value(statement.get(), static_cast<int>(i)));
         // A read that can give no further row is not stepped to its end: giving it back ends it.
         if (connection_.endsAfterRow(statement)) return kOk;
     }
@@ -591,32 +594,25 @@ ProcedureResult callProcedure(std::string_view name, const std::vector<SqlValue>
 }
 
 std::vector<SqlValue>& takeInputRoom(std::vector<SqlValue>& inputs, std::size_t count) {
-    inputs.clear();
-    if (inputs.capacity() >= count) return inputs;
-    ThreadStandIns* standIns = standInsOfThread;
-    if (standIns != nullptr && standIns->room.inputs.capacity() >= count) inputs.swap(standIns->room.inputs);
-    else inputs.reserve(count);
+    if (inputs.capacity() < count) {
+        ThreadStandIns* standIns = standInsOfThread;
+        if (standIns != nullptr && standIns->room.inputs.capacity() >= count) inputs.swap(standIns->room.inputs);
+    }
+    if (inputs.size() != count) inputs.resize(count);
     return inputs;
 }
 
 void keepCallRoom(std::vector<SqlValue>& inputs, std::vector<ResultRow>& rows) {
     ThreadStandIns* standIns = standInsOfThread;
     if (standIns == nullptr) return;
+    // The values go along: the next call sets them anew where they are.
     CallRoom& room = standIns->room;
-    if (inputs.capacity() <= kKeptRoom && room.inputs.capacity() < inputs.capacity()) {
-        inputs.clear();
-        inputs.swap(room.inputs);
-    }
+    if (inputs.size() <= kKeptRoom && room.inputs.capacity() < inputs.capacity()) inputs.swap(room.inputs);
     if (rows.empty()) return;
-    ResultRow& first = rows.front();
-    if (first.capacity() <= kKeptRoom && room.row.capacity() < first.capacity()) {
-        first.clear();
+    if (ResultRow& first = rows.front(); first.size() <= kKeptRoom && room.row.capacity() < first.capacity())
         first.swap(room.row);
-    }
-    if (rows.capacity() <= kKeptRoom && room.rows.capacity() < rows.capacity()) {
-        rows.clear();
-        rows.swap(room.rows);
-    }
+    rows.clear();
+    if (rows.capacity() <= kKeptRoom && room.rows.capacity() < rows.capacity()) rows.swap(room.rows);
 }
 
 std::uint64_t functionsVersion() {

@@ -110,9 +110,9 @@ ProcedureResult callProcedure(std::string_view name, const std::vector<SqlValue>
                               Connection& connection, DBtran* tran);
 
 // Room for calls' inputs and result rows, kept by each thread from one call to the next, so a
-// repeated call allocates none (used by the table layer). takeInputRoom() empties `inputs` and
-// gives it room for `count` values; keepCallRoom() takes over the room of the vectors given
-// (their values are dropped).
+// repeated call allocates none (used by the table layer). takeInputRoom() leaves `inputs` with
+// `count` values for the caller to set, each of them (what they held is undefined);
+// keepCallRoom() takes over the room of the vectors given.
 std::vector<SqlValue>& takeInputRoom(std::vector<SqlValue>& inputs, std::size_t count);
 void keepCallRoom(std::vector<SqlValue>& inputs, std::vector<ResultRow>& rows);
 

@@ -206,6 +206,34 @@ TEST_F(Procedures, AQueryGivesEveryRowWhetherItsProgramCanGiveOneRowOrMore) {
     }
 }
 
+// Calls of one thread reuse the room of earlier calls' rows: each row holds exactly its own values.
+TEST_F(Procedures, RowsOfEveryShapeFollowOneAnotherOnAThread) {
+    const std::string longText(40, 't');
+    const struct {
+        const char* sql;
+        db::ResultRow row;
+    } cases[] = {
+        {"SELECT 'ttttttttttttttttttttttttttttttttttttttt' || 't', 1.5, NULL", {longText, 1.5, std::monostate{}}},
+        {"SELECT 7", {std::int64_t{7}}},
+        {"SELECT NULL, 'x', 2, 'y'", {std::monostate{}, std::string("x"), std::int64_t{2}, std::string("y")}},
+        {"SELECT 'z', 3", {std::string("z"), std::int64_t{3}}},
+        {"SELECT 1 WHERE 0", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<db::ResultRow> seen;
+        db::registerProcedure("GetThings", [&](db::ProcedureCall& call) {
+            db::ProcedureResult result;
+            result.rc = call.query(c.sql, {}, result.rows);
+            seen = result.rows;
+            return result;
+        });
+        GetThings call;
+        call.setValues(0, 0, "");
+        getOneRow(call, false, -1, 0);
+        EXPECT_EQ(seen, c.row.empty() ? std::vector<db::ResultRow>{} : std::vector<db::ResultRow>{c.row}) << c.sql;
+    }
+}
+
 // A statement that could give one row only under the schema it was first run with gives every
 // row once the schema has changed under it.
 TEST_F(Procedures, AQueryGivesEveryRowAfterTheSchemaChangedUnderItsCachedStatement) {
