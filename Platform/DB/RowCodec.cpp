@@ -200,7 +200,11 @@ SqlValue fieldValue(const ColumnDesc& column, const void* row) {
     return std::monostate{};
 }
 
-void bindField(sqlite3_stmt* stmt, int index, const ColumnDesc& column, const void* row) {
+namespace {
+
+// One field's bind, kept inline in the column loop of bindFields(): a call per column would
+// cost as much as the loop itself.
+[[gnu::always_inline]] inline void bindColumn(sqlite3_stmt* stmt, int index, const ColumnDesc& column, const void* row) {
     switch (column.type) {
         case ColumnType::Int: sqlite3_bind_int64(stmt, index, field<int>(row, column)); break;
         case ColumnType::BigInt:
@@ -234,10 +238,16 @@ void bindField(sqlite3_stmt* stmt, int index, const ColumnDesc& column, const vo
     }
 }
 
+}  // namespace
+
+void bindField(sqlite3_stmt* stmt, int index, const ColumnDesc& column, const void* row) {
+    bindColumn(stmt, index, column, row);
+}
+
 int bindFields(sqlite3_stmt* stmt, int first, const TableDesc& desc, const void* row, const ColumnDesc* skip) {
     int index = first;
     for (const ColumnDesc& column : desc.columns)
-        if (&column != skip) bindField(stmt, index++, column, row);
+        if (&column != skip) bindColumn(stmt, index++, column, row);
     return index;
 }
 
