@@ -47,7 +47,7 @@ template <class T>
 void initField(T& field) { field = 0; }
 inline void initField(DB_DATETIME& field) { field.clear(); }
 template <std::size_t N>
-void initField(char (&field)[N]) { strncpy_s(field, N, "", N - 1); }
+void initField(char (&field)[N]) { field[0] = '\0'; }  // what copying "" into it writes
 inline void initField(char*& field) { field = nullptr; }
 
 // With a declared default value.
