@@ -629,7 +629,7 @@ int Connection::executePlanned(PlannedText& text, DBtran* tran, const SqlText* r
 }
 
 int Connection::executeFields(std::string_view sql, EntryMemo& memo, const TableDesc& desc, const void* row,
-                              const ColumnDesc* skip) {
+                              const ColumnDesc* skip, std::span<const ColumnDesc* const> then) {
     lastRecorded_ = nullptr;
     CacheEntry* entry = memo.connection_ == serial_ ? memo.entry_ : nullptr;
     StatementLease statement;
@@ -641,7 +641,10 @@ int Connection::executeFields(std::string_view sql, EntryMemo& memo, const Table
     }
     sqlite3_stmt* stmt = statement.get();
     const int wanted = sqlite3_bind_parameter_count(stmt);
-    for (int index = bindFields(stmt, 1, desc, row, skip); index <= wanted; ++index) sqlite3_bind_null(stmt, index);
+    int index = bindFields(stmt, 1, desc, row, skip);
+    for (const ColumnDesc* column : then)
+        if (index <= wanted) bindField(stmt, index++, *column, row);
+    for (; index <= wanted; ++index) sqlite3_bind_null(stmt, index);
     do {
         rc = step(statement);
     } while (rc == kOk);

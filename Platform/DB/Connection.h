@@ -170,10 +170,10 @@ public:
         CachedStatement* entry_ = nullptr;
     };
     // Runs a write of `sql` (SQLite's dialect, every parameter one of the record's fields: every
-    // column of `desc` but `skip`, in order) with the record's fields bound where they are. For a
-    // write that is not recorded for re-running (see wouldRecord()).
+    // column of `desc` but `skip`, in order, then the columns of `then`) with the record's fields
+    // bound where they are. For a write that is not recorded for re-running (see wouldRecord()).
     int executeFields(std::string_view sql, EntryMemo& memo, const TableDesc& desc, const void* row,
-                      const ColumnDesc* skip);
+                      const ColumnDesc* skip, std::span<const ColumnDesc* const> then = {});
 
     // Steps a leased statement that reads; maps the result to a table-layer code
     // (0 = a row is there, 100 = no more rows).

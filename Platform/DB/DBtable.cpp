@@ -324,6 +324,44 @@ InsertTexts& insertTexts(const rc::TableDesc& desc) {
     return texts;
 }
 
+// The whole-row UPDATE of a table by its key, made once per thread and binding name: every
+// column the database does not assign, then the key columns (a key naming no column has no value
+// of its own: the values after it move up, as the text's values always did).
+struct UpdateTexts {
+    std::string name;
+    std::string byKey;
+    const rc::ColumnDesc* serial = nullptr;
+    std::vector<const rc::ColumnDesc*> keys;
+    Connection::EntryMemo statement;
+};
+
+UpdateTexts& updateTexts(const rc::TableDesc& desc, std::string_view name) {
+    thread_local std::unordered_map<const rc::TableDesc*, UpdateTexts> made;
+    UpdateTexts& texts = made[&desc];
+    if (!texts.byKey.empty() && texts.name == name) return texts;
+    texts = UpdateTexts{std::string(name), "UPDATE " + std::string(name) + " SET ", nullptr, {}, {}};
+    bool first = true;
+    for (const rc::ColumnDesc& column : desc.columns) {
+        if (desc.hasSerial() && std::string_view(column.name) == desc.serialColumn) {
+            texts.serial = &column;
+            continue;
+        }
+        if (!first) texts.byKey += ", ";
+        first = false;
+        texts.byKey += column.name;
+        texts.byKey += " = ?";
+    }
+    texts.byKey += " WHERE ";
+    for (std::size_t k = 0; k < desc.keys.size(); ++k) {
+        if (k > 0) texts.byKey += " AND ";
+        texts.byKey += desc.keys[k];
+        texts.byKey += " = ?";
+        for (const rc::ColumnDesc& column : desc.columns)
+            if (std::string_view(column.name) == desc.keys[k]) texts.keys.push_back(&column);
+    }
+    return texts;
+}
+
 }  // namespace
 
 int DBtable::rowInsert(bool) { return insertRow(m_row); }
@@ -443,6 +481,14 @@ int DBtable::rowUpdate(const char* setText) {
         m_error = "whole-row update of " + std::string(m_name) + " needs a key or a WHERE text";
         return rc::kNoKeyForUpdate;
     }
+    DBtran* tran = liveTran();
+    if (!m_desc->keys.empty() && !c->wouldRecord(tran)) {
+        // Nothing to re-run: the statement binds the bound row's fields directly.
+        UpdateTexts& texts = updateTexts(*m_desc, m_name);
+        code = c->executeFields(texts.byKey, texts.statement, *m_desc, m_row, texts.serial, texts.keys);
+        if (code != rc::kOk) return failed(code);
+        return c->changes() > 0 ? rc::kOk : rc::kNoData;
+    }
     rc::SqlText update;
     update.sql = "UPDATE " + std::string(m_name) + " SET ";
     bool first = true;
@@ -467,7 +513,7 @@ int DBtable::rowUpdate(const char* setText) {
         if (const int cut = checkText(m_where)) return cut;
         appendTranslated(update, m_where, m_desc);
     }
-    code = c->executeNative(update, liveTran());
+    code = c->executeNative(update, tran);
     if (code != rc::kOk) return failed(code);
     return c->changes() > 0 ? rc::kOk : rc::kNoData;
 }

@@ -200,43 +200,44 @@ SqlValue fieldValue(const ColumnDesc& column, const void* row) {
     return std::monostate{};
 }
 
+void bindField(sqlite3_stmt* stmt, int index, const ColumnDesc& column, const void* row) {
+    switch (column.type) {
+        case ColumnType::Int: sqlite3_bind_int64(stmt, index, field<int>(row, column)); break;
+        case ColumnType::BigInt:
+        case ColumnType::Time64: sqlite3_bind_int64(stmt, index, field<long long>(row, column)); break;
+        case ColumnType::Float: sqlite3_bind_double(stmt, index, double{field<float>(row, column)}); break;
+        case ColumnType::Timestamp: {
+            const auto& stamp = field<tagTIMESTAMP_STRUCT>(row, column);
+            if (isCleared(stamp)) {
+                sqlite3_bind_null(stmt, index);
+            } else {
+                const std::string text = timeText(stamp);
+                sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            }
+            break;
+        }
+        case ColumnType::Text:
+        case ColumnType::UnicodeText: {
+            // Bound where they are: the record outlives the statement's run, and every use
+            // of a statement binds all its parameters anew before it steps.
+            if (column.width == 0) {
+                const char* owned = field<char*>(row, column);
+                if (owned == nullptr) sqlite3_bind_null(stmt, index);
+                else sqlite3_bind_text(stmt, index, owned, static_cast<int>(std::strlen(owned)), SQLITE_STATIC);
+                break;
+            }
+            const char* text = &field<char>(row, column);
+            sqlite3_bind_text(stmt, index, text, static_cast<int>(strnlen(text, static_cast<std::size_t>(column.width))),
+                              SQLITE_STATIC);
+            break;
+        }
+    }
+}
+
 int bindFields(sqlite3_stmt* stmt, int first, const TableDesc& desc, const void* row, const ColumnDesc* skip) {
     int index = first;
-    for (const ColumnDesc& column : desc.columns) {
-        if (&column == skip) continue;
-        switch (column.type) {
-            case ColumnType::Int: sqlite3_bind_int64(stmt, index, field<int>(row, column)); break;
-            case ColumnType::BigInt:
-            case ColumnType::Time64: sqlite3_bind_int64(stmt, index, field<long long>(row, column)); break;
-            case ColumnType::Float: sqlite3_bind_double(stmt, index, double{field<float>(row, column)}); break;
-            case ColumnType::Timestamp: {
-                const auto& stamp = field<tagTIMESTAMP_STRUCT>(row, column);
-                if (isCleared(stamp)) {
-                    sqlite3_bind_null(stmt, index);
-                } else {
-                    const std::string text = timeText(stamp);
-                    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-                }
-                break;
-            }
-            case ColumnType::Text:
-            case ColumnType::UnicodeText: {
-                // Bound where they are: the record outlives the statement's run, and every use
-                // of a statement binds all its parameters anew before it steps.
-                if (column.width == 0) {
-                    const char* owned = field<char*>(row, column);
-                    if (owned == nullptr) sqlite3_bind_null(stmt, index);
-                    else sqlite3_bind_text(stmt, index, owned, static_cast<int>(std::strlen(owned)), SQLITE_STATIC);
-                    break;
-                }
-                const char* text = &field<char>(row, column);
-                sqlite3_bind_text(stmt, index, text, static_cast<int>(strnlen(text, static_cast<std::size_t>(column.width))),
-                                  SQLITE_STATIC);
-                break;
-            }
-        }
-        ++index;
-    }
+    for (const ColumnDesc& column : desc.columns)
+        if (&column != skip) bindField(stmt, index++, column, row);
     return index;
 }
 

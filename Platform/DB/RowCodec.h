@@ -31,6 +31,9 @@ SqlValue fieldValue(const ColumnDesc& column, const void* row);
 // Answers the index after the last one bound.
 int bindFields(sqlite3_stmt* stmt, int first, const TableDesc& desc, const void* row, const ColumnDesc* skip);
 
+// Binds one of the record's fields, as bindFields() does, to the parameter at `index`.
+void bindField(sqlite3_stmt* stmt, int index, const ColumnDesc& column, const void* row);
+
 // Writes a serial value into the record's field (32- or 64-bit).
 void setSerialField(const ColumnDesc& column, void* row, std::int64_t value);
 

@@ -90,6 +90,29 @@ TEST_F(RecordPaths, EachInsertStoresItsOwnRecordsTexts) {
     EXPECT_EQ(reopened, own + 1);
 }
 
+// A whole-row update by key writes the record's texts, whichever way its statement ran before
+// (recorded for re-running or not) and after the database was opened again.
+TEST_F(RecordPaths, AWholeRowUpdateStoresItsRecordsTexts) {
+    KQAction_t row = action("inserted");
+    ASSERT_EQ(access.insertRow<KQAction>(row, nullptr), 0);
+    auto update = [&](const char* reason, DBtran* tran) {
+        KQAction_t changed = row;
+        std::strcpy(changed.RecallReason, reason);
+        EXPECT_EQ((access.wholeRowUpdate<KQAction>(changed, tran)), 0);
+        return std::string(stored(row.ActionId).RecallReason);
+    };
+    EXPECT_EQ(update("first", nullptr), "first");
+    DBtran open(false);
+    ASSERT_EQ(open.startTran(), 0);
+    EXPECT_EQ(update("recorded", nullptr), "recorded");  // outside the open transaction: recorded
+    EXPECT_EQ(update("own", &open), "own");
+    ASSERT_EQ(open.commitTran(false), 0);
+    db::closeDatabase();
+    this->open();
+    EXPECT_EQ(update("after reopening", nullptr), "after reopening");
+    EXPECT_EQ(stored(row.ActionId).PolicyId, 7);
+}
+
 // An UPDATE's SET text and a DELETE's WHERE text of one table that read alike are still two
 // statements.
 TEST_F(RecordPaths, AnUpdateAndADeleteOfAlikeTextsEachRunTheirOwnStatement) {
