@@ -44,16 +44,6 @@ DBtable::~DBtable() {
     }
 }
 
-void DBtable::describe(const mmdb::db::TableDesc& desc, void* boundRow) {
-    m_desc = &desc;
-    m_row = boundRow;
-    m_kind = desc.kind;
-}
-
-void DBtable::setExtIndicatorArray(void* indicators) {
-    if (b_newDBBase) m_indicators = static_cast<long long*>(indicators);
-}
-
 void DBtable::setWhere(const char* text) {
     m_whereCut = rc::isCutText(text);
     m_where = text ? text : "";

@@ -101,7 +101,9 @@ public:
     // Hands the indicator array (one 64-bit entry per column) to the connection: only the new
     // layer takes it. A fetch sets an entry to -1 for a NULL column and leaves the field at its
     // cleared value (0, empty text, null owned text, a time stamp of zeros).
-    void setExtIndicatorArray(void* indicators);
+    void setExtIndicatorArray(void* indicators) {
+        if (b_newDBBase) m_indicators = static_cast<long long*>(indicators);
+    }
 
     static int b_newDBBase;                       // 1: new layer (bound value objects)
     static FXCriticalSection DBCriticalSection;  // guards registration with a transaction
@@ -117,7 +119,11 @@ protected:
     DBtable(LastingName name, int database, DBtran* tran);
 
     // What the row model's binding constructor describes: the row layout and the bound row.
-    void describe(const mmdb::db::TableDesc& desc, void* boundRow);
+    void describe(const mmdb::db::TableDesc& desc, void* boundRow) {
+        m_desc = &desc;
+        m_row = boundRow;
+        m_kind = desc.kind;
+    }
     // The texts a binding class's statements share, made once per class: the head of its SELECT
     // and its own order (its key columns) as an ORDER BY clause. Statements are keyed by the
     // object's address, which stands for them.

@@ -398,10 +398,7 @@ void installTableFunctions(sqlite3* db) {
 
 }  // namespace
 
-const SqlValue& ProcedureCall::input(std::size_t i) const {
-    static const SqlValue null;
-    return i < inputs_->size() ? (*inputs_)[i] : null;
-}
+constinit const SqlValue kNoInput;
 
 int ProcedureCall::exec(std::string_view sql, const std::vector<SqlValue>& parameters) {
     return connection_.executeNative(SqlText{std::string(sql), parameters}, tran_);

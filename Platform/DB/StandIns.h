@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ namespace mmdb::db {
 class Connection;
 
 using ResultRow = std::vector<SqlValue>;
+extern const SqlValue kNoInput;  // NULL
 struct ProcedureResult;
 struct CallRoom;
 
@@ -38,14 +40,15 @@ struct CallRoom;
 class ProcedureCall {
 public:
     ProcedureCall(std::string name, std::vector<SqlValue> inputs, Connection& connection, DBtran* tran)
-        : ownName_(std::move(name)), ownInputs_(std::move(inputs)), name_(ownName_), inputs_(&ownInputs_),
-          connection_(connection), tran_(tran) {}
+        : owned_(std::make_unique<Owned>(Owned{std::move(name), std::move(inputs)})), name_(owned_->name),
+          inputs_(&owned_->inputs), connection_(connection), tran_(tran) {}
     ProcedureCall(const ProcedureCall&) = delete;
     ProcedureCall& operator=(const ProcedureCall&) = delete;
 
     std::string_view name() const { return name_; }
     const std::vector<SqlValue>& inputs() const { return *inputs_; }
-    const SqlValue& input(std::size_t i) const;  // NULL when the caller gave fewer
+    // NULL when the caller gave fewer.
+    const SqlValue& input(std::size_t i) const { return i < inputs_->size() ? (*inputs_)[i] : kNoInput; }
 
     // Runs a statement in SQLite's dialect with ?-parameters; answers a table-layer code.
     int exec(std::string_view sql, const std::vector<SqlValue>& parameters = {});
@@ -65,8 +68,11 @@ private:
                   DBtran* tran, CallRoom* room)
         : name_(name), inputs_(&inputs), connection_(connection), tran_(tran), room_(room) {}
 
-    std::string ownName_;
-    std::vector<SqlValue> ownInputs_;
+    struct Owned {
+        std::string name;
+        std::vector<SqlValue> inputs;
+    };
+    std::unique_ptr<Owned> owned_;  // the copies of a call made with its own name and inputs
     std::string_view name_;
     const std::vector<SqlValue>* inputs_;
     Connection& connection_;
