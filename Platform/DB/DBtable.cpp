@@ -306,7 +306,7 @@ InsertTexts& insertTexts(const rc::TableDesc& desc) {
     InsertTexts& texts = found->second;
     std::string columns, marks;
     for (const rc::ColumnDesc& column : desc.columns) {
-        if (desc.hasSerial() && std::string_view(column.name) == desc.serialColumn) {
+        if (desc.isSerial(column)) {
             texts.serial = &column;
             continue;
         }
@@ -324,12 +324,13 @@ InsertTexts& insertTexts(const rc::TableDesc& desc) {
     return texts;
 }
 
-// The whole-row UPDATE of a table by its key, made once per thread and binding name: every
-// column the database does not assign, then the key columns (a key naming no column has no value
-// of its own: the values after it move up, as the text's values always did).
+// The whole-row UPDATE of a table, made once per thread and binding name: every column the
+// database does not assign (`set`), then, addressed by the key, the key columns (a key naming no
+// column has no value of its own: the values after it move up, as the text's values always did).
 struct UpdateTexts {
     std::string name;
-    std::string byKey;
+    std::string set;    // "UPDATE <name> SET a = ?, b = ?, ..."
+    std::string byKey;  // the same, " WHERE <key> = ? AND ..."
     const rc::ColumnDesc* serial = nullptr;
     std::vector<const rc::ColumnDesc*> keys;
     Connection::EntryMemo statement;
@@ -338,20 +339,20 @@ struct UpdateTexts {
 UpdateTexts& updateTexts(const rc::TableDesc& desc, std::string_view name) {
     thread_local std::unordered_map<const rc::TableDesc*, UpdateTexts> made;
     UpdateTexts& texts = made[&desc];
-    if (!texts.byKey.empty() && texts.name == name) return texts;
-    texts = UpdateTexts{std::string(name), "UPDATE " + std::string(name) + " SET ", nullptr, {}, {}};
+    if (!texts.set.empty() && texts.name == name) return texts;
+    texts = UpdateTexts{std::string(name), "UPDATE " + std::string(name) + " SET ", {}, nullptr, {}, {}};
     bool first = true;
     for (const rc::ColumnDesc& column : desc.columns) {
-        if (desc.hasSerial() && std::string_view(column.name) == desc.serialColumn) {
+        if (desc.isSerial(column)) {
             texts.serial = &column;
             continue;
         }
-        if (!first) texts.byKey += ", ";
+        if (!first) texts.set += ", ";
         first = false;
-        texts.byKey += column.name;
-        texts.byKey += " = ?";
+        texts.set += column.name;
+        texts.set += " = ?";
     }
-    texts.byKey += " WHERE ";
+    texts.byKey = texts.set + " WHERE ";
     for (std::size_t k = 0; k < desc.keys.size(); ++k) {
         if (k > 0) texts.byKey += " AND ";
         texts.byKey += desc.keys[k];
@@ -482,35 +483,22 @@ int DBtable::rowUpdate(const char* setText) {
         return rc::kNoKeyForUpdate;
     }
     DBtran* tran = liveTran();
+    UpdateTexts& texts = updateTexts(*m_desc, m_name);
     if (!m_desc->keys.empty() && !c->wouldRecord(tran)) {
         // Nothing to re-run: the statement binds the bound row's fields directly.
-        UpdateTexts& texts = updateTexts(*m_desc, m_name);
         code = c->executeFields(texts.byKey, texts.statement, *m_desc, m_row, texts.serial, texts.keys);
         if (code != rc::kOk) return failed(code);
         return c->changes() > 0 ? rc::kOk : rc::kNoData;
     }
     rc::SqlText update;
-    update.sql = "UPDATE " + std::string(m_name) + " SET ";
-    bool first = true;
-    for (const rc::ColumnDesc& column : m_desc->columns) {
-        if (m_desc->hasSerial() && std::string_view(column.name) == m_desc->serialColumn) continue;
-        if (!first) update.sql += ", ";
-        first = false;
-        update.sql += column.name;
-        update.sql += " = ?";
-        update.parameters.push_back(rc::fieldValue(column, m_row));
-    }
-    update.sql += " WHERE ";
+    for (const rc::ColumnDesc& column : m_desc->columns)
+        if (&column != texts.serial) update.parameters.push_back(rc::fieldValue(column, m_row));
     if (!m_desc->keys.empty()) {
-        for (std::size_t k = 0; k < m_desc->keys.size(); ++k) {
-            if (k > 0) update.sql += " AND ";
-            update.sql += m_desc->keys[k];
-            update.sql += " = ?";
-            for (const rc::ColumnDesc& column : m_desc->columns)
-                if (std::string_view(column.name) == m_desc->keys[k]) update.parameters.push_back(rc::fieldValue(column, m_row));
-        }
+        update.sql = texts.byKey;
+        for (const rc::ColumnDesc* key : texts.keys) update.parameters.push_back(rc::fieldValue(*key, m_row));
     } else {
         if (const int cut = checkText(m_where)) return cut;
+        update.sql = texts.set + " WHERE ";
         appendTranslated(update, m_where, m_desc);
     }
     code = c->executeNative(update, tran);

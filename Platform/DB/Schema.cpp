@@ -13,7 +13,7 @@ namespace {
 
 std::string columnDdl(const TableDesc& desc, const ColumnDesc& column) {
     std::string ddl = column.name;
-    if (desc.hasSerial() && std::string_view(column.name) == desc.serialColumn)
+    if (desc.isSerial(column))
         return ddl + " INTEGER PRIMARY KEY AUTOINCREMENT";
     switch (column.type) {
         case ColumnType::Int:

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 namespace mmdb::db {
 
@@ -40,6 +41,8 @@ struct TableDesc {
     std::size_t recordSize;
 
     bool hasSerial() const { return serialColumn != nullptr && serialColumn[0] != '\0'; }
+    // The column the database assigns (the serial one).
+    bool isSerial(const ColumnDesc& column) const { return hasSerial() && std::string_view(column.name) == serialColumn; }
 };
 
 // Indicator values of the bound row's indicator array (one 64-bit entry per column).
