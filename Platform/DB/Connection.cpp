@@ -370,13 +370,13 @@ int Connection::prepareNative(const SqlText& text, StatementLease& out) {
 }
 
 int Connection::prepareNative(std::string_view sql, std::span<const SqlValue> parameters, StatementLease& out) {
-    CacheEntry* entry = nullptr;
+    CachedStatement* entry = nullptr;
     const int rc = lease(sql, entry, out);
     if (rc == kOk) bindParameters(out.get(), parameters);
     return rc;
 }
 
-int Connection::lease(std::string_view sql, CacheEntry*& entry, StatementLease& out) {
+int Connection::lease(std::string_view sql, CachedStatement*& entry, StatementLease& out) {
     refreshFunctions();
     if (out) out.release();
     const bool lookedUp = entry == nullptr;
@@ -389,7 +389,7 @@ int Connection::lease(std::string_view sql, CacheEntry*& entry, StatementLease& 
         }
     }
     sqlite3_stmt* stmt = nullptr;
-    CacheEntry* cached = nullptr;
+    CachedStatement* cached = nullptr;
     if (entry != nullptr && !entry->inUse) {
         stmt = entry->stmt;
     } else {
@@ -400,7 +400,7 @@ int Connection::lease(std::string_view sql, CacheEntry*& entry, StatementLease& 
             return fail(code, sql);
         }
         if (entry == nullptr && cache_.size() < kMaxCachedStatements) {
-            auto& cached = *cache_.emplace(std::string(sql), CacheEntry{stmt, false, -1, {}}).first;
+            auto& cached = *cache_.emplace(std::string(sql), CachedStatement{stmt, false, -1, {}}).first;
             entry = &cached.second;
             if (lookedUp) recentTexts_.remember(sql, &cached);
         }
@@ -416,7 +416,7 @@ int Connection::lease(std::string_view sql, CacheEntry*& entry, StatementLease& 
     return kOk;
 }
 
-void Connection::giveBack(sqlite3_stmt* stmt, CacheEntry* cached, bool turn) {
+void Connection::giveBack(sqlite3_stmt* stmt, CachedStatement* cached, bool turn) {
     sqlite3_reset(stmt);
     if (turn) giveTurn();
     if (cached != nullptr)
@@ -617,9 +617,7 @@ int Connection::executePlanned(PlannedText& text, DBtran* tran, const SqlText* r
     int rc = lease(planned->sql, planned->entry, statement);
     if (rc != kOk) return rc;
     bindPlanned(statement, text, *planned);
-    do {
-        rc = step(statement);
-    } while (rc == kOk);
+    rc = stepToEnd(statement);
     if (rc != kNoData) return rc;
     // Only a write that record() keeps is copied into a record of its own.
     if (wouldRecord(tran) && !sqlite3_stmt_readonly(statement.get()))
@@ -631,7 +629,7 @@ int Connection::executePlanned(PlannedText& text, DBtran* tran, const SqlText* r
 int Connection::executeFields(std::string_view sql, EntryMemo& memo, const TableDesc& desc, const void* row,
                               const ColumnDesc* skip, std::span<const ColumnDesc* const> then) {
     lastRecorded_ = nullptr;
-    CacheEntry* entry = memo.connection_ == serial_ ? memo.entry_ : nullptr;
+    CachedStatement* entry = memo.connection_ == serial_ ? memo.entry_ : nullptr;
     StatementLease statement;
     int rc = lease(sql, entry, statement);
     if (rc != kOk) return rc;
@@ -645,9 +643,7 @@ int Connection::executeFields(std::string_view sql, EntryMemo& memo, const Table
     for (const ColumnDesc* column : then)
         if (index <= wanted) bindField(stmt, index++, *column, row);
     for (; index <= wanted; ++index) sqlite3_bind_null(stmt, index);
-    do {
-        rc = step(statement);
-    } while (rc == kOk);
+    rc = stepToEnd(statement);
     return rc == kNoData ? kOk : rc;
 }
 
@@ -665,8 +661,16 @@ int Connection::step(StatementLease& statement) {
     return fail(sqlite3_reset(statement.get()), sqlite3_sql(statement.get()));
 }
 
+int Connection::stepToEnd(StatementLease& statement) {
+    int rc = kOk;
+    do {
+        rc = step(statement);
+    } while (rc == kOk);
+    return rc;
+}
+
 bool Connection::endsAfterRow(const StatementLease& statement) {
-    CacheEntry* cached = statement.cached_;
+    CachedStatement* cached = statement.cached_;
     // Once prepared again (schema changed, or a plan made for the values bound), the program
     // that runs may not be the one read.
     if (cached == nullptr || sqlite3_stmt_status(statement.get(), SQLITE_STMTSTATUS_REPREPARE, 0) != 0) return false;
@@ -700,9 +704,7 @@ int Connection::executeNative(const SqlText& text, DBtran* tran, const SqlText* 
     StatementLease statement;
     int rc = prepareNative(text, statement);
     if (rc != kOk) return rc;
-    do {
-        rc = step(statement);
-    } while (rc == kOk);
+    rc = stepToEnd(statement);
     if (rc != kNoData) return rc;
     if (!sqlite3_stmt_readonly(statement.get())) record(replay ? *replay : text, tran, replay == nullptr);
     return kOk;

@@ -57,8 +57,6 @@ public:
 
 private:
     friend class Connection;
-    StatementLease(class Connection* owner, sqlite3_stmt* stmt, CachedStatement* cached)
-        : owner_(owner), stmt_(stmt), cached_(cached) {}
     class Connection* owner_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     CachedStatement* cached_ = nullptr;  // its cache entry; null for a statement prepared for one use
@@ -217,15 +215,17 @@ public:
 private:
     friend class StatementLease;
     Connection(sqlite3* db, std::uint64_t generation, Target target, int busyTimeoutMs);
-    using CacheEntry = CachedStatement;
     // The planned form of a statement of the table layer (see PlannedText).
     struct Plan {
         std::string sql;
         std::vector<sql::LiteralPlan> fragments;
-        CacheEntry* entry = nullptr;  // its statement in the cache, once prepared there
+        CachedStatement* entry = nullptr;  // its statement in the cache, once prepared there
     };
-    void giveBack(sqlite3_stmt* stmt, CacheEntry* cached, bool turn);
+    void giveBack(sqlite3_stmt* stmt, CachedStatement* cached, bool turn);
     bool programEndsAfterRow(sqlite3_stmt* stmt);
+    // Steps a statement until it gives no further row; answers the last code (100: it ran to
+    // its end).
+    int stepToEnd(StatementLease& statement);
     // The writers' queue of this connection's database: waits for this writer's turn, at most
     // `timeoutMs`; false when the time ran out first.
     bool takeTurn(int timeoutMs);
@@ -238,7 +238,7 @@ private:
     void checkpoint();
     // Leases the statement of `sql` from the cache (entering it when there is room), or prepares
     // one for this use when the cached one is in use. The caller binds every parameter.
-    int lease(std::string_view sql, CacheEntry*& entry, StatementLease& out);
+    int lease(std::string_view sql, CachedStatement*& entry, StatementLease& out);
     // The plan of a statement, or null when the text is not planned (then it runs as
     // PlannedText::build() makes it).
     Plan* plan(const PlannedText& text);
@@ -282,10 +282,10 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
-    std::unordered_map<std::string, CacheEntry, TextHash, std::equal_to<>> cache_;
+    std::unordered_map<std::string, CachedStatement, TextHash, std::equal_to<>> cache_;
     // The cached statements last leased, by the address of their text (a stand-in's constant,
     // most often): a repeated text is not hashed.
-    TextMemo<std::pair<const std::string, CacheEntry>, 16> recentTexts_;
+    TextMemo<std::pair<const std::string, CachedStatement>, 16> recentTexts_;
     std::unordered_map<std::string, Plan> plans_;
     std::uint64_t plansVersion_ = 0;  // the table directory's version the plans were made under
     std::string lastError_;
