@@ -215,8 +215,7 @@ private:
     static void setGivenValue(mmdb::db::SqlValue& to, InputType<kindOf<I>()> value) {
         if constexpr (std::is_same_v<InputType<kindOf<I>()>, const char*>) {
             if (value == nullptr) to = std::monostate{};
-            else if (auto* kept = std::get_if<std::string>(&to)) kept->assign(value);
-            else to.emplace<std::string>(value);
+            else mmdb::db::setText(to, value);
         } else {
             to = std::int64_t{value};
         }

@@ -94,36 +94,28 @@ std::vector<std::shared_ptr<Function>> retiredFunctions;
 std::atomic<std::uint64_t> functionsGeneration{1};
 std::map<std::string, std::shared_ptr<TableFunction>, CaseInsensitiveLess> tableFunctions;
 
-SqlValue readArgument(sqlite3_value* value) {
-    switch (sqlite3_value_type(value)) {
-        case SQLITE_INTEGER: return std::int64_t{sqlite3_value_int64(value)};
-        case SQLITE_FLOAT: return sqlite3_value_double(value);
-        case SQLITE_NULL: return std::monostate{};
-        default: {
-            auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            return std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
-        }
-    }
-}
-
-// A column of the row the statement stands on, read through its value: one look-up of the
-// column instead of one per question.
-SqlValue readColumn(sqlite3_stmt* stmt, int i) { return readArgument(sqlite3_column_value(stmt, i)); }
-
-// Sets a value to a column's value where it is (a text keeps its room).
-void setColumn(SqlValue& to, sqlite3_value* value) {
+// Sets `to` to a value SQLite gives (an argument or a column) where it is: a text keeps its room.
+void readSqliteValueInto(SqlValue& to, sqlite3_value* value) {
     switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER: to = std::int64_t{sqlite3_value_int64(value)}; break;
         case SQLITE_FLOAT: to = sqlite3_value_double(value); break;
         case SQLITE_NULL: to = std::monostate{}; break;
         default: {
             auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(value));
-            if (auto* kept = std::get_if<std::string>(&to)) kept->assign(text, bytes);
-            else to.emplace<std::string>(text, bytes);
+            setText(to, std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value))));
         }
     }
 }
+
+SqlValue readArgument(sqlite3_value* value) {
+    SqlValue read;
+    readSqliteValueInto(read, value);
+    return read;
+}
+
+// A column of the row the statement stands on, read through its value: one look-up of the
+// column instead of one per question.
+SqlValue readColumn(sqlite3_stmt* stmt, int i) { return readArgument(sqlite3_column_value(stmt, i)); }
 
 void resultValue(sqlite3_context* context, const SqlValue& value) {
     std::visit([&](const auto& v) {
@@ -426,7 +418,7 @@ int ProcedureCall::queryValues(std::string_view sql, std::span<const SqlValue> p
         if (room != nullptr && room->row.capacity() >= columns) row.swap(room->row);
         else row.reserve(columns);
         if (row.size() != columns) row.resize(columns);
-        for (std::size_t i = 0; i < columns; ++i) setColumn(row[i], sqlite3_column_value(statement.get(), static_cast<int>(i)));
+        for (std::size_t i = 0; i < columns; ++i) readSqliteValueInto(row[i], sqlite3_column_value(statement.get(), static_cast<int>(i)));
         // A read that can give no further row is not stepped to its end: giving it back ends it.
         if (connection_.endsAfterRow(statement)) return kOk;
     }
