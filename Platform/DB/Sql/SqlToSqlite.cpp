@@ -73,8 +73,6 @@ std::optional<SqlParameter> numberValue(std::string_view text) {
     return SqlParameter{value};
 }
 
-// The mark of a number in a literal key: 'i' for an integer, 'r' for a real, none for a number
-// that stays in the text (as numberValue() answers). Up to 18 digits always fit 64 bits.
 // The value of a number of up to 18 digits and nothing else (always a 64-bit integer).
 std::optional<std::int64_t> shortInteger(std::string_view text) {
     if (text.size() > 18) return std::nullopt;
@@ -86,6 +84,8 @@ std::optional<std::int64_t> shortInteger(std::string_view text) {
     return value;
 }
 
+// The mark of a number in a literal key: 'i' for an integer, 'r' for a real, none for a number
+// that stays in the text (as numberValue() answers).
 char numberMark(std::string_view text) {
     if (shortInteger(text)) return 'i';
     const auto value = numberValue(text);
