@@ -217,7 +217,7 @@ protected:
 
 private:
     // baseGetRowForQuery; `fresh`: the binding was made for this read, so a table's row may be
-    // fetched straight into the record.
+    // fetched straight into the record and the WHERE text used where it is.
     template <class Record, class Binding>
     MmStatus rowIntoRecord(Record& record, Binding& binding, int& returnCode, char* where, bool fresh);
 

@@ -22,7 +22,9 @@ MmStatus MMBaseDB::baseGetRowForQuery(Record& record, Binding& binding, int& ret
 template <class Record, class Binding>
 MmStatus MMBaseDB::rowIntoRecord(Record& record, Binding& binding, int& returnCode, char* where, bool fresh) {
     if (binding.getTran() == nullptr) binding.setIsolationType(4);
-    binding.setWhere(where);
+    // A binding made for this read runs its statement while the caller's text is there.
+    if (fresh) binding.setWhereInPlace(where);
+    else binding.setWhere(where);
     // A binding made for this read fetches straight into the record (what the copy gives).
     constexpr bool direct = requires { binding.getOneRowInto(record); };
     if constexpr (direct)

@@ -30,6 +30,7 @@
 #include "Platform/DB/Sql/SqlToSqlite.h"
 #include "Platform/DB/SqlText.h"
 #include "Platform/DB/SqlValue.h"
+#include "Platform/DB/StatementLease.h"
 #include "Platform/DB/TableDesc.h"
 #include "Platform/DB/TextMemo.h"
 
@@ -38,30 +39,6 @@ struct sqlite3_stmt;
 class DBtran;
 
 namespace mmdb::db {
-
-struct CachedStatement;
-
-// A prepared statement checked out of the cache; reset and returned on destruction, so no
-// statement keeps a read snapshot open after it is done.
-class StatementLease {
-public:
-    StatementLease() = default;
-    StatementLease(StatementLease&& other) noexcept;
-    StatementLease& operator=(StatementLease&& other) noexcept;
-    ~StatementLease();
-
-    sqlite3_stmt* get() const { return stmt_; }
-    class Connection* owner() const { return owner_; }  // the connection it was leased from
-    explicit operator bool() const { return stmt_ != nullptr; }
-    void release();
-
-private:
-    friend class Connection;
-    class Connection* owner_ = nullptr;
-    sqlite3_stmt* stmt_ = nullptr;
-    CachedStatement* cached_ = nullptr;  // its cache entry; null for a statement prepared for one use
-    bool turn_ = false;      // a write outside a transaction: holds the writers' turn until reset
-};
 
 // A statement the table layer builds from fixed text (SQLite's dialect) and the callers'
 // fragments (SQL Server's dialect: WHERE, ORDER BY and SET texts). Its key holds the fixed text

@@ -46,6 +46,12 @@ DBtable::~DBtable() {
 
 void DBtable::setWhere(const char* text) {
     m_whereCut = rc::isCutText(text);
+    m_ownWhere = text ? text : "";
+    m_where = m_ownWhere;
+}
+
+void DBtable::setWhereInPlace(const char* text) {
+    m_whereCut = rc::isCutText(text);
     m_where = text ? text : "";
 }
 
@@ -91,7 +97,7 @@ int DBtable::failed(int code) {
     return code;
 }
 
-int DBtable::checkText(const std::string& text) {
+int DBtable::checkText(std::string_view text) {
     if (!m_whereCut) return rc::kOk;
     m_error = "the SQL text did not fit its buffer and was not run: " + rc::redactForLog(text);
     return rc::kTextCut;
@@ -102,7 +108,7 @@ namespace {
 // Appends a caller's text (SQL Server's dialect) in SQLite's, with its literal values as
 // parameters. Only the callers' fragments are translated; the statement around them is built
 // here in SQLite's dialect already.
-void appendTranslated(rc::SqlText& out, const std::string& fragment, const rc::TableDesc* own) {
+void appendTranslated(rc::SqlText& out, std::string_view fragment, const rc::TableDesc* own) {
     rc::SqlText text = rc::toNative(fragment, own);
     out.sql += text.sql;
     for (rc::SqlValue& value : text.parameters) out.parameters.push_back(std::move(value));
@@ -180,11 +186,8 @@ int DBtable::openSelection() {
     rc::PlannedText text(m_desc);
     std::string limit;
     selectText(false, text, limit);
-    rc::StatementLease statement;
-    code = c->preparePlanned(text, statement);
-    if (code != rc::kOk) return failed(code);
-    m_selection = std::make_unique<rc::StatementLease>(std::move(statement));
-    return rc::kOk;
+    code = c->preparePlanned(text, m_selection);
+    return code == rc::kOk ? code : failed(code);
 }
 
 int DBtable::openProcedure() {
@@ -242,14 +245,14 @@ int DBtable::fetch(void* row, bool asCopied) {
         return rc::kOk;
     }
     // The statement steps on the connection it was prepared on.
-    int code = m_selection->owner()->step(*m_selection);
+    int code = m_selection.owner()->step(m_selection);
     if (code == rc::kOk) {
         if (m_desc == nullptr) return rc::kOk;
-        if (asCopied) rc::readRowAsCopied(m_selection->get(), *m_desc, row, m_indicators);
-        else rc::readRow(m_selection->get(), *m_desc, row, m_indicators);
+        if (asCopied) rc::readRowAsCopied(m_selection.get(), *m_desc, row, m_indicators);
+        else rc::readRow(m_selection.get(), *m_desc, row, m_indicators);
         return rc::kOk;
     }
-    m_selection->release();  // done: no read snapshot stays open
+    m_selection.release();  // done: no read snapshot stays open
     return failed(code);
 }
 
@@ -279,7 +282,7 @@ int DBtable::countRows(int& returnCode) {
 }
 
 void DBtable::closeCursor() {
-    m_selection.reset();
+    m_selection.release();
     if (m_resultsOpen) {
         // The rows stay until the next call or the end of the binding, which keeps their room.
         m_resultsOpen = false;

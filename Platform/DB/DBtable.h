@@ -23,6 +23,7 @@
 #include "Platform/DB/SqlText.h"
 #include "Platform/DB/Format/SqlFormat.h"
 #include "Platform/DB/SqlValue.h"
+#include "Platform/DB/StatementLease.h"
 #include "Platform/DB/TableDesc.h"
 
 class DBtran;
@@ -33,7 +34,6 @@ class ZKDBRowBase;
 namespace mmdb::db {
 class Connection;
 class PlannedText;
-class StatementLease;
 enum class Op : unsigned;
 }
 
@@ -49,6 +49,9 @@ public:
     // ---- Selection -----------------------------------------------------------------------------
     // A finished WHERE text (SQL Server's dialect), taken as it is: '%' in it is a character.
     void setWhere(const char* text);
+    // The same text used where it is instead of copied: only for a binding whose statements all
+    // run while the caller's text stays as it is (a binding made for one read of it).
+    void setWhereInPlace(const char* text);
     // A printf-style WHERE format with arguments, formatted here (quotes in text arguments
     // that land inside a quoted literal are doubled).
     template <class... Args>
@@ -176,7 +179,7 @@ private:
     int failed(int rc);
     int seam(mmdb::db::Op operation);  // the test seam: watching, then an injected failure
     int fetch(void* row, bool asCopied);
-    int checkText(const std::string& text);
+    int checkText(std::string_view text);
     int openProcedure();
     // The SELECT of the selection (or of its row count); `limit` keeps the text of the row
     // limit for as long as `text` is used.
@@ -190,7 +193,8 @@ private:
     void* m_row = nullptr;
     long long* m_indicators = nullptr;
 
-    std::string m_where;
+    std::string m_ownWhere;     // the WHERE text's copy, unless it is used in place
+    std::string_view m_where;   // the WHERE text in force
     bool m_whereCut = false;
     std::string m_orderBy;  // "ORDER BY <caller's order>", or empty
     const ClassTexts* m_classTexts = nullptr;
@@ -204,7 +208,7 @@ private:
     std::vector<mmdb::db::SqlValue> m_inputValues;
     std::vector<std::unique_ptr<ZKDBDataTypeBase>> m_boundInputs;
 
-    std::unique_ptr<mmdb::db::StatementLease> m_selection;  // a table's open statement
+    mmdb::db::StatementLease m_selection;  // a table's open statement, if any
     // The rows a procedure or the cursor gave, and the next one to hand out.
     std::vector<std::vector<mmdb::db::SqlValue>> m_results;
     std::size_t m_nextResult = 0;
