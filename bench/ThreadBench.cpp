@@ -32,10 +32,13 @@ constexpr int kWriteTransactions = 100;  // in all, shared out among the writers
 constexpr int kRowsPerTransaction = 100;
 
 // Runs `work(thread)` on `threads` threads started together, after each ran `setUp(thread)`;
-// answers the seconds from the common start to the last one's end.
+// answers the seconds from the common start to the end of the last one's work. Setting up and
+// ending a thread (opening and closing its connections) stay outside the time, so that a side
+// with more threads pays only for its work.
 double runTogether(int threads, const std::function<void(int)>& setUp, const std::function<void(int)>& work) {
     std::latch ready(threads);
     std::latch go(1);
+    std::latch done(threads);
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back([&, t] {
@@ -43,13 +46,16 @@ double runTogether(int threads, const std::function<void(int)>& setUp, const std
             ready.count_down();
             go.wait();
             work(t);
+            done.count_down();
         });
     }
     ready.wait();
     const auto start = Clock::now();
     go.count_down();
+    done.wait();
+    const auto end = Clock::now();
     for (std::thread& thread : pool) thread.join();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return std::chrono::duration<double>(end - start).count();
 }
 
 // Opens the calling thread's connection (on its first read) before the time starts, so that a
