@@ -191,6 +191,28 @@ TEST_F(TableLayer, TextComparisonIgnoresCaseAndTrailingBlanks) {
     EXPECT_STREQ(ordered.row.Name, "tape02");
 }
 
+// Long texts are compared from their first differing byte on, wherever it lies, with only
+// letters' case set aside; bytes from 0x80 up order after every ASCII byte.
+TEST_F(TableLayer, LongTextsCompareByTheirFirstDifferenceBeyondCase) {
+    ASSERT_EQ(insertItem("abcdefghijklmno"), 0);
+    const struct {
+        const char* where;
+        int rows;
+    } cases[] = {
+        {"Name = 'ABCDEFGHIJklMNO'", 1},       // case only, in both eight-byte runs
+        {"Name = 'abcdefghijklmno   '", 1},    // trailing blanks
+        {"Name < 'abcdzfgA'", 1},              // the first difference decides, not the last
+        {"Name < 'ABCDEFGZ'", 1},              // case differences before the one that decides
+        {"Name > 'abcdefgI'", 0},              // 'h' against 'I' folded
+        {"Name > 'abcdefgh'", 1},              // a longer text after its prefix
+        {"Name < 'abcdefghijklmnp'", 1},       // past the last full eight-byte run
+        {"Name > 'abcdefghijklmnN'", 1},
+        {"Name < 'abcdefghijklmn\xC3\xA9'", 1},  // a byte of a UTF-8 character
+        {"Name < 'abcdefgh\xC3\xA9'", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(countItems(c.where), c.rows) << c.where;
+}
+
 TEST_F(TableLayer, AnOrderByColumnPositionOrdersByThatColumn) {
     for (const char* name : {"a", "c", "b"}) ASSERT_EQ(insertItem(name), 0);
     for (const char* order : {"6 DESC", "6 DESC, 1", "Name DESC"}) {

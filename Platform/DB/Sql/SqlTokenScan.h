@@ -21,7 +21,12 @@ enum CharClass : std::uint8_t {
     kSpace = 8,
     kIdentStart = 16,
     kIdentChar = 32,
+    kOperatorChar = 64,  // an operator or punctuation of its own (the rest are "other" bytes)
+    kSpecialStart = 128, // starts a token only by what follows it, or one of a kind of its own
 };
+
+inline constexpr std::string_view kOperatorChars = "(),.;+-*/%&|^~=<>!:";
+inline constexpr std::string_view kSpecialStarts = "-/Nn'[\"`.?";
 
 constexpr std::array<std::uint8_t, 256> kClasses = [] {
     std::array<std::uint8_t, 256> classes{};
@@ -35,6 +40,8 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
         if (c == ' ' || (c >= '\t' && c <= '\r')) k |= kSpace;
         if (letter || c == '_' || c == '@' || c == '#' || c >= 0x80) k |= kIdentStart;
         if (letter || digit || c == '_' || c == '@' || c == '#' || c == '$' || c >= 0x80) k |= kIdentChar;
+        if (c != 0 && kOperatorChars.find(static_cast<char>(c)) != std::string_view::npos) k |= kOperatorChar;
+        if (c != 0 && kSpecialStarts.find(static_cast<char>(c)) != std::string_view::npos) k |= kSpecialStart;
         classes[static_cast<std::size_t>(c)] = k;
     }
     return classes;
@@ -102,8 +109,7 @@ inline std::size_t punctuation(std::string_view s, std::size_t i, TokenKind& kin
         default: break;
     }
     if (pair) return i + 2;
-    static constexpr std::string_view kSingles = "(),.;+-*/%&|^~=<>!:";
-    if (kSingles.find(c) == std::string_view::npos) kind = TokenKind::Other;
+    if (!is(c, kOperatorChar)) kind = TokenKind::Other;
     return i + 1;
 }
 
@@ -118,11 +124,21 @@ bool tokens(std::string_view s, OnToken&& on) {
     bool any = false;
     while (i < n) {
         const char c = s[i];
+        const std::uint8_t classes = kClasses[static_cast<unsigned char>(c)];
         const char next = i + 1 < n ? s[i + 1] : '\0';
         TokenKind kind;
         std::size_t end;
         bool unterminated = false;
-        if (is(c, kSpace)) {
+        // Names and plain operators first, the most common starts: a name start is a name unless
+        // it is the 'N' of a national text; a byte that is no space, digit or special start is
+        // an operator or other byte. The rest are told apart in order below.
+        if ((classes & kIdentStart) != 0 && !((c == 'N' || c == 'n') && next == '\'')) {
+            end = i + 1;
+            while (end < n && is(s[end], kIdentChar)) ++end;
+            kind = TokenKind::Identifier;
+        } else if ((classes & (kSpace | kDigit | kSpecialStart)) == 0) {
+            end = punctuation(s, i, kind);
+        } else if (is(c, kSpace)) {
             end = i + 1;
             while (end < n && is(s[end], kSpace)) ++end;
             kind = TokenKind::Whitespace;
@@ -154,10 +170,6 @@ bool tokens(std::string_view s, OnToken&& on) {
                                      !(any && (last == TokenKind::Identifier || last == TokenKind::QuotedIdentifier)))) {
             end = number(s, i);
             kind = TokenKind::Number;
-        } else if (is(c, kIdentStart)) {
-            end = i + 1;
-            while (end < n && is(s[end], kIdentChar)) ++end;
-            kind = TokenKind::Identifier;
         } else if (c == '?') {
             end = i + 1;
             while (end < n && is(s[end], kDigit)) ++end;
