@@ -120,6 +120,14 @@ void appendText(std::string& out, const Conversion& c, const char* text, bool ut
     if (pad > 0 && c.leftAlign()) out.append(pad, ' ');
 }
 
+// Appends an integer in decimal, as "%d" (and its kin without flags, width or precision) writes it.
+template <class T>
+void appendDecimal(std::string& out, T value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
 // Reads and appends an integer conversion with the argument type its length asks for. The
 // plain decimal ones (%d, %i, %u, %ld, %lld, ... without flags, width or precision), which
 // nearly every SQL text uses for its ids, are written directly; the others go through snprintf.
@@ -130,13 +138,8 @@ void appendInteger(std::string& out, const Conversion& c, va_list& args) {
                        l != Length::h && l != Length::hh;
     const std::string directive = plain ? std::string() : c.directive();
     auto append = [&](auto value) {
-        if (!plain) {
-            appendPrintf(out, directive, value);
-            return;
-        }
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        out.append(digits, static_cast<std::size_t>(end - digits));
+        if (plain) appendDecimal(out, value);
+        else appendPrintf(out, directive, value);
     };
     if (l == Length::ll) {
         if (isSigned) append(va_arg(args, long long));
@@ -241,6 +244,11 @@ void appendSql(std::string& out, const char* format, va_list source) {
         if (*p == '\0') break;
         if (p[1] == '%') {
             out += '%';
+            p += 2;
+            continue;
+        }
+        if (p[1] == 'd') {  // the conversion of nearly every id in an SQL text: no parsing needed
+            appendDecimal(out, va_arg(args, int));
             p += 2;
             continue;
         }
