@@ -57,7 +57,7 @@ public:
         m_description = Traits::description;
         describe(Traits::desc, &m_row);
         if constexpr (Traits::kind == mmdb::db::ObjectKind::Table) {
-            static const ClassTexts texts(Traits::dbName, Traits::columnList, Traits::orderText);
+            static const ClassTexts texts(Traits::dbName, Traits::columnList, Traits::orderText, Traits::desc);
             useClassTexts(texts);
         }
         dataBindClearFirstTime();

@@ -505,11 +505,6 @@ void PlannedText::fragment(std::string_view text) {
     room_->pieces.push_back(Piece{text, true, first, static_cast<std::uint32_t>(literals.size())});
 }
 
-void PlannedText::shapedFragment(std::string_view text) {
-    const auto first = static_cast<std::uint32_t>(room_->literals.size());
-    room_->pieces.push_back(Piece{text, true, first, first});
-}
-
 bool PlannedText::literalFree(std::string_view text) {
     std::string key;
     std::vector<sql::Token> literals;

@@ -66,8 +66,6 @@ public:
     // with equal shape keys have equal shaped texts.
     void shapeKey(std::string_view bytes) { keyPiece('h', bytes); }
     void fragment(std::string_view text);
-    // A fragment that holds no literal (see literalFree()) and that the shape key stands for.
-    void shapedFragment(std::string_view text);
     // Whether a fragment holds no literal and is keyed by its own text.
     static bool literalFree(std::string_view text);
     // Values of the fixed text's own `?` parameters, bound before those of the fragments.

@@ -62,11 +62,27 @@ void DBtable::setOrderBy(const char* order) {
     m_orderBy = order != nullptr && *order != '\0' ? std::string("ORDER BY ") + order : std::string();
 }
 
-DBtable::ClassTexts::ClassTexts(const char* table, const char* columns, const char* order)
+namespace {
+
+// Rows that tie on the caller's order come in the order they were inserted, as the production
+// server's scan gives them (the state histories rely on it for rows of one second); newest
+// first where the caller asked for it.
+constexpr const char* kTieBreak[2] = {", rowid", ", rowid DESC"};
+
+}  // namespace
+
+DBtable::ClassTexts::ClassTexts(const char* table, const char* columns, const char* order, const rc::TableDesc& own)
     : columns(columns),
       selectHead(std::string("SELECT ") + columns + " FROM " + table),
-      orderClause(order != nullptr && *order != '\0' ? std::string("ORDER BY ") + order : std::string()),
-      orderLiteralFree(!orderClause.empty() && rc::PlannedText::literalFree(orderClause)) {}
+      selectWhere(selectHead + " WHERE "),
+      orderClause(order != nullptr && *order != '\0' ? std::string("ORDER BY ") + order : std::string()) {
+    if (orderClause.empty() || !rc::PlannedText::literalFree(orderClause)) return;
+    // The text a statement's plan (or its one-use form) makes of the clause: with no literal,
+    // no value to bind.
+    const rc::SqlText translated = rc::toNative(orderClause, &own);
+    if (!translated.parameters.empty()) return;
+    for (int newestFirst : {0, 1}) orderTail[newestFirst] = " " + translated.sql + kTieBreak[newestFirst];
+}
 
 void DBtable::useClassTexts(const ClassTexts& texts) {
     m_classTexts = &texts;
@@ -125,7 +141,7 @@ void DBtable::selectText(bool countOnly, rc::PlannedText& text, std::string& lim
     const ClassTexts* head = m_classTexts != nullptr && m_classTexts->columns == m_columnList && !countOnly
                                  ? m_classTexts
                                  : nullptr;
-    const ClassTexts* shapedOrder = keyOrder && m_classTexts->orderLiteralFree ? m_classTexts : nullptr;
+    const ClassTexts* shapedOrder = keyOrder && !m_classTexts->orderTail[0].empty() ? m_classTexts : nullptr;
 
     // The fixed text around the fragments follows from these alone, which key it at once (the
     // column list and the class's texts are constants: their addresses stand for them).
@@ -141,8 +157,9 @@ void DBtable::selectText(bool countOnly, rc::PlannedText& text, std::string& lim
                                                 (m_lastInsertedFirst ? 8 : 0));
     text.shapeKey(std::string_view(shape, sizeof shape));
 
+    const bool where = !m_where.empty();
     if (head != nullptr) {
-        text.shaped(head->selectHead);
+        text.shaped(where ? head->selectWhere : head->selectHead);
     } else {
         text.shaped(countOnly ? "SELECT COUNT(*) FROM (SELECT 1 FROM " : "SELECT ");
         if (!countOnly) {
@@ -150,19 +167,15 @@ void DBtable::selectText(bool countOnly, rc::PlannedText& text, std::string& lim
             text.shaped(" FROM ");
         }
         text.fixed(m_name);
+        if (where) text.shaped(" WHERE ");
     }
-    if (!m_where.empty()) {
-        text.shaped(" WHERE ");
-        text.fragment(m_where);
-    }
-    if (ordered) {
+    if (where) text.fragment(m_where);
+    if (ordered && shapedOrder != nullptr) {
+        text.shaped(shapedOrder->orderTail[m_lastInsertedFirst ? 1 : 0]);
+    } else if (ordered) {
         text.shaped(" ");
-        if (shapedOrder != nullptr) text.shapedFragment(order);
-        else text.fragment(order);
-        // Rows that tie on the caller's order come in the order they were inserted, as the
-        // production server's scan gives them (the state histories rely on it for rows of one
-        // second); newest first where the caller asked for it.
-        text.shaped(m_lastInsertedFirst ? ", rowid DESC" : ", rowid");
+        text.fragment(order);
+        text.shaped(kTieBreak[m_lastInsertedFirst ? 1 : 0]);
     } else if (m_lastInsertedFirst && !countOnly) {
         text.shaped(" ORDER BY rowid DESC");
     }

@@ -131,11 +131,14 @@ protected:
     // and its own order (its key columns) as an ORDER BY clause. Statements are keyed by the
     // object's address, which stands for them.
     struct ClassTexts {
-        ClassTexts(const char* table, const char* columns, const char* order);
+        ClassTexts(const char* table, const char* columns, const char* order, const mmdb::db::TableDesc& own);
         const char* columns;       // the column list (a constant) the head was made with
         std::string selectHead;    // "SELECT <columns> FROM <table>"
+        std::string selectWhere;   // the same, then " WHERE "
         std::string orderClause;   // "ORDER BY <order>", or empty
-        bool orderLiteralFree = false;
+        // An order clause that holds no literal is the same text in every statement: translated
+        // here once, with the rows' tie-break after it (oldest first, newest first). Else empty.
+        std::string orderTail[2];
     };
     // Uses the class's texts (they must outlive the binding), and its order as setOrderBy(order)
     // would until another is set.

@@ -1,6 +1,7 @@
 // Reads and writes through DBtable: return codes, rows by column layout, text comparison.
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 
 #include "Platform/DB/CutText.h"
@@ -222,6 +223,54 @@ TEST_F(TableLayer, AnOrderByColumnPositionOrdersByThatColumn) {
         int state = 0;
         while (getNextRow(list, &state, -1, 0) == 0) names += list.row.Name;
         EXPECT_EQ(names, "cba") << order;
+    }
+}
+
+// A binding with the texts of its class, as the row model makes them, whose own order is used
+// unless another is set.
+struct ClassOrderedItems : ItemTable {
+    struct Texts : ClassTexts {
+        Texts(const char* columns, const char* order) : ClassTexts("Item", columns, order, itemDesc()) {}
+    };
+    explicit ClassOrderedItems(const Texts& texts) {
+        m_columnList = texts.columns;
+        useClassTexts(texts);
+    }
+};
+
+// The class's order is made once when it holds no literal; either way rows come in that order,
+// ties in the order they were inserted (or newest first).
+TEST_F(TableLayer, AClassOrderOrdersItsReadsWithTheRowsTieBreak) {
+    for (const char* name : {"a", "b", "c"}) ASSERT_EQ(insertItem(name), 0);
+    const struct {
+        const char* order;
+        bool newestFirst;
+        const char* names;
+    } cases[] = {
+        {"[Name] DESC", false, "cba"},
+        {"Count", false, "abc"},
+        {"Count", true, "cba"},
+        {"CASE WHEN Name = 'b' THEN 0 ELSE 1 END, Id", false, "bac"},
+    };
+    // A class's texts last as long as the class (their address stands for them): every case's
+    // stay until the end.
+    std::list<ClassOrderedItems::Texts> classes;
+    for (const auto& c : cases) {
+        const auto& texts = classes.emplace_back("Id, Count, Size, Ratio, Stamp, Name, Label, Note", c.order);
+        for (int round = 0; round < 2; ++round) {  // the second from the planned statement
+            ClassOrderedItems list(texts);
+            if (c.newestFirst) list.setLastInsertedFirst();
+            std::string names;
+            int state = 0;
+            while (getNextRow(list, &state, -1, 0) == 0) names += list.row.Name;
+            EXPECT_EQ(names, c.names) << c.order;
+
+            ClassOrderedItems first(texts);
+            if (c.newestFirst) first.setLastInsertedFirst();
+            first.setWhere("Name <> 'x'");
+            ASSERT_EQ(getOneRow(first, false, -1, 0), 0);
+            EXPECT_EQ(first.row.Name[0], c.names[0]) << c.order;
+        }
     }
 }
 
