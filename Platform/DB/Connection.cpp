@@ -470,7 +470,7 @@ PlannedText::PlannedText(const TableDesc* own) : own_(own) {
         spare.pop_back();
     }
     // The statement's own table decides which of its columns hold time stamps.
-    keyPiece('o', std::string_view(reinterpret_cast<const char*>(&own_), sizeof own_));
+    keyFixedPiece<sizeof own_>('o', &own_);
 }
 
 PlannedText::~PlannedText() {

@@ -20,6 +20,7 @@
 //     waited for by SQLite's busy handler within the same time).
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -64,7 +65,8 @@ public:
     void shaped(std::string_view text) { room_->pieces.push_back(Piece{text}); }
     // Keys every shaped() text of the statement at once: the caller makes sure that statements
     // with equal shape keys have equal shaped texts.
-    void shapeKey(std::string_view bytes) { keyPiece('h', bytes); }
+    template <std::size_t N>
+    void shapeKey(const char (&bytes)[N]) { keyFixedPiece<N>('h', bytes); }
     void fragment(std::string_view text);
     // Whether a fragment holds no literal and is keyed by its own text.
     static bool literalFree(std::string_view text);
@@ -90,6 +92,17 @@ private:
     };
     static std::vector<std::unique_ptr<Room>>& spareRooms();  // the thread's rooms not in use
     void keyPiece(char kind, std::string_view bytes);
+    // The same for bytes of a size known while compiling (an address, a shape): the piece is
+    // made whole first and keyed in one append.
+    template <std::size_t N>
+    void keyFixedPiece(char kind, const void* bytes) {
+        constexpr auto length = static_cast<std::uint32_t>(N);
+        char piece[1 + sizeof length + N];
+        piece[0] = kind;
+        std::memcpy(piece + 1, &length, sizeof length);
+        std::memcpy(piece + 1 + sizeof length, bytes, N);
+        room_->key.append(piece, sizeof piece);
+    }
 
     const TableDesc* own_;
     std::unique_ptr<Room> room_;

@@ -155,7 +155,7 @@ void DBtable::selectText(bool countOnly, rc::PlannedText& text, std::string& lim
     std::memcpy(at, &m_top, sizeof m_top);
     shape[sizeof shape - 1] = static_cast<char>((countOnly ? 1 : 0) | (m_where.empty() ? 0 : 2) | (ordered ? 4 : 0) |
                                                 (m_lastInsertedFirst ? 8 : 0));
-    text.shapeKey(std::string_view(shape, sizeof shape));
+    text.shapeKey(shape);
 
     const bool where = !m_where.empty();
     if (head != nullptr) {
@@ -434,7 +434,7 @@ public:
         char shape[sizeof classTexts + 1];
         std::memcpy(shape, &classTexts, sizeof classTexts);
         shape[sizeof classTexts] = form;
-        text.shapeKey(std::string_view(shape, sizeof shape));
+        text.shapeKey(shape);
     }
     void operator()(std::string_view piece) {
         if (shaped_) text_.shaped(piece);
