@@ -125,14 +125,15 @@ bool tokens(std::string_view s, OnToken&& on) {
     while (i < n) {
         const char c = s[i];
         const std::uint8_t classes = kClasses[static_cast<unsigned char>(c)];
-        const char next = i + 1 < n ? s[i + 1] : '\0';
+        // The byte after this one is read only by the starts that depend on it.
+        auto followedBy = [&](char wanted) { return i + 1 < n && s[i + 1] == wanted; };
         TokenKind kind;
         std::size_t end;
         bool unterminated = false;
         // Names and plain operators first, the most common starts: a name start is a name unless
         // it is the 'N' of a national text; a byte that is no space, digit or special start is
         // an operator or other byte. The rest are told apart in order below.
-        if ((classes & kIdentStart) != 0 && !((c == 'N' || c == 'n') && next == '\'')) {
+        if ((classes & kIdentStart) != 0 && !((c == 'N' || c == 'n') && followedBy('\''))) {
             end = i + 1;
             while (end < n && is(s[end], kIdentChar)) ++end;
             kind = TokenKind::Identifier;
@@ -142,16 +143,16 @@ bool tokens(std::string_view s, OnToken&& on) {
             end = i + 1;
             while (end < n && is(s[end], kSpace)) ++end;
             kind = TokenKind::Whitespace;
-        } else if (c == '-' && next == '-') {
+        } else if (c == '-' && followedBy('-')) {
             end = s.find('\n', i);
             if (end == std::string_view::npos) end = n;
             kind = TokenKind::Comment;
-        } else if (c == '/' && next == '*') {
+        } else if (c == '/' && followedBy('*')) {
             end = s.find("*/", i + 2);
             unterminated = end == std::string_view::npos;
             end = unterminated ? n : end + 2;
             kind = TokenKind::Comment;
-        } else if ((c == 'N' || c == 'n') && next == '\'') {
+        } else if ((c == 'N' || c == 'n') && followedBy('\'')) {
             bool closed = false;
             end = quoted(s, i + 1, '\'', closed);
             unterminated = !closed;
@@ -166,7 +167,7 @@ bool tokens(std::string_view s, OnToken&& on) {
             end = quoted(s, i, c == '[' ? ']' : c, closed);
             unterminated = !closed;
             kind = TokenKind::QuotedIdentifier;
-        } else if (is(c, kDigit) || (c == '.' && is(next, kDigit) &&
+        } else if (is(c, kDigit) || (c == '.' && i + 1 < n && is(s[i + 1], kDigit) &&
                                      !(any && (last == TokenKind::Identifier || last == TokenKind::QuotedIdentifier)))) {
             end = number(s, i);
             kind = TokenKind::Number;
