@@ -4,12 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -21,13 +18,14 @@
 #include "Platform/DB/Sql/SqlTokenizer.h"
 #include "Platform/DB/StandIns.h"
 #include "Platform/DB/TableDirectory.h"
+#include "Platform/DB/TextCollation.h"
+#include "Platform/DB/WriterQueue.h"
 
 namespace mmdb::db {
 namespace {
 
 constexpr std::size_t kMaxCachedStatements = 512;
 constexpr std::size_t kMaxPlans = 1024;
-constexpr std::size_t kMaxSpareRooms = 8;  // planned texts' rooms kept per thread
 // A commit that leaves this many pages in the write-ahead log checkpoints it (SQLite's own
 // automatic checkpoint, run by the writer once it has handed its turn on). Past the second
 // figure the checkpoint runs before the turn passes: no writer adds to the log meanwhile, so
@@ -43,44 +41,6 @@ std::atomic<std::uint64_t> filesGeneration{1};
 
 std::filesystem::path beside(const std::filesystem::path& main, const char* suffix) {
     return main.parent_path() / (main.stem().string() + suffix + main.extension().string());
-}
-
-// ---- Text comparison as on the production server: case and trailing blanks ignored -------
-
-// Letters are folded as the "C" locale folds them (A-Z only, whatever locale the program set):
-// an index ordered by this collation must never see the order change under it.
-constexpr int foldCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
-// The first position from `at` on (below `end`) where the two texts hold different bytes, or
-// `end`. Equal runs are passed eight bytes at a time: an index look-up compares a text with
-// many others that share most of their beginning.
-std::size_t firstDifference(const unsigned char* x, const unsigned char* y, std::size_t at, std::size_t end) {
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; at + sizeof(std::uint64_t) <= end; at += sizeof(std::uint64_t)) {
-            std::uint64_t wordX = 0;
-            std::uint64_t wordY = 0;
-            std::memcpy(&wordX, x + at, sizeof wordX);
-            std::memcpy(&wordY, y + at, sizeof wordY);
-            // The lowest differing bit lies in the first differing byte (the first byte is the lowest).
-            if (wordX != wordY) return at + static_cast<std::size_t>(std::countr_zero(wordX ^ wordY)) / 8;
-        }
-    }
-    while (at < end && x[at] == y[at]) ++at;
-    return at;
-}
-
-int compareText(void*, int lengthA, const void* a, int lengthB, const void* b) {
-    auto* x = static_cast<const unsigned char*>(a);
-    auto* y = static_cast<const unsigned char*>(b);
-    while (lengthA > 0 && x[lengthA - 1] == ' ') --lengthA;
-    while (lengthB > 0 && y[lengthB - 1] == ' ') --lengthB;
-    const auto common = static_cast<std::size_t>(lengthA < lengthB ? lengthA : lengthB);
-    for (std::size_t i = firstDifference(x, y, 0, common); i < common; i = firstDifference(x, y, i + 1, common)) {
-        const int cx = foldCase(x[i]);
-        const int cy = foldCase(y[i]);
-        if (cx != cy) return cx < cy ? -1 : 1;
-    }
-    return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
 }
 
 // Binds one value (a SqlValue, or a literal's value) to the parameter at `index`.
@@ -146,47 +106,6 @@ std::optional<std::string> insertTarget(std::string_view sql) {
     }
     return table;
 }
-
-// The writers of this process in the order they asked, one queue per database. The writer at
-// the head holds the turn until its transaction (or its single write) ends, then hands it
-// straight to the next in line, waking that writer alone; the others sleep until the turn is
-// handed to them, or their time runs out and they leave the queue.
-class WriterQueue {
-public:
-    bool enter(std::chrono::steady_clock::time_point deadline) {
-        std::unique_lock lock(mutex_);
-        if (!held_) {  // the turn is free only while nobody waits
-            held_ = true;
-            return true;
-        }
-        Waiter me;
-        waiting_.push_back(&me);
-        if (me.woken.wait_until(lock, deadline, [&] { return me.given; })) return true;
-        waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &me));
-        return false;
-    }
-
-    void leave() {
-        std::lock_guard lock(mutex_);
-        if (waiting_.empty()) {
-            held_ = false;
-            return;
-        }
-        Waiter* next = waiting_.front();
-        waiting_.pop_front();
-        next->given = true;  // the turn stays held: it is the next writer's now
-        next->woken.notify_one();  // under the lock: the waiter cannot leave (and go) before this
-    }
-
-private:
-    struct Waiter {
-        std::condition_variable woken;
-        bool given = false;
-    };
-    std::mutex mutex_;
-    bool held_ = false;
-    std::deque<Waiter*> waiting_;
-};
 
 WriterQueue& writerQueue(Connection::Target target) {
     static WriterQueue queues[2];
@@ -444,86 +363,6 @@ void Connection::giveBack(sqlite3_stmt* stmt, CachedStatement* cached, bool turn
 }
 
 // ---- Planned statements -----------------------------------------------------------------------
-
-std::vector<std::unique_ptr<PlannedText::Room>>& PlannedText::spareRooms() {
-    thread_local std::vector<std::unique_ptr<Room>> spare;
-    return spare;
-}
-
-void PlannedText::keyPiece(char kind, std::string_view bytes) {
-    // Kind and length before the bytes: no two different piece lists give one key.
-    const auto length = static_cast<std::uint32_t>(bytes.size());
-    char head[1 + sizeof length];
-    head[0] = kind;
-    std::memcpy(head + 1, &length, sizeof length);
-    room_->key.append(head, sizeof head).append(bytes);
-}
-
-PlannedText::PlannedText(const TableDesc* own) : own_(own) {
-    auto& spare = spareRooms();
-    if (spare.empty()) {
-        room_ = std::make_unique<Room>();
-        room_->pieces.reserve(8);
-        room_->key.reserve(160);
-    } else {
-        room_ = std::move(spare.back());
-        spare.pop_back();
-    }
-    // The statement's own table decides which of its columns hold time stamps.
-    keyFixedPiece<sizeof own_>('o', &own_);
-}
-
-PlannedText::~PlannedText() {
-    auto& spare = spareRooms();
-    if (spare.size() >= kMaxSpareRooms) return;
-    room_->pieces.clear();
-    room_->key.clear();
-    room_->literals.clear();
-    spare.push_back(std::move(room_));
-}
-
-void PlannedText::fixed(std::string_view text) {
-    room_->pieces.push_back(Piece{text});
-    keyPiece('f', text);
-}
-
-void PlannedText::fixedAt(const char* text) {
-    const std::string_view view(text);
-    room_->pieces.push_back(Piece{view});
-    keyPiece('a', std::string_view(reinterpret_cast<const char*>(&view), sizeof view));  // address and length
-}
-
-void PlannedText::fragment(std::string_view text) {
-    std::string& key = room_->key;
-    std::vector<sql::Token>& literals = room_->literals;
-    const std::size_t head = key.size();
-    keyPiece('w', {});
-    const auto first = static_cast<std::uint32_t>(literals.size());
-    if (!sql::literalKey(text, key, literals)) plannable_ = false;
-    const auto length = static_cast<std::uint32_t>(key.size() - head - 1 - sizeof(std::uint32_t));
-    std::memcpy(key.data() + head + 1, &length, sizeof length);
-    room_->pieces.push_back(Piece{text, true, first, static_cast<std::uint32_t>(literals.size())});
-}
-
-bool PlannedText::literalFree(std::string_view text) {
-    std::string key;
-    std::vector<sql::Token> literals;
-    return sql::literalKey(text, key, literals) && literals.empty() && key == text;
-}
-
-SqlText PlannedText::build() const {
-    SqlText out{{}, values_};
-    for (const Piece& piece : room_->pieces) {
-        if (!piece.fragment) {
-            out.sql += piece.text;
-            continue;
-        }
-        SqlText native = toNative(piece.text, own_);
-        out.sql += native.sql;
-        for (SqlValue& value : native.parameters) out.parameters.push_back(std::move(value));
-    }
-    return out;
-}
 
 Connection::Plan* Connection::plan(const PlannedText& text) {
     if (!text.plannable_) return nullptr;

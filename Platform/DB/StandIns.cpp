@@ -15,6 +15,7 @@
 
 #include "Platform/DB/Connection.h"
 #include "Platform/DB/ReturnCodes.h"
+#include "Platform/DB/TextCollation.h"
 #include "Platform/DB/TextMemo.h"
 #include "Platform/DB/TimeText.h"
 #include "Platform/Util/TimeSource.h"
@@ -29,9 +30,6 @@ struct CallRoom {
 };
 
 namespace {
-
-// Names are ASCII: A-Z fold to a-z, as the "C" locale folds them.
-constexpr int foldCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
 struct CaseInsensitiveLess {
     using is_transparent = void;
