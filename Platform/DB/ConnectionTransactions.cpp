@@ -1,0 +1,176 @@
+#include "Platform/DB/Connection.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "Platform/DB/ReturnCodes.h"
+#include "Platform/DB/Sql/SqlTokenizer.h"
+
+// The connection's transactions: savepoints for nesting, and the writes that must survive a
+// rollback of the transactions around them (see Connection.h, points 2 and 3).
+
+namespace mmdb::db {
+namespace {
+
+// The table an INSERT (or REPLACE) statement writes to, as written ("history.T" or "T"); none
+// for any other statement.
+std::optional<std::string> insertTarget(std::string_view sql) {
+    std::vector<sql::Token> words;
+    for (const sql::Token& token : sql::tokenize(sql)) {
+        if (sql::isTrivia(token)) continue;
+        words.push_back(token);
+        if (words.size() == 7) break;
+    }
+    auto word = [&](std::size_t k, std::string_view w) {
+        return k < words.size() && words[k].kind == sql::TokenKind::Identifier && sql::equalsIgnoreCase(words[k].text, w);
+    };
+    auto name = [&](std::size_t k) {
+        return k < words.size() &&
+               (words[k].kind == sql::TokenKind::Identifier || words[k].kind == sql::TokenKind::QuotedIdentifier);
+    };
+    std::size_t k = 0;
+    if (word(0, "INSERT")) {
+        k = 1;
+        if (word(1, "OR")) k = 3;
+    } else if (!word(0, "REPLACE")) {
+        return std::nullopt;
+    } else {
+        k = 1;
+    }
+    if (!word(k, "INTO") || !name(k + 1)) return std::nullopt;
+    std::string table(words[k + 1].text);
+    if (k + 3 < words.size() && words[k + 2].kind == sql::TokenKind::Operator && words[k + 2].text == "." && name(k + 3)) {
+        table += '.';
+        table += words[k + 3].text;
+    }
+    return table;
+}
+
+}  // namespace
+
+bool Connection::isOpen(const DBtran* tran) const {
+    if (tran == nullptr) return false;
+    for (const Frame& frame : frames_)
+        if (frame.owner == tran) return true;
+    return false;
+}
+
+void Connection::recordWrite(const SqlText& text, DBtran* tran) { record(text, tran, true); }
+
+void Connection::record(const SqlText& text, DBtran* tran, bool pinInsert) {
+    lastRecorded_ = nullptr;
+    if (frames_.empty()) return;  // autocommit: nothing to undo, nothing to re-run
+    std::vector<RecordedWrite>* list = &survivors_;  // given no (live) transaction: independent of the open ones
+    for (std::size_t k = 0; k < frames_.size(); ++k) {
+        if (frames_[k].owner != tran) continue;
+        if (k == 0) return;  // the outermost transaction's write
+        list = &frames_[k].pending;  // a nested transaction's own write
+        break;
+    }
+    list->push_back(RecordedWrite{text, false});
+    // An insert re-run after the rollback would draw a new row id; the pin moves the re-run row
+    // to the id the insert got now, which rows and callers may already hold. Pinning never
+    // collides: the rows present after the re-run all held their ids together before it.
+    std::optional<std::string> table = pinInsert ? insertTarget(text.sql) : std::nullopt;
+    if (table && sqlite3_changes(db_) == 1) {
+        const std::int64_t rowId = sqlite3_last_insert_rowid(db_);
+        list->push_back(RecordedWrite{SqlText{"UPDATE " + *table + " SET rowid = ? WHERE rowid = last_insert_rowid()", {rowId}}, true});
+    }
+    lastRecorded_ = &(*list)[list->size() - (table ? 2 : 1)].text;
+}
+
+void Connection::patchLastRecordedSerial(std::int64_t serial) {
+    if (lastRecorded_ != nullptr && !lastRecorded_->parameters.empty()) lastRecorded_->parameters.front() = serial;
+    lastRecorded_ = nullptr;
+}
+
+int Connection::runSavepointCommand(const std::string& sql) {
+    const int code = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    return code == SQLITE_OK ? kOk : fail(sqlite3_extended_errcode(db_), sql);
+}
+
+int Connection::begin(DBtran* tran) {
+    if (isOpen(tran)) return kMisuse;
+    if (frames_.empty()) {
+        // The outermost transaction waits for its turn among this process's writers, then for
+        // the lock (held by another process at most) within what is left of the time-out.
+        const auto asked = std::chrono::steady_clock::now();
+        if (!hasTurn_) {
+            if (!takeTurn(busyTimeoutMs_)) return fail(SQLITE_BUSY, "BEGIN IMMEDIATE");
+            turnOfTransaction_ = true;
+        }
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+        sqlite3_busy_timeout(db_, std::max(0, busyTimeoutMs_ - static_cast<int>(waited.count())));
+        const int rc = runSavepointCommand("BEGIN IMMEDIATE");
+        sqlite3_busy_timeout(db_, busyTimeoutMs_);
+        if (rc != kOk) {
+            endTransactionTurn();
+            return rc;
+        }
+    }
+    std::string savepoint = "mmdb_sp_" + std::to_string(++savepointSerial_);
+    const int rc = runSavepointCommand("SAVEPOINT " + savepoint);
+    if (rc != kOk) {
+        if (frames_.empty()) {
+            runSavepointCommand("ROLLBACK");
+            endTransactionTurn();
+        }
+        return rc;
+    }
+    frames_.push_back(Frame{tran, std::move(savepoint), survivors_.size(), {}});
+    return kOk;
+}
+
+int Connection::commit(DBtran* tran) {
+    if (frames_.empty() || frames_.back().owner != tran) return kMisuse;
+    Frame& frame = frames_.back();
+    int rc = runSavepointCommand("RELEASE " + frame.savepoint);
+    if (rc != kOk) return rc;
+    if (frames_.size() > 1) {
+        // A nested transaction was independent on the production server: once committed, its
+        // writes survive a rollback of the transactions around it.
+        for (RecordedWrite& write : frame.pending) survivors_.push_back(std::move(write));
+        frames_.pop_back();
+        return kOk;
+    }
+    frames_.pop_back();
+    survivors_.clear();
+    rc = runSavepointCommand("COMMIT");
+    if (rc != kOk) runSavepointCommand("ROLLBACK");
+    endTransactionTurn();
+    return rc;
+}
+
+void Connection::rollback(DBtran* tran) {
+    std::size_t k = 0;
+    while (k < frames_.size() && frames_[k].owner != tran) ++k;
+    if (k == frames_.size()) return;
+    const Frame frame = std::move(frames_[k]);
+    frames_.resize(k);  // the frames nested in it go with it
+    runSavepointCommand("ROLLBACK TO " + frame.savepoint);
+    // Re-run the independent writes that the rollback undid, before the lock is released.
+    // Recording is off while they run: frames_ no longer holds the rolled-back frame, and the
+    // survivors stay listed for an outer rollback.
+    std::vector<RecordedWrite> keep(survivors_.begin() + static_cast<long>(frame.survivorsMark), survivors_.end());
+    survivors_.resize(frame.survivorsMark);
+    std::vector<Frame> outer = std::move(frames_);
+    frames_.clear();
+    bool insertedOne = false;
+    for (const RecordedWrite& write : keep) {
+        if (write.pinsPrevious && !insertedOne) continue;  // never move a row this re-run did not make
+        insertedOne = executeNative(write.text, nullptr, nullptr) == kOk && changes() == 1;
+    }
+    frames_ = std::move(outer);
+    for (RecordedWrite& write : keep) survivors_.push_back(std::move(write));
+    runSavepointCommand("RELEASE " + frame.savepoint);
+    if (k == 0) {
+        survivors_.clear();
+        runSavepointCommand("COMMIT");
+        endTransactionTurn();
+    }
+}
+
+}  // namespace mmdb::db
