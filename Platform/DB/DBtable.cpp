@@ -44,8 +44,8 @@ DBtable::~DBtable() {
 }
 
 void DBtable::setWhere(const char* text) {
-    m_whereCut = rc::isCutText(text);
-    m_ownWhere = text ? text : "";
+    setWhereInPlace(text);  // the cut mark belongs to the caller's buffer
+    m_ownWhere = m_where;
     m_where = m_ownWhere;
 }
 
