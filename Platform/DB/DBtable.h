@@ -180,6 +180,8 @@ private:
     bool live() const;
     DBtran* liveTran() const { return live() ? m_tran : nullptr; }
     int failed(int rc);
+    // A write's answer: its failure, else 0 when it changed a row and 100 when it changed none.
+    int writeResult(mmdb::db::Connection& c, int code);
     int seam(mmdb::db::Op operation);  // the test seam: watching, then an injected failure
     int fetch(void* row, bool asCopied);
     int checkText(std::string_view text);

@@ -105,6 +105,11 @@ UpdateTexts& updateTexts(const rc::TableDesc& desc, std::string_view name) {
 
 }  // namespace
 
+int DBtable::writeResult(Connection& c, int code) {
+    if (code != rc::kOk) return failed(code);
+    return c.changes() > 0 ? rc::kOk : rc::kNoData;
+}
+
 int DBtable::rowInsert(bool) { return insertRow(m_row); }
 
 int DBtable::insertRow(void* row) {
@@ -186,9 +191,7 @@ int DBtable::rowDelete() {
     int code = rc::kOk;
     Connection* c = connection(code);
     if (c == nullptr) return code;
-    code = c->executePlanned(text, liveTran());
-    if (code != rc::kOk) return failed(code);
-    return c->changes() > 0 ? rc::kOk : rc::kNoData;
+    return writeResult(*c, c->executePlanned(text, liveTran()));
 }
 
 int DBtable::rowUpdate(const char* setText) {
@@ -210,9 +213,7 @@ int DBtable::rowUpdate(const char* setText) {
             head(" WHERE ");
             text.fragment(m_where);
         }
-        code = c->executePlanned(text, liveTran());
-        if (code != rc::kOk) return failed(code);
-        return c->changes() > 0 ? rc::kOk : rc::kNoData;
+        return writeResult(*c, c->executePlanned(text, liveTran()));
     }
 
     // The whole bound row, addressed by the table's key; a table without a key needs a WHERE
@@ -227,8 +228,7 @@ int DBtable::rowUpdate(const char* setText) {
     if (!m_desc->keys.empty() && !c->wouldRecord(tran)) {
         // Nothing to re-run: the statement binds the bound row's fields directly.
         code = c->executeFields(texts.byKey, texts.statement, *m_desc, m_row, texts.serial, texts.keys);
-        if (code != rc::kOk) return failed(code);
-        return c->changes() > 0 ? rc::kOk : rc::kNoData;
+        return writeResult(*c, code);
     }
     rc::SqlText update;
     for (const rc::ColumnDesc& column : m_desc->columns)
@@ -241,7 +241,5 @@ int DBtable::rowUpdate(const char* setText) {
         update.sql = texts.set + " WHERE ";
         appendTranslated(update, m_where, m_desc);
     }
-    code = c->executeNative(update, tran);
-    if (code != rc::kOk) return failed(code);
-    return c->changes() > 0 ? rc::kOk : rc::kNoData;
+    return writeResult(*c, c->executeNative(update, tran));
 }
