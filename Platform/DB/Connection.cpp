@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -15,7 +14,6 @@
 #include "Platform/DB/Dialect.h"
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/DB/RowCodec.h"
-#include "Platform/DB/Sql/SqlTokenizer.h"
 #include "Platform/DB/StandIns.h"
 #include "Platform/DB/TableDirectory.h"
 #include "Platform/DB/TextCollation.h"
@@ -65,12 +63,17 @@ int bindValues(sqlite3_stmt* stmt, std::span<const SqlValue> values, int index, 
     return index;
 }
 
+// Binds NULL to the parameters from `index` to `wanted`. Every parameter is bound on every use,
+// so a statement given back keeps its bindings until the next use replaces them all.
+void bindNullsFrom(sqlite3_stmt* stmt, int index, int wanted) {
+    for (; index <= wanted; ++index) sqlite3_bind_null(stmt, index);
+}
+
 // Binds the values in order from `index` on; values beyond the statement's parameters are left
-// out, and parameters beyond the values are NULL. Every parameter is bound on every use, so a
-// statement given back keeps its bindings until the next use replaces them all.
+// out, and parameters beyond the values are NULL.
 void bindParameters(sqlite3_stmt* stmt, std::span<const SqlValue> parameters, int index = 1) {
     const int wanted = sqlite3_bind_parameter_count(stmt);
-    for (index = bindValues(stmt, parameters, index, wanted); index <= wanted; ++index) sqlite3_bind_null(stmt, index);
+    bindNullsFrom(stmt, bindValues(stmt, parameters, index, wanted), wanted);
 }
 
 WriterQueue& writerQueue(Connection::Target target) {
@@ -416,7 +419,7 @@ void Connection::bindPlanned(const StatementLease& statement, const PlannedText&
         }
         ++index;
     });
-    for (; index <= wanted; ++index) sqlite3_bind_null(stmt, index);
+    bindNullsFrom(stmt, index, wanted);
 }
 
 int Connection::preparePlanned(PlannedText& text, StatementLease& out) {
@@ -460,7 +463,7 @@ int Connection::executeFields(std::string_view sql, EntryMemo& memo, const Table
     int index = bindFields(stmt, 1, desc, row, skip);
     for (const ColumnDesc* column : then)
         if (index <= wanted) bindField(stmt, index++, *column, row);
-    for (; index <= wanted; ++index) sqlite3_bind_null(stmt, index);
+    bindNullsFrom(stmt, index, wanted);
     rc = stepToEnd(statement);
     return rc == kNoData ? kOk : rc;
 }

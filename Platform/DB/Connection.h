@@ -20,7 +20,6 @@
 //     waited for by SQLite's busy handler within the same time).
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
