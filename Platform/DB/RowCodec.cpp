@@ -98,10 +98,7 @@ struct ValuesSource {
         const SqlValue& value;
         std::string& scratch;
         bool isNull() const { return mmdb::db::isNull(value); }
-        std::int64_t integer() const {
-            if (auto* i = std::get_if<std::int64_t>(&value)) return *i;
-            return asInt(value);
-        }
+        std::int64_t integer() const { return asInt(value); }
         double real() const { return asReal(value); }
         std::string_view text() const {
             if (auto* s = std::get_if<std::string>(&value)) return *s;
