@@ -9,15 +9,12 @@ struct FXCriticalSection::Mutex {
     boost::interprocess::interprocess_recursive_mutex mutex;
 };
 
-FXCriticalSection::~FXCriticalSection() { delete m_mutex; }
+FXCriticalSection::~FXCriticalSection() { delete m_mutex.load(std::memory_order_acquire); }
 
 FXCriticalSection::Mutex& FXCriticalSection::mutex() {
-    if (Mutex* made = m_made.load(std::memory_order_acquire)) return *made;
-    std::call_once(m_created, [this] {
-        m_mutex = new Mutex();
-        m_made.store(m_mutex, std::memory_order_release);
-    });
-    return *m_mutex;
+    if (Mutex* made = m_mutex.load(std::memory_order_acquire)) return *made;
+    std::call_once(m_created, [this] { m_mutex.store(new Mutex(), std::memory_order_release); });
+    return *m_mutex.load(std::memory_order_acquire);
 }
 
 void FXCriticalSection::Lock() {

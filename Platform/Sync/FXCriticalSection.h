@@ -32,8 +32,7 @@ private:
     Mutex& mutex();
 
     std::once_flag m_created;
-    Mutex* m_mutex = nullptr;
-    std::atomic<Mutex*> m_made{nullptr};  // m_mutex once made: read without the once flag's cost
+    std::atomic<Mutex*> m_mutex{nullptr};  // made on first use; read without the once flag's cost
     std::atomic<unsigned long> m_owner{0};
     int m_depth = 0;  // Lock() calls of the owner not yet undone; touched only by the owner
 };
