@@ -87,6 +87,24 @@ sqlite3_stmt* Raw::prepare(const std::string& sql) {
     return stmt;
 }
 
+sqlite3_stmt* prepareRawInsert(Raw& raw) {
+    std::string columns = kColumns;
+    columns = columns.substr(columns.find(", ") + 2);  // the serial column is the database's
+    std::string marks = "?";
+    for (int i = 1; i < 38; ++i) marks += ", ?";
+    return raw.prepare("INSERT INTO IdxSIDBStore (" + columns + ") VALUES (" + marks + ")");
+}
+
+bool insertRaw(sqlite3_stmt* insert, const IdxSIDBStore_t& row) {
+    sqlite3_bind_text(insert, 1, row.SIDBStoreName, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, row.SIDBStoreAliasName, -1, SQLITE_TRANSIENT);
+    for (int c = 3; c <= 38; ++c) sqlite3_bind_int64(insert, c, 0);
+    sqlite3_bind_int(insert, 3, 2);
+    const bool done = sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_reset(insert);
+    return done;
+}
+
 void readRaw(sqlite3_stmt* stmt, IdxSIDBStore_t& row) {
     row.SIDBStoreId = sqlite3_column_int(stmt, 0);
     std::snprintf(row.SIDBStoreName, sizeof row.SIDBStoreName, "%s", sqlite3_column_text(stmt, 1));

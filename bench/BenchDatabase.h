@@ -35,4 +35,9 @@ struct Raw {
 // What a hand-written reader does with a row: every column into the record.
 void readRaw(sqlite3_stmt* stmt, IdxSIDBStore_t& row);
 
+// What a hand-written writer does: a store row's insert, prepared once, and one run of it with
+// the row's name; answers whether the row went in.
+sqlite3_stmt* prepareRawInsert(Raw& raw);
+bool insertRaw(sqlite3_stmt* insert, const IdxSIDBStore_t& row);
+
 }  // namespace bench

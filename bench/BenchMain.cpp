@@ -1,4 +1,5 @@
-// Runs every pair and prints each pair's ratio against its goal. By default each benchmark runs
+// Runs every pair and prints each pair's ratio against its goal (raw SQLite's own writers pair beside
+// the library's, for reference). By default each benchmark runs
 // thirty times (a tenth of a second each, for those that choose their own number of iterations)
 // in a random interleaving, so a load change on a shared machine falls on both sides of a pair
 // alike, and each side counts with its fastest run (other work on the machine only ever adds
@@ -24,7 +25,7 @@ struct Pair {
     const char* library;
     const char* baseline;
     bool throughput;  // goal on baseline time / library time (at least), else library / baseline (at most)
-    double goal;
+    double goal;      // 0: printed for reference, no goal
 };
 
 struct Times {
@@ -41,6 +42,7 @@ constexpr Pair kPairs[] = {
     {"update by key", "UpdateByKey_Library", "UpdateByKey_Raw", false, 1.25},
     {"8 readers (throughput)", "Readers8_Library", "Readers8_Raw", true, 0.8},
     {"4 writers vs 1 (throughput)", "Writers4_Library", "Writers1_Library", true, 0.8},
+    {"raw SQLite: 4 writers vs 1", "Writers4_Raw", "Writers1_Raw", true, 0},
 };
 
 // Keeps each benchmark's fastest time per iteration (wall and CPU) and the sum of its counters.
@@ -70,6 +72,10 @@ public:
             if (l.wall <= 0 || b.wall <= 0 || l.cpu <= 0 || b.cpu <= 0) continue;
             const double wall = pair.throughput ? b.wall / l.wall : l.wall / b.wall;
             const double ratio = pair.throughput ? wall : l.cpu / b.cpu;
+            if (pair.goal == 0) {
+                std::printf("%-30s %7.2fx %8s %7.2fx reference\n", pair.label, ratio, "", wall);
+                continue;
+            }
             const bool met = pair.throughput ? ratio >= pair.goal : ratio <= pair.goal;
             std::printf("%-30s %7.2fx %s%5.2fx %7.2fx %s\n", pair.label, ratio, pair.throughput ? ">=" : "<=", pair.goal,
                         wall, met ? "met" : "NOT MET");

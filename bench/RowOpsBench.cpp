@@ -182,27 +182,18 @@ void Insert10000_Library(benchmark::State& state) {
 }
 
 void Insert10000_Raw(benchmark::State& state) {
-    std::string columns = kColumns;
-    columns = columns.substr(columns.find(", ") + 2);  // the serial column is the database's
-    std::string marks = "?";
-    for (int i = 1; i < 38; ++i) marks += ", ?";
     for (auto _ : state) {
         state.PauseTiming();
         resetTable(0);
         Raw raw;
-        sqlite3_stmt* stmt = raw.prepare("INSERT INTO IdxSIDBStore (" + columns + ") VALUES (" + marks + ")");
+        sqlite3_stmt* stmt = prepareRawInsert(raw);
         IdxSIDBStore_t row;
         state.ResumeTiming();
         sqlite3_exec(raw.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (int i = 0; i < kRows; ++i) {
             std::snprintf(row.SIDBStoreName, sizeof row.SIDBStoreName, "store %d", i);
-            sqlite3_bind_text(stmt, 1, row.SIDBStoreName, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(stmt, 2, row.SIDBStoreAliasName, -1, SQLITE_TRANSIENT);
-            for (int c = 3; c <= 38; ++c) sqlite3_bind_int64(stmt, c, 0);
-            sqlite3_bind_int(stmt, 3, 2);
-            if (sqlite3_step(stmt) != SQLITE_DONE) state.SkipWithError("insert failed");
+            if (!insertRaw(stmt, row)) state.SkipWithError("insert failed");
             row.SIDBStoreId = static_cast<int>(sqlite3_last_insert_rowid(raw.db));
-            sqlite3_reset(stmt);
         }
         sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_finalize(stmt);

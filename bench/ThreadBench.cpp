@@ -1,6 +1,7 @@
 // Pairs with threads: readers by key on a connection each, the library's total throughput against
 // raw SQLite's; and competing writers, each in transactions of its own, against one writer
-// alone, counting the lock time-outs (1012) they meet. Each benchmark runs its threads once per
+// alone, counting the lock time-outs (1012) they meet, with raw SQLite's writers doing the same
+// for reference. Each benchmark runs its threads once per
 // iteration and reports the wall time of the whole batch; both sides of a pair do the same work.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <latch>
 #include <string>
 #include <thread>
@@ -159,8 +161,44 @@ void writeTogether(benchmark::State& state, int writers) {
     state.counters["early_lock_timeouts"] = earlyTimeouts.load();
 }
 
+// The same with raw SQLite as a user would write it: a connection per thread, its busy handler
+// waiting for the write lock.
+void writeTogetherRaw(benchmark::State& state, int writers) {
+    for (auto _ : state) {
+        resetTable(0);
+        std::atomic<int> failures{0};
+        std::vector<std::unique_ptr<Raw>> connections(writers);
+        std::vector<sqlite3_stmt*> inserts(writers);
+        const double seconds = runTogether(
+            writers,
+            [&](int t) {
+                connections[t] = std::make_unique<Raw>();
+                inserts[t] = prepareRawInsert(*connections[t]);
+            },
+            [&](int t) {
+                sqlite3* db = connections[t]->db;
+                IdxSIDBStore_t row;
+                for (int k = 0; k < kWriteTransactions / writers; ++k) {
+                    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                        ++failures;
+                        continue;
+                    }
+                    for (int i = 0; i < kRowsPerTransaction; ++i)
+                        if (!insertRaw(inserts[t], row)) ++failures;
+                    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) ++failures;
+                }
+            });
+        for (sqlite3_stmt* insert : inserts) sqlite3_finalize(insert);
+        if (failures != 0) state.SkipWithError("write failed");
+        state.SetIterationTime(seconds);
+        state.counters["rows_per_s"] = kWriteTransactions * kRowsPerTransaction / seconds;
+    }
+}
+
 void Writers4_Library(benchmark::State& state) { writeTogether(state, 4); }
 void Writers1_Library(benchmark::State& state) { writeTogether(state, 1); }
+void Writers4_Raw(benchmark::State& state) { writeTogetherRaw(state, 4); }
+void Writers1_Raw(benchmark::State& state) { writeTogetherRaw(state, 1); }
 
 }  // namespace
 
@@ -168,5 +206,7 @@ BENCHMARK(Readers8_Library)->UseManualTime()->Iterations(3)->Unit(benchmark::kMi
 BENCHMARK(Readers8_Raw)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(Writers4_Library)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(Writers1_Library)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Writers4_Raw)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Writers1_Raw)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace bench
