@@ -60,6 +60,45 @@ double runTogether(int threads, const std::function<void(int)>& setUp, const std
     return std::chrono::duration<double>(end - start).count();
 }
 
+// What a batch of one kind does, for its report.
+struct Batch {
+    const char* failure;
+    const char* rate;  // counter of the items per second
+    double items;
+};
+constexpr Batch kReads{"read failed", "reads_per_s", kReaders * kReadsPerThread};
+constexpr Batch kWrites{"write failed", "rows_per_s", kWriteTransactions * kRowsPerTransaction};
+
+// Reports a batch's time and throughput, or that an item of it failed.
+void report(benchmark::State& state, const Batch& batch, int failures, double seconds) {
+    if (failures != 0) state.SkipWithError(batch.failure);
+    state.SetIterationTime(seconds);
+    state.counters[batch.rate] = batch.items / seconds;
+}
+
+// A raw connection for each thread of a batch, each with its one prepared statement.
+class RawThreads {
+public:
+    explicit RawThreads(int threads) : connections_(threads), statements_(threads) {}
+    ~RawThreads() {
+        for (sqlite3_stmt* stmt : statements_) sqlite3_finalize(stmt);
+    }
+    RawThreads(const RawThreads&) = delete;
+    RawThreads& operator=(const RawThreads&) = delete;
+
+    // Opens thread `t`'s connection and prepares its statement; called on that thread.
+    void open(int t, const std::function<sqlite3_stmt*(Raw&)>& prepare) {
+        connections_[t] = std::make_unique<Raw>();
+        statements_[t] = prepare(*connections_[t]);
+    }
+    sqlite3* db(int t) const { return connections_[t]->db; }
+    sqlite3_stmt* statement(int t) const { return statements_[t]; }
+
+private:
+    std::vector<std::unique_ptr<Raw>> connections_;
+    std::vector<sqlite3_stmt*> statements_;
+};
+
 // Opens the calling thread's connection (on its first read) before the time starts, so that a
 // pair compares the work itself: four writers would otherwise open four connections to one.
 void openConnection(int) {
@@ -83,9 +122,7 @@ void Readers8_Library(benchmark::State& state) {
                 for (int i = 0; i < kReadsPerThread; ++i)
                     if (stores.getInfo(1 + (i * 7 + t) % kReadRows, row, nullptr) != 0) ++failures;
             });
-        if (failures != 0) state.SkipWithError("read failed");
-        state.SetIterationTime(seconds);
-        state.counters["reads_per_s"] = kReaders * kReadsPerThread / seconds;
+        report(state, kReads, failures, seconds);
     }
 }
 
@@ -94,16 +131,12 @@ void Readers8_Raw(benchmark::State& state) {
     const std::string sql = "SELECT " + std::string(kColumns) + " FROM IdxSIDBStore WHERE SIDBStoreId = ?";
     for (auto _ : state) {
         std::atomic<int> failures{0};
-        std::vector<std::unique_ptr<Raw>> connections(kReaders);
-        std::vector<sqlite3_stmt*> statements(kReaders);
+        RawThreads raw(kReaders);
         const double seconds = runTogether(
             kReaders,
+            [&](int t) { raw.open(t, [&](Raw& connection) { return connection.prepare(sql); }); },
             [&](int t) {
-                connections[t] = std::make_unique<Raw>();
-                statements[t] = connections[t]->prepare(sql);
-            },
-            [&](int t) {
-                sqlite3_stmt* stmt = statements[t];
+                sqlite3_stmt* stmt = raw.statement(t);
                 IdxSIDBStore_t row;
                 for (int i = 0; i < kReadsPerThread; ++i) {
                     sqlite3_bind_int(stmt, 1, 1 + (i * 7 + t) % kReadRows);
@@ -113,10 +146,7 @@ void Readers8_Raw(benchmark::State& state) {
                     benchmark::DoNotOptimize(row);
                 }
             });
-        for (sqlite3_stmt* stmt : statements) sqlite3_finalize(stmt);
-        if (failures != 0) state.SkipWithError("read failed");
-        state.SetIterationTime(seconds);
-        state.counters["reads_per_s"] = kReaders * kReadsPerThread / seconds;
+        report(state, kReads, failures, seconds);
     }
 }
 
@@ -153,9 +183,7 @@ void writeTogether(benchmark::State& state, int writers) {
                     if (tran.commitTran(false) != 0) ++failures;
                 }
             });
-        if (failures != 0) state.SkipWithError("write failed");
-        state.SetIterationTime(seconds);
-        state.counters["rows_per_s"] = kWriteTransactions * kRowsPerTransaction / seconds;
+        report(state, kWrites, failures, seconds);
     }
     state.counters["lock_timeouts"] = timeouts.load();
     state.counters["early_lock_timeouts"] = earlyTimeouts.load();
@@ -167,16 +195,12 @@ void writeTogetherRaw(benchmark::State& state, int writers) {
     for (auto _ : state) {
         resetTable(0);
         std::atomic<int> failures{0};
-        std::vector<std::unique_ptr<Raw>> connections(writers);
-        std::vector<sqlite3_stmt*> inserts(writers);
+        RawThreads raw(writers);
         const double seconds = runTogether(
             writers,
+            [&](int t) { raw.open(t, prepareRawInsert); },
             [&](int t) {
-                connections[t] = std::make_unique<Raw>();
-                inserts[t] = prepareRawInsert(*connections[t]);
-            },
-            [&](int t) {
-                sqlite3* db = connections[t]->db;
+                sqlite3* db = raw.db(t);
                 IdxSIDBStore_t row;
                 for (int k = 0; k < kWriteTransactions / writers; ++k) {
                     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -184,14 +208,11 @@ void writeTogetherRaw(benchmark::State& state, int writers) {
                         continue;
                     }
                     for (int i = 0; i < kRowsPerTransaction; ++i)
-                        if (!insertRaw(inserts[t], row)) ++failures;
+                        if (!insertRaw(raw.statement(t), row)) ++failures;
                     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) ++failures;
                 }
             });
-        for (sqlite3_stmt* insert : inserts) sqlite3_finalize(insert);
-        if (failures != 0) state.SkipWithError("write failed");
-        state.SetIterationTime(seconds);
-        state.counters["rows_per_s"] = kWriteTransactions * kRowsPerTransaction / seconds;
+        report(state, kWrites, failures, seconds);
     }
 }
 
