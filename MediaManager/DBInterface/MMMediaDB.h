@@ -21,6 +21,7 @@
 //
 // One object serves one thread at a time and keeps nothing but the error state.
 
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -69,6 +70,8 @@ struct IdentifyGUIDs {
     char barcode[256];
     char GUID[33];
 };
+
+class MMVolumeDB;
 
 class MMMediaDB : public MMBaseDB {
 public:
@@ -427,8 +430,15 @@ private:
     MmStatus replaceColumnValue(const char* column, int from, int to, DBtran* tran);
     // A location name to its id: found, or added (used by every export setter).
     MmStatus resolveExportLocation(const char* location, int& exportLocationId, DBtran* tran);
+    // Runs `change` on every volume of the media, in list order, in the caller's transaction or an
+    // own one, after updating the media with `mediaSet` when one is given; the first failure
+    // answers -1.
+    using VolumeChange = std::function<MmStatus(MMVolumeDB& volumes, int volumeId, DBtran* tran)>;
+    MmStatus changeVolumes(int mediaId, const char* mediaSet, const VolumeChange& change, DBtran* tran);
     // The location setters that also set their volumes' state.
     MmStatus setLocationWithVolumes(int mediaId, const char* set, int volumeState, DBtran* tran);
+    // setLocationSlot and setLocationDrive: MediaLocation and LibraryId, the library checked first.
+    MmStatus setLocationInLibrary(int mediaId, int libraryId, int location, int volumeState, DBtran* tran);
     // Runs set over the ids in batches of "MediaId IN (...)"; own: a transaction per batch.
     MmStatus updateBatches(const std::vector<std::string>& batches, const char* set, DBtran* tran, bool ownPerBatch);
     MmStatus countMedia(const char* where, int& count, DBtran* tran);

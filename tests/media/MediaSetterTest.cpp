@@ -1,5 +1,6 @@
 // The setters of a media: the own-transaction shape, the batched id lists, the attribute bits,
-// export locations and container room, pinning and the two questions.
+// export locations and container room, pinning and the two questions, and the location setters
+// that also set the state of the media's volumes.
 #include <list>
 #include <string>
 #include <vector>
@@ -18,6 +19,13 @@ protected:
         MMExportLocation binding(nullptr);
         binding.setWhere(("ExportLocation = '" + name + "'").c_str());
         return getOneRow(binding, false, -1, 0) == 0 ? binding.getDataPtr()->ExportLocationId : -999;
+    }
+
+    MMVolume_t volume(int volumeId) {
+        MMVolume binding(nullptr);
+        binding.setWhere(("VolumeId = " + std::to_string(volumeId)).c_str());
+        EXPECT_EQ(getOneRow(binding, false, -1, 0), 0);
+        return *binding.getDataPtr();
     }
 };
 
@@ -208,6 +216,72 @@ TEST_F(MediaSetter, LocationAndDescriptionSettersAndQuestions) {
     sql("UPDATE MMSlot SET SlotType = 3");
     ASSERT_EQ(media.isMediaInIEPort(id, inPort, nullptr), 0);
     EXPECT_TRUE(inPort);
+}
+
+TEST_F(MediaSetter, LocationSettersSetTheMediaAndTheStateOfEveryVolumeOfIt) {
+    struct Case {
+        const char* setter;
+        MmStatus (MMMediaDB::*set)(int, int, DBtran*);
+        int location;  // MediaLocation after the call (the media starts outside, 3)
+        int volumeState;
+    };
+    const Case cases[] = {
+        {"setLocationSlot", &MMMediaDB::setLocationSlot, 1, 0},
+        {"setLocationDrive", &MMMediaDB::setLocationDrive, 2, 1},
+        {"setLocationStandAloneDrive", &MMMediaDB::setLocationStandAloneDrive, 2, 1},
+        {"setLibraryId", &MMMediaDB::setLibraryId, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setter);
+        const int id = addMedia({.library = 1, .location = 3});
+        const int side = addSide(id);
+        const int volumes[] = {addVolume(id, side), addVolume(id, side)};
+        sql("UPDATE MMVolume SET VolumeState = " + std::to_string(1 - c.volumeState) +
+            " WHERE MediaId = " + std::to_string(id));
+        const int other = addVolume(addMedia({}), side);
+
+        EXPECT_EQ((media.*c.set)(0, 7, nullptr), 0);
+        ASSERT_EQ((media.*c.set)(id, 7, nullptr), 0);
+        EXPECT_EQ(read(id).MediaLocation, c.location);
+        EXPECT_EQ(read(id).LibraryId, 7);
+        for (int v : volumes) EXPECT_EQ(volume(v).VolumeState, c.volumeState);
+        EXPECT_EQ(volume(other).VolumeState, 0);
+    }
+}
+
+TEST_F(MediaSetter, SlotAndDriveRefuseALibraryBelow1BeforeAnyDatabaseWork) {
+    const int id = addMedia({.library = 1, .location = 3});
+    db::injectFailure(db::kTransactionObject, 1105, {.operations = db::Op::Begin, .failCount = 100});
+    EXPECT_EQ(media.setLocationSlot(id, 0, nullptr), -1);
+    EXPECT_EQ(media.getErrorCode(), MM_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(media.setLocationDrive(id, -1, nullptr), -1);
+    EXPECT_EQ(media.getErrorCode(), MM_STATUS_INVALID_ARGUMENT);
+    db::clearInjectedFailures();
+    EXPECT_EQ(read(id).MediaLocation, 3);
+    EXPECT_EQ(read(id).LibraryId, 1);
+
+    ASSERT_EQ(media.setLocationStandAloneDrive(id, 0, nullptr), 0);  // no check of the library
+    EXPECT_EQ(read(id).MediaLocation, 2);
+    EXPECT_EQ(read(id).LibraryId, 0);
+}
+
+TEST_F(MediaSetter, IdlingAMediaIdlesEachOfItsVolumesAndLeavesTheMediaRowAlone) {
+    const int id = addMedia({.location = 2});
+    const int side = addSide(id);
+    const int volumes[] = {addVolume(id, side, 4), addVolume(id, side, 4), addVolume(id, side, 4)};
+    const int other = addVolume(addMedia({}), side, 4);
+    EXPECT_EQ(media.setMediaIdle(0, nullptr), 0);
+    ASSERT_EQ(media.setMediaIdle(id, nullptr), 0);
+    for (int v : volumes) EXPECT_EQ(volume(v).VolumeFlags, 5);
+    EXPECT_EQ(volume(other).VolumeFlags, 4);
+    EXPECT_EQ(read(id).MediaLocation, 2);
+
+    // A failure on the second volume answers -1 at once and rolls the first back with it.
+    sql("UPDATE MMVolume SET VolumeFlags = 4");
+    db::injectFailure("MMVolume", 1105, {.operations = db::Op::Update, .passFirst = 1});
+    EXPECT_EQ(media.setMediaIdle(id, nullptr), -1);
+    db::clearInjectedFailures();
+    for (int v : volumes) EXPECT_EQ(volume(v).VolumeFlags, 4);
 }
 
 }  // namespace
