@@ -119,6 +119,92 @@ TEST_F(Maps, TheDeletedCopyOfAMapIsReadOrTheRecordStaysZero) {
     EXPECT_EQ(row.SMSnapId, 0);
 }
 
+TEST_F(Maps, ListsAndDeletesSelectByVolumeSnapOrMetadata) {
+    auto with = [&](int volumeId, int snapId, int metaDataId, int tag) {
+        SMVolSnapMap_t row;
+        row.SMVolumeId = volumeId;
+        row.SMSnapId = snapId;
+        row.MetaDataId = metaDataId;
+        row.ReserveField1 = tag;
+        EXPECT_EQ(maps.addRow(row, nullptr), 0);
+        return row.SMVolSnapMapId;
+    };
+    const int a = with(4, 7, 9, 1);
+    const int b = with(4, 8, 0, 2);
+    const int c = with(5, 7, 9, 3);
+    using L = SMVolSnapMap_t*&;
+    expectLists<SMVolSnapMapDB, SMVolSnapMap_t>(
+        maps, &SMVolSnapMap_t::SMVolSnapMapId,
+        {
+            {"all", [&](L l, int& n) { return maps.getList(l, n, nullptr); }, {a, b, c}},
+            {"volume", [&](L l, int& n) { return maps.getListBySMVolumeId(4, l, n, nullptr); }, {a, b}},
+            {"snap", [&](L l, int& n) { return maps.getListBySMSnapId(7, l, n, nullptr); }, {a, c}},
+            {"metadata", [&](L l, int& n) { return maps.getListByMetadataId(9, l, n, nullptr); }, {a, c}},
+            {"volume without maps", [&](L l, int& n) { return maps.getListBySMVolumeId(6, l, n, nullptr); }, {}},
+            {"query, newest first",
+             [&](L l, int& n) {
+                 char where[] = "SMSnapId = 7";
+                 char order[] = "SMVolSnapMapId DESC";
+                 return maps.GetListForQuery(where, order, l, n, nullptr, __FILE__, __LINE__);
+             },
+             {c, a}},
+        });
+    SMVolSnapMap_t one;
+    char where[] = "SMSnapId = 8";
+    ASSERT_EQ(maps.getRowForQuery(where, one, nullptr), 0);
+    EXPECT_EQ(one.SMVolSnapMapId, b);
+
+    auto seed = [&] {
+        with(4, 7, 9, 1);
+        with(4, 8, 0, 2);
+        with(5, 7, 9, 3);
+    };
+    auto idOf = [](int tag) {
+        return static_cast<int>(db::asInt(
+            queryRows("SELECT SMVolSnapMapId FROM SMVolSnapMap WHERE ReserveField1 = ?", {std::int64_t{tag}})[0][0]));
+    };
+    expectDeletes("SMVolSnapMap", "ReserveField1", seed,
+                  {
+                      {"map id", [&] { return maps.deleteBySMVolSnapMapId(idOf(2), nullptr); }, {1, 3}},
+                      {"volume", [&] { return maps.deleteBySMVolumeId(4, nullptr); }, {3}},
+                      {"snap", [&] { return maps.deleteBySMSnapId(7, nullptr); }, {2}},
+                      {"metadata", [&] { return maps.deleteByMetaDataId(9, nullptr); }, {2}},
+                      {"no match", [&] { return maps.deleteBySMSnapId(99, nullptr); }, {1, 2, 3}},
+                  });
+}
+
+TEST_F(Maps, MountMapsAreReadByQueryAndDeletedByTheirId) {
+    auto with = [&](int mountVolumeId, int tag) {
+        SMMountMap_t row;
+        row.SMMountVolumeId = mountVolumeId;
+        row.ReserveField1 = tag;
+        EXPECT_EQ(maps.addRow(row, nullptr), 0);
+        return row.SMMountMapId;
+    };
+    const int a = with(5, 1);
+    const int b = with(5, 2);
+    with(6, 3);
+    using L = SMMountMap_t*&;
+    expectLists<SMVolSnapMapDB, SMMountMap_t>(maps, &SMMountMap_t::SMMountMapId,
+                                              {{"query",
+                                                [&](L l, int& n) {
+                                                    char where[] = "SMMountVolumeId = 5";
+                                                    return maps.GetListForQuery(where, nullptr, l, n, nullptr,
+                                                                                __FILE__, __LINE__);
+                                                },
+                                                {a, b}}});
+    SMMountMap_t one;
+    char where[] = "ReserveField1 = 2";
+    ASSERT_EQ(maps.getRowForQuery(where, one, nullptr), 0);
+    EXPECT_EQ(one.SMMountMapId, b);
+
+    ASSERT_EQ(maps.deleteBySMMountMapId(a, nullptr), 0);
+    EXPECT_EQ(maps.deleteBySMMountMapId(a, nullptr), 0);
+    EXPECT_EQ(maps.getErrorCode(), MM_STATUS_DELETE_FAILED);
+    EXPECT_EQ(rows("SMMountMap"), 2u);
+    EXPECT_EQ(rows("SMMountMap", "ReserveField1 = 1"), 0u);
+}
+
 class Actions : public CatalogueTest {
 protected:
     int add(int jobId, int volumeId, int hostId = 2) {
@@ -172,6 +258,35 @@ TEST_F(Actions, AFailedStatusUpdateAnswersTheLayersCodeAndTheSetterMinusOne) {
     EXPECT_EQ(actions.updateVolAction(row, nullptr), -1);
     EXPECT_EQ(linesOf("SMVolActionDB::updateVolAction", "Failed with error [100]").size(), 1u);
     EXPECT_EQ(rows("SMVolAction"), 1u);
+}
+
+TEST_F(Actions, ListsAndTheJobDeleteSelectByJobOrHost) {
+    const int a = add(41, 4, 2);
+    const int b = add(42, 4, 3);
+    const int c = add(41, 5, 3);
+    SMVolAction_t direct;
+    direct.JobId = 43;
+    direct.SMVolumeId = 6;
+    direct.HostId = 2;
+    direct.SnapOpType = 1;
+    ASSERT_EQ(actions.addRow(direct, nullptr), 0);
+    const int d = direct.SMVolActionId;
+    using L = SMVolAction_t*&;
+    expectLists<SMVolActionDB, SMVolAction_t>(
+        actions, &SMVolAction_t::SMVolActionId,
+        {
+            {"all", [&](L l, int& n) { return actions.getList(l, n, nullptr); }, {a, b, c, d}},
+            {"job", [&](L l, int& n) { return actions.getListByJobId(41, l, n, nullptr); }, {a, c}},
+            {"host", [&](L l, int& n) { return actions.getListByHostId(2, l, n, nullptr); }, {a, d}},
+            {"host without actions", [&](L l, int& n) { return actions.getListByHostId(9, l, n, nullptr); }, {}},
+        });
+
+    ASSERT_EQ(actions.deleteByJobId(41, nullptr), 0);
+    EXPECT_EQ(rows("SMVolAction"), 2u);
+    EXPECT_EQ(rows("SMVolAction", "JobId = 41"), 0u);
+    EXPECT_EQ(actions.deleteByJobId(41, nullptr), 0);
+    EXPECT_EQ(actions.getErrorCode(), MM_STATUS_DELETE_FAILED);
+    EXPECT_TRUE(actions.getErrorFlag());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Db/Tbl/SMControlHost.h"
+#include "HistoryDB/Tbl/SMMetaDataDeleted.h"
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/SMMetaDataDB.h"
 #include "MediaManager/DBInterface/SMSnapDB.h"
@@ -302,6 +303,97 @@ TEST_F(MetaData, JobCopyAndMountJobLookUps) {
     ASSERT_EQ(count, 1);
     EXPECT_EQ(list[0].MetaDataId, ofMount.MetaDataId);
     metadata.DeleteList(list, __FILE__, __LINE__);
+}
+
+// Owners of different kinds share key numbers here (every first id is 1), so a list or delete
+// that ignored the kind would take rows of another owner.
+TEST_F(MetaData, ListsAndDeletesSelectByOwnerKindAndKey) {
+    const int secondHostId = controlHost(0);
+    auto with = [&](int type, int kind, int key, int tag) {
+        SMMetaData_t r = row(type, kind, key);
+        r.ReserveField1 = tag;
+        EXPECT_EQ(metadata.addMetaDataRow(r, nullptr), 0) << tag;
+        return r.MetaDataId;
+    };
+    const int hostOther = with(33, 5, controlHostId, 1);
+    const int ofVolume = with(7, 1, volumeId, 2);
+    const int ofVolume2 = with(8, 1, volumeId, 3);
+    const int ofSnap = with(7, 2, snapId, 4);
+    const int ofMountVolume = with(7, 10, mountVolumeId, 5);
+    const int ofMountSnap = with(7, 12, mountSnapId, 6);
+    const int alias = with(32, 5, controlHostId, 7);
+    const int alias2 = with(32, 5, secondHostId, 8);
+    using L = SMMetaData_t*&;
+    expectLists<SMMetaDataDB, SMMetaData_t>(
+        metadata, &SMMetaData_t::MetaDataId,
+        {
+            {"all",
+             [&](L l, int& n) { return metadata.getList(l, n, nullptr); },
+             {hostOther, ofVolume, ofVolume2, ofSnap, ofMountVolume, ofMountSnap, alias, alias2}},
+            {"volume", [&](L l, int& n) { return metadata.getListBySMVolumeId(volumeId, l, n, nullptr); },
+             {ofVolume, ofVolume2}},
+            {"mounted volume",
+             [&](L l, int& n) { return metadata.getListByMountVolumeId(mountVolumeId, l, n, nullptr); },
+             {ofMountVolume}},
+            {"mounted snap", [&](L l, int& n) { return metadata.getListByMountSnapId(mountSnapId, l, n, nullptr); },
+             {ofMountSnap}},
+            {"array aliases", [&](L l, int& n) { return metadata.getArrayAliasList(l, n, nullptr); },
+             {alias, alias2}},
+            {"owner key and kind",
+             [&](L l, int& n) { return metadata.getMetaDataListByRefIdRefType(volumeId, 1, l, n, nullptr); },
+             {ofVolume, ofVolume2}},
+            {"owner without rows",
+             [&](L l, int& n) { return metadata.getMetaDataListByRefIdRefType(volumeId, 4, l, n, nullptr); },
+             {}},
+        });
+    SMMetaData_t found;
+    ASSERT_EQ(metadata.getArrayAliasInfo(controlHostId, found, nullptr), 0);
+    EXPECT_EQ(found.MetaDataId, alias);
+    ASSERT_EQ(metadata.getArrayAliasInfo(secondHostId, found, nullptr), 0);
+    EXPECT_EQ(found.MetaDataId, alias2);
+    EXPECT_EQ(metadata.getArrayAliasInfo(secondHostId + 1, found, nullptr), -1);
+    EXPECT_EQ(metadata.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+    EXPECT_EQ(found.MetaDataId, alias2);
+
+    auto seed = [&] {
+        with(33, 5, controlHostId, 1);
+        with(7, 1, volumeId, 2);
+        with(8, 1, volumeId, 3);
+        with(7, 2, snapId, 4);
+        with(7, 10, mountVolumeId, 5);
+        with(7, 12, mountSnapId, 6);
+    };
+    auto idOf = [](int tag) {
+        return static_cast<int>(db::asInt(
+            queryRows("SELECT MetaDataId FROM SMMetaData WHERE ReserveField1 = ?", {std::int64_t{tag}})[0][0]));
+    };
+    expectDeletes("SMMetaData", "ReserveField1", seed,
+                  {
+                      {"volume", [&] { return metadata.deleteBySMVolumeId(volumeId, nullptr); }, {1, 4, 5, 6}},
+                      {"snap", [&] { return metadata.deleteBySMSnapId(snapId, nullptr); }, {1, 2, 3, 5, 6}},
+                      {"id", [&] { return metadata.deleteByMetaDataId(idOf(5), nullptr); }, {1, 2, 3, 4, 6}},
+                      {"snap without rows", [&] { return metadata.deleteBySMSnapId(snapId + 7, nullptr); },
+                       {1, 2, 3, 4, 5, 6}},
+                  });
+}
+
+TEST_F(MetaData, TheDeletedCopyIsReadOrTheRecordStaysEmpty) {
+    SMMetaDataDeleted_t history;
+    history.MetaDataId = 12;
+    history.RefType = 2;
+    history.MetaData = mmdb::rowmodel::duplicateText("gone 'x' 5%");
+    SMMetaDataDeleted* selector = nullptr;
+    int rc = 0;
+    ASSERT_EQ(metadata.baseRowInsert(selector, history, rc, nullptr), 0);
+
+    SMMetaDataDeleted_t read;
+    ASSERT_EQ(metadata.getDeletedInfo(12, read, nullptr), 0);
+    EXPECT_EQ(read.RefType, 2);
+    EXPECT_STREQ(read.MetaData, "gone 'x' 5%");
+    EXPECT_EQ(metadata.getDeletedInfo(13, read, nullptr), -1);
+    EXPECT_EQ(metadata.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+    EXPECT_EQ(read.RefType, 0);
+    EXPECT_TRUE(read.MetaData == nullptr || read.MetaData[0] == '\0');
 }
 
 }  // namespace

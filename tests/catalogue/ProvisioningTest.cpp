@@ -1,5 +1,6 @@
 // Storage provisioning: the value checks of the ten classes, updateLUN's rewrite or insert, the
 // expiration date, the removal of a LUN, end points per user, single-column updates and lists.
+#include <array>
 #include <functional>
 #include <string>
 
@@ -446,6 +447,206 @@ TEST_F(Provisioning, ListsComeInKeyOrder) {
     EXPECT_STREQ(hostList[0].Description, "first host");
     EXPECT_EQ(hostList[1].Description, nullptr);
     hosts.DeleteList(hostList, __FILE__, __LINE__);
+}
+
+TEST_F(Provisioning, ListsByArrayPoolVolumeClientUserAndHostSelectTheirRows) {
+    int id = 0;
+    // LUN: id, volume, pool, array; added out of key order.
+    for (auto [lunId, volumeId, poolId, arrayNum] : {std::array{33, 21, 11, 1}, {31, 22, 12, 1}, {32, 21, 11, 2}}) {
+        SProvLUN_t row = lun(lunId);
+        row.VolumeId = volumeId;
+        row.StoragePoolId = poolId;
+        row.ArrayNum = arrayNum;
+        ASSERT_EQ(luns.addLUN(row, id, nullptr), 0);
+    }
+    SProvArrayVolumeDB volumes(logger);
+    for (auto [volumeId, poolId, arrayNum] : {std::array{23, 11, 1}, {21, 12, 1}, {22, 11, 2}}) {
+        SProvArrayVolume_t row;
+        row.VolumeId = volumeId;
+        row.StoragePoolId = poolId;
+        row.ArrayNum = arrayNum;
+        ASSERT_EQ(volumes.addVolume(row, nullptr), 0);
+    }
+    SProvStoragePoolDB pools(logger);
+    for (int poolId : {12, 11}) {
+        SProvStoragePool_t row;
+        row.StoragePoolId = poolId;
+        row.ArrayNum = 1;
+        ASSERT_EQ(pools.addStoragePool(row, nullptr), 0);
+    }
+    SProvEndPointDB endPoints(logger);
+    for (auto [endPointId, clientId, userId] : {std::array{6, 2, 1}, {5, 2, 9}, {5, 2, 3}, {7, 3, 1}}) {
+        SProvEndPoint_t row;
+        row.EndPointId = endPointId;
+        row.ClientId = clientId;
+        row.UserId = userId;
+        ASSERT_EQ(endPoints.addEndPoint(row, id, nullptr), 0);
+    }
+    SProvHostDB hosts(logger);
+    int hostIds[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        SProvHost_t row;
+        row.ClientId = 2;
+        row.UserId = i == 1 ? 8 : 9;
+        ASSERT_EQ(hosts.addHost(row, hostIds[i], nullptr), 0);
+    }
+    SProvActionDB actions(logger);
+    int actionIds[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        SProvAction_t row;
+        row.LUNId = 31;
+        row.UserId = i == 2 ? 8 : 9;
+        row.HostId = i == 0 ? 4 : 5;
+        ASSERT_EQ(actions.addAction(row, actionIds[i], nullptr), 0);
+    }
+
+    using LL = SProvLUN_t*&;
+    expectLists<SProvLUNDB, SProvLUN_t>(
+        luns, &SProvLUN_t::LUNId,
+        {
+            {"lun array", [&](LL l, int& n) { return luns.getListByArrayNum(1, l, n, nullptr); }, {31, 33}},
+            {"lun pool", [&](LL l, int& n) { return luns.getListByStoragePoolId(11, l, n, nullptr); }, {32, 33}},
+            {"lun volume", [&](LL l, int& n) { return luns.getListByVolumeId(21, l, n, nullptr); }, {32, 33}},
+            {"lun volume without luns", [&](LL l, int& n) { return luns.getListByVolumeId(29, l, n, nullptr); }, {}},
+        });
+    using VL = SProvArrayVolume_t*&;
+    expectLists<SProvArrayVolumeDB, SProvArrayVolume_t>(
+        volumes, &SProvArrayVolume_t::VolumeId,
+        {
+            {"volume array", [&](VL l, int& n) { return volumes.getListByArrayNum(1, l, n, nullptr); }, {21, 23}},
+            {"volume pool", [&](VL l, int& n) { return volumes.getListByStoragePoolId(11, l, n, nullptr); },
+             {22, 23}},
+        });
+    using PL = SProvStoragePool_t*&;
+    expectLists<SProvStoragePoolDB, SProvStoragePool_t>(
+        pools, &SProvStoragePool_t::StoragePoolId,
+        {
+            {"pool id", [&](PL l, int& n) { return pools.getListByStoragePoolId(12, l, n, nullptr); }, {12}},
+            {"missing pool id", [&](PL l, int& n) { return pools.getListByStoragePoolId(13, l, n, nullptr); }, {}},
+        });
+    // End points come by end point, then user.
+    using EL = SProvEndPoint_t*&;
+    expectLists<SProvEndPointDB, SProvEndPoint_t>(
+        endPoints, &SProvEndPoint_t::UserId,
+        {{"end point client", [&](EL l, int& n) { return endPoints.getListByClientId(2, l, n, nullptr); },
+          {3, 9, 1}}});
+    using HL = SProvHost_t*&;
+    expectLists<SProvHostDB, SProvHost_t>(
+        hosts, &SProvHost_t::SProvHostId,
+        {{"host user", [&](HL l, int& n) { return hosts.getListByUserId(9, l, n, nullptr); },
+          {hostIds[0], hostIds[2]}}});
+    using AL = SProvAction_t*&;
+    expectLists<SProvActionDB, SProvAction_t>(
+        actions, &SProvAction_t::ActionId,
+        {
+            {"action user", [&](AL l, int& n) { return actions.getListByUserId(9, l, n, nullptr); },
+             {actionIds[0], actionIds[1]}},
+            {"action host", [&](AL l, int& n) { return actions.getListByHostId(5, l, n, nullptr); },
+             {actionIds[1], actionIds[2]}},
+        });
+}
+
+// Each delete removes its selection from its own table only; the rows are tagged by their key,
+// or by ReserveField1 where the key is a serial number.
+TEST_F(Provisioning, DeletesByKeyArrayPoolVolumeClientUserGroupAndHostRemoveTheirSelection) {
+    auto sql = [](const std::string& text) { queryRows(text); };
+    auto seedLuns = [&] {
+        sql("INSERT INTO SProvLUN (LUNId, VolumeId, StoragePoolId, ArrayNum) VALUES (31, 21, 11, 1), "
+            "(32, 22, 11, 2), (33, 21, 12, 1)");
+    };
+    expectDeletes("SProvLUN", "LUNId", seedLuns,
+                  {
+                      {"lun array", [&] { return luns.deleteByArrayNum(1, nullptr); }, {32}},
+                      {"lun pool", [&] { return luns.deleteByStoragePoolId(11, nullptr); }, {33}},
+                      {"lun volume", [&] { return luns.deleteByVolumeId(21, nullptr); }, {32}},
+                      {"lun volume without luns", [&] { return luns.deleteByVolumeId(29, nullptr); }, {31, 32, 33}},
+                  });
+
+    SProvArrayVolumeDB volumes(logger);
+    expectDeletes(
+        "SProvArrayVolume", "VolumeId",
+        [&] { sql("INSERT INTO SProvArrayVolume (VolumeId, StoragePoolId, ArrayNum) VALUES (21, 11, 1), (22, 12, 2)"); },
+        {{"volume array", [&] { return volumes.deleteByArrayNum(1, nullptr); }, {22}}});
+
+    SProvStoragePoolDB pools(logger);
+    SProvArrayDB arrays(logger);
+    auto seedPools = [&] {
+        sql("INSERT INTO SProvStoragePool (StoragePoolId, ArrayNum) VALUES (11, 1), (12, 1), (13, 2)");
+    };
+    expectDeletes("SProvStoragePool", "StoragePoolId", seedPools,
+                  {
+                      {"pool", [&] { return pools.deleteStoragePool(12, nullptr); }, {11, 13}},
+                      {"pool array", [&] { return pools.deleteByArrayNum(1, nullptr); }, {13}},
+                      // An array's row goes alone: its pools stay.
+                      {"array", [&] { return arrays.deleteArray(1, nullptr); }, {11, 12, 13}},
+                  });
+    expectDeletes("SProvArray", "ArrayNum", [&] { sql("INSERT INTO SProvArray (ArrayNum) VALUES (1), (2)"); },
+                  {{"array", [&] { return arrays.deleteArray(1, nullptr); }, {2}},
+                   {"missing array", [&] { return arrays.deleteArray(3, nullptr); }, {1, 2}}});
+
+    SProvEndPointDB endPoints(logger);
+    expectDeletes("SProvEndPoint", "ReserveField1",
+                  [&] {
+                      sql("INSERT INTO SProvEndPoint (EndPointId, ClientId, UserId, ReserveField1) VALUES "
+                          "(5, 2, 1, 1), (5, 2, 3, 2), (6, 3, 1, 3)");
+                  },
+                  {{"end point client", [&] { return endPoints.deleteByClientId(2, nullptr); }, {3}}});
+
+    SProvHostDB hosts(logger);
+    auto seedHosts = [&] {
+        sql("INSERT INTO SProvHost (ClientId, UserId, GroupId, ReserveField1) VALUES (2, 9, 0, 1), (2, 8, 4, 2), "
+            "(3, 9, 4, 3)");
+    };
+    auto hostTagged = [](int tag) {
+        return static_cast<int>(db::asInt(
+            queryRows("SELECT SProvHostId FROM SProvHost WHERE ReserveField1 = ?", {std::int64_t{tag}})[0][0]));
+    };
+    expectDeletes("SProvHost", "ReserveField1", seedHosts,
+                  {
+                      {"host", [&] { return hosts.deleteHost(hostTagged(2), nullptr); }, {1, 3}},
+                      {"host user", [&] { return hosts.deleteByUserId(9, nullptr); }, {2}},
+                      {"host client", [&] { return hosts.deleteByClientId(2, nullptr); }, {3}},
+                      {"host group", [&] { return hosts.deleteByGroupId(4, nullptr); }, {1}},
+                  });
+
+    SProvActionDB actions(logger);
+    auto seedActions = [&] {
+        sql("INSERT INTO SProvAction (LUNId, UserId, HostId, ReserveField1) VALUES (31, 9, 4, 1), (31, 9, 5, 2), "
+            "(32, 8, 5, 3)");
+    };
+    auto actionTagged = [](int tag) {
+        return static_cast<int>(db::asInt(
+            queryRows("SELECT ActionId FROM SProvAction WHERE ReserveField1 = ?", {std::int64_t{tag}})[0][0]));
+    };
+    expectDeletes("SProvAction", "ReserveField1", seedActions,
+                  {
+                      {"action", [&] { return actions.deleteAction(actionTagged(3), nullptr); }, {1, 2}},
+                      {"action user", [&] { return actions.deleteByUserId(9, nullptr); }, {3}},
+                      {"action host", [&] { return actions.deleteByHostId(5, nullptr); }, {1}},
+                  });
+
+    SProvCriteriaDB criteria(logger);
+    expectDeletes("SProvCriteria", "CriteriaId",
+                  [&] { sql("INSERT INTO SProvCriteria (CriteriaId) VALUES (1), (2)"); },
+                  {{"criteria", [&] { return criteria.deleteCriteria(2, nullptr); }, {1}}});
+    SProvProtocolDB protocols(logger);
+    expectDeletes("SProvProtocol", "ProtocolId",
+                  [&] { sql("INSERT INTO SProvProtocol (ProtocolId) VALUES (1), (2)"); },
+                  {{"protocol", [&] { return protocols.deleteProtocol(1, nullptr); }, {2}}});
+    SProvArrayCapabilitiesDB capabilities(logger);
+    expectDeletes("SProvArrayCapabilities", "ReserveField1",
+                  [&] {
+                      sql("INSERT INTO SProvArrayCapabilities (ArrayNum, ProtocolId, ReserveField1) VALUES "
+                          "(1, 1, 1), (1, 2, 2)");
+                  },
+                  {{"capability",
+                    [&] {
+                        const auto found = queryRows("SELECT CapabilityId FROM SProvArrayCapabilities WHERE "
+                                                     "ReserveField1 = 1");
+                        return capabilities.deleteArrayCapabilities(static_cast<int>(db::asInt(found[0][0])),
+                                                                    nullptr);
+                    },
+                    {2}}});
 }
 
 }  // namespace

@@ -122,6 +122,59 @@ TEST_F(Reservations, DeletesKeepFlags32AndMissesAreNoFailure) {
     EXPECT_EQ(rows("SMSnapResource", "ReserveField1 = 6 AND ReserveField2 = 5"), 1u);
 }
 
+TEST_F(Reservations, ListsAndDeletesSelectByJobSnapshotOrVolume) {
+    auto with = [&](int jobId, int snapShotId, int volumeId, int tag) {
+        SMSnapResource_t row;
+        row.JobId = jobId;
+        row.SnapShotId = snapShotId;
+        row.SMVolumeId = volumeId;
+        row.ReserveField1 = tag;
+        EXPECT_EQ(reservations.addSnapResourceRow(row, nullptr), 0);
+        return row.SMResourceId;
+    };
+    const int a = with(41, 1, 4, 1);
+    const int b = with(41, 2, 5, 2);
+    const int c = with(42, 1, 4, 3);
+    const int d = with(42, 3, 4, 4);
+    using L = SMSnapResource_t*&;
+    expectLists<SMSnapResourceDB, SMSnapResource_t>(
+        reservations, &SMSnapResource_t::SMResourceId,
+        {
+            {"all", [&](L l, int& n) { return reservations.getList(l, n, nullptr); }, {a, b, c, d}},
+            {"job", [&](L l, int& n) { return reservations.getListByJobId(42, l, n, nullptr); }, {c, d}},
+            {"snapshot", [&](L l, int& n) { return reservations.getListBySnapShotId(1, l, n, nullptr); }, {a, c}},
+            {"volume", [&](L l, int& n) { return reservations.getListBySMVolumeId(4, l, n, nullptr); }, {a, c, d}},
+            // The volume comes first, then the job.
+            {"volume and job",
+             [&](L l, int& n) { return reservations.getListBySMVolumeIdJobId(4, 42, l, n, nullptr); }, {c, d}},
+            {"job and volume swapped",
+             [&](L l, int& n) { return reservations.getListBySMVolumeIdJobId(42, 4, l, n, nullptr); }, {}},
+        });
+    SMSnapResource_t found;
+    ASSERT_EQ(reservations.getInfoByJobIdAndSMVolumeId(41, 5, found, nullptr), 0);
+    EXPECT_EQ(found.SMResourceId, b);
+    EXPECT_EQ(reservations.getInfoByJobIdAndSMVolumeId(5, 41, found, nullptr), -1);
+    EXPECT_EQ(reservations.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+
+    auto seed = [&] {
+        with(41, 1, 4, 1);
+        with(41, 2, 5, 2);
+        with(42, 1, 4, 3);
+        with(42, 3, 4, 4);
+    };
+    expectDeletes("SMSnapResource", "ReserveField1", seed,
+                  {
+                      {"volume", [&] { return reservations.deleteSnapResourceByVol(4, nullptr); }, {2}},
+                      {"volume without rows", [&] { return reservations.deleteSnapResourceByVol(6, nullptr); },
+                       {1, 2, 3, 4}},
+                      // The mounted volume's id stands in SnapShotId.
+                      {"job and mounted volume",
+                       [&] { return reservations.deleteSnapResourceByJobMountVol(42, 1, nullptr); }, {1, 2, 4}},
+                      {"mounted volume of another job",
+                       [&] { return reservations.deleteSnapResourceByJobMountVol(41, 3, nullptr); }, {1, 2, 3, 4}},
+                  });
+}
+
 class MountedCopies : public Reservations {
 protected:
     int mount(int volumeId, int status, long long flags, int hostId = 6) {

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "HistoryDB/Tbl/SMSnapDeleted.h"
+#include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/SMSnapDB.h"
 #include "MediaManager/DBInterface/SMVolSnapMapDB.h"
 #include "Platform/DB/FailureSeam.h"
@@ -168,6 +170,93 @@ TEST_F(Snaps, MountsAreKeyedToTheirJobByReserveField4) {
     ASSERT_EQ(snaps.deleteMountSnaps(70, nullptr), 0);
     EXPECT_EQ(rows("SMMountSnap"), 1u);
     EXPECT_EQ(rows("SMSnap"), 1u);
+}
+
+TEST_F(Snaps, ListsSelectTheirSnapsAndTheTypeSetterWritesOneRow) {
+    auto with = [&](int engine, int host, int type, int status) {
+        SMSnap_t row;
+        row.SnapShotEngineId = engine;
+        row.ControlHostId = host;
+        row.SnapType = type;
+        row.SnapStatus = status;
+        std::snprintf(row.SnapSourceDevice, sizeof row.SnapSourceDevice, "/dev/sdb");
+        EXPECT_EQ(snaps.addSnapRow(row, nullptr), 0);
+        return row.SMSnapId;
+    };
+    const int a = with(3, 5, 1, 0);
+    const int b = with(4, 5, 2, 7);
+    const int c = with(3, 6, 2, 7);
+    using L = SMSnap_t*&;
+    expectLists<SMSnapDB, SMSnap_t>(
+        snaps, &SMSnap_t::SMSnapId,
+        {
+            {"all", [&](L l, int& n) { return snaps.getList(l, n, nullptr); }, {a, b, c}},
+            {"engine", [&](L l, int& n) { return snaps.getListBySnapEngineId(3, l, n, nullptr); }, {a, c}},
+            {"control host", [&](L l, int& n) { return snaps.getListByControlHostId(5, l, n, nullptr); }, {a, b}},
+            {"type", [&](L l, int& n) { return snaps.getListBySnapType(2, l, n, nullptr); }, {b, c}},
+            {"status", [&](L l, int& n) { return snaps.getListBySnapStatus(7, l, n, nullptr); }, {b, c}},
+            {"no match", [&](L l, int& n) { return snaps.getListBySnapStatus(8, l, n, nullptr); }, {}},
+        });
+
+    ASSERT_EQ(snaps.setSnapType(b, 9, nullptr), 0);
+    EXPECT_EQ(columns(a, "SnapType") + columns(b, "SnapType") + columns(c, "SnapType"), "192");
+    EXPECT_EQ(snaps.setSnapType(c + 50, 9, nullptr), 0);
+    EXPECT_EQ(rows("SMSnap", "SnapType = 9"), 1u);
+}
+
+TEST_F(Snaps, MountDeletesTakeTheJobFromReserveField4) {
+    const int snap = add();
+    const int other = add();
+    auto mount = [&](int snapId, int jobId, int tag) {
+        SMMountSnap_t row;
+        row.SMSnapId = snapId;
+        row.ReserveField4 = jobId;
+        row.ReserveField1 = tag;
+        EXPECT_EQ(snaps.addMountSnap(row, nullptr), 0);
+        return row.Id;
+    };
+    auto seed = [&] {
+        mount(snap, 70, 1);
+        mount(other, 70, 2);
+        mount(snap, 71, 3);
+    };
+    auto idOf = [](int tag) {
+        return static_cast<int>(
+            db::asInt(queryRows("SELECT Id FROM SMMountSnap WHERE ReserveField1 = ?", {std::int64_t{tag}})[0][0]));
+    };
+    expectDeletes("SMMountSnap", "ReserveField1", seed,
+                  {
+                      {"job and snap", [&] { return snaps.deleteMountSnap(70, snap, nullptr); }, {2, 3}},
+                      // The job comes first: the same numbers the other way round match nothing.
+                      {"snap and job swapped", [&] { return snaps.deleteMountSnap(snap, 70, nullptr); }, {1, 2, 3}},
+                      {"id", [&] { return snaps.deleteBySMMountSnapId(idOf(3), nullptr); }, {1, 2}},
+                      {"missing id", [&] { return snaps.deleteBySMMountSnapId(9999, nullptr); }, {1, 2, 3}},
+                  });
+    EXPECT_EQ(rows("SMSnap"), 2u);
+}
+
+TEST_F(Snaps, TheDeletedCopyIsReadOrTheRecordStaysZero) {
+    SMSnapDeleted_t history;
+    history.SMSnapId = 12;
+    history.SnapType = 4;
+    std::snprintf(history.SnapDevice, sizeof history.SnapDevice, "dev'x");
+    history.DeleteTime.year = 2026;
+    history.DeleteTime.month = 1;
+    history.DeleteTime.day = 2;
+    SMSnapDeleted* selector = nullptr;
+    int rc = 0;
+    ASSERT_EQ(snaps.baseRowInsert(selector, history, rc, nullptr), 0);
+    SMSnapDeleted_t row;
+    ASSERT_EQ(snaps.getDeletedInfo(12, row, nullptr), 0);
+    EXPECT_EQ(row.SnapType, 4);
+    EXPECT_STREQ(row.SnapDevice, "dev'x");
+    EXPECT_EQ(row.DeleteTime.year, 2026);
+
+    row.SnapShotEngineId = 8;
+    EXPECT_EQ(snaps.getDeletedInfo(13, row, nullptr), -1);
+    EXPECT_EQ(snaps.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+    EXPECT_EQ(row.SnapShotEngineId, 0);
+    EXPECT_EQ(row.DeleteTime.year, 0);
 }
 
 }  // namespace

@@ -273,5 +273,106 @@ TEST_F(Volumes, TheDeletedCopyIsReadOrTheRecordStaysZero) {
     EXPECT_EQ(row.DeleteTime.year, 0);
 }
 
+TEST_F(Volumes, ListsSelectTheirVolumesInIdOrder) {
+    auto with = [&](int jobId, int client, int host, int status, const char* source, const char* mount,
+                    const char* guid) {
+        SMVolume_t row = volume(jobId);
+        row.SourceClientId = client;
+        row.MountHostId = host;
+        row.MountStatus = status;
+        std::snprintf(row.SourceDevice, sizeof row.SourceDevice, "%s", source);
+        std::snprintf(row.MountDevice, sizeof row.MountDevice, "%s", mount);
+        std::snprintf(row.MountGUID, sizeof row.MountGUID, "%s", guid);
+        return add(row);
+    };
+    const int a = with(41, 2, 6, 59, "/dev/a", "/dev/m1", "g1");
+    const int b = with(42, 3, 6, 0, "/dev/b", "/dev/m1", "g2");
+    const int c = with(41, 3, 7, 59, "/dev/a", "/dev/m2", "g1");
+    using L = SMVolume_t*&;
+    expectLists<SMVolumeDB, SMVolume_t>(
+        volumes, &SMVolume_t::SMVolumeId,
+        {
+            {"all", [&](L l, int& n) { return volumes.getList(l, n, nullptr); }, {a, b, c}},
+            {"job", [&](L l, int& n) { return volumes.getListByJobId(41, l, n, nullptr); }, {a, c}},
+            {"job without volumes", [&](L l, int& n) { return volumes.getListByJobId(99, l, n, nullptr); }, {}},
+            {"source client", [&](L l, int& n) { return volumes.getListBySourceClientId(3, l, n, nullptr); }, {b, c}},
+            {"mount host", [&](L l, int& n) { return volumes.getListByMountHostId(6, l, n, nullptr); }, {a, b}},
+            {"mount status", [&](L l, int& n) { return volumes.getListByMountStatus(59, l, n, nullptr); }, {a, c}},
+            {"source device",
+             [&](L l, int& n) { return volumes.getListBySourceDevice("'/dev/a'", l, n, nullptr); }, {a, c}},
+            {"mount device",
+             [&](L l, int& n) { return volumes.getListByMountDevice("N'/dev/m1'", l, n, nullptr); }, {a, b}},
+            {"mount guid", [&](L l, int& n) { return volumes.getListByMountGUID("'g1'", l, n, nullptr); }, {a, c}},
+        });
+}
+
+TEST_F(Volumes, MountsAreListedRewrittenAndDeletedByJobVolumeOrId) {
+    const int v1 = add(volume());
+    const int v2 = add(volume());
+    auto mount = [&](int volumeId, int jobId, int tag) {
+        SMMountVolume_t row;
+        row.SMVolumeId = volumeId;
+        row.TarrovinId = 2;
+        row.MountJobId = jobId;
+        row.ReserveField1 = tag;
+        EXPECT_EQ(volumes.addMountVolume(row, nullptr), 0);
+        return row.Id;
+    };
+    const int m1 = mount(v1, 70, 1);
+    const int m2 = mount(v2, 70, 2);
+    mount(v1, 71, 3);
+    const int m4 = mount(v1, 70, 4);
+    using L = SMMountVolume_t*&;
+    expectLists<SMVolumeDB, SMMountVolume_t>(
+        volumes, &SMMountVolume_t::Id,
+        {
+            {"job 70", [&](L l, int& n) { return volumes.getMountVolumeList(70, l, n, nullptr); }, {m1, m2, m4}},
+            {"job without mounts", [&](L l, int& n) { return volumes.getMountVolumeList(72, l, n, nullptr); }, {}},
+        });
+
+    // The whole-row update writes every column of the record's Id and nothing else.
+    SMMountVolume_t row;
+    ASSERT_EQ(volumes.getMountVolumeInfo(m2, row, nullptr), 0);
+    row.MountHostId = 9;
+    row.MountStatus = 59;
+    row.ExpireTime = 9'000'000'000LL;
+    std::snprintf(row.MountPath, sizeof row.MountPath, "/mnt/it's 5%%");
+    ASSERT_EQ(volumes.updateMountVolume(row, nullptr), 0);
+    EXPECT_EQ(rowText(queryRows("SELECT MountHostId, MountStatus, ExpireTime, MountPath FROM SMMountVolume WHERE Id = ?",
+                                {std::int64_t{m2}})[0]),
+              "9,59,9000000000,/mnt/it's 5%");
+    EXPECT_EQ(rows("SMMountVolume", "MountHostId = 9"), 1u);
+
+    SMMountVolume_t refused = row;
+    refused.TarrovinId = 0;
+    EXPECT_EQ(volumes.updateMountVolume(refused, nullptr), -1);
+    EXPECT_EQ(volumes.getErrorCode(), 60219);
+    EXPECT_EQ(rows("SMMountVolume", "TarrovinId = 0"), 0u);
+    row.Id = m4 + 50;
+    EXPECT_EQ(volumes.updateMountVolume(row, nullptr), -1);
+    EXPECT_EQ(volumes.getErrorCode(), MM_STATUS_UPDATE_FAILED);
+    EXPECT_EQ(linesOf("SMVolumeDB::updateMountVolume", "Failed with error [100]").size(), 1u);
+    EXPECT_EQ(rows("SMMountVolume"), 4u);
+
+    auto seed = [&] {
+        mount(v1, 70, 1);
+        mount(v2, 70, 2);
+        mount(v1, 71, 3);
+        mount(v1, 70, 4);
+    };
+    auto firstWithTag = [](int tag) {
+        return static_cast<int>(
+            db::asInt(queryRows("SELECT Id FROM SMMountVolume WHERE ReserveField1 = ?", {std::int64_t{tag}})[0][0]));
+    };
+    expectDeletes("SMMountVolume", "ReserveField1", seed,
+                  {
+                      {"job and volume", [&] { return volumes.deleteMountVolume(70, v1, nullptr); }, {2, 3}},
+                      {"job", [&] { return volumes.deleteMountVolumes(70, nullptr); }, {3}},
+                      {"id", [&] { return volumes.deleteBySMMountVolumeId(firstWithTag(2), nullptr); }, {1, 3, 4}},
+                      {"missing id", [&] { return volumes.deleteBySMMountVolumeId(9999, nullptr); }, {1, 2, 3, 4}},
+                  });
+    EXPECT_EQ(rows("SMVolume"), 2u);
+}
+
 }  // namespace
 }  // namespace mmdb::test

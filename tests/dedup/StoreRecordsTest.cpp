@@ -1,5 +1,6 @@
 // Stores: orphans, removals, whole-row updates, column setters, maintenance and resync, prune
 // authorisation, unused stores and the reconstruction items of jobs.
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,8 +11,10 @@
 #include "Platform/Config/Settings.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/FailureSeam.h"
+#include "Platform/DB/StandIns.h"
 #include "tests/dedup/DedupFixture.h"
 #include "tests/support/CaptureEvents.h"
+#include "tests/support/CaptureLog.h"
 
 namespace mmdb::test {
 namespace {
@@ -117,6 +120,47 @@ TEST_F(Stores, ColumnSettersTakeOnlyIntegerColumnsOfTheTable) {
     db::watchStatements(false);
 }
 
+TEST_F(Stores, ColumnSettersAndListsByColumn) {
+    const int store = addStore("mine");
+    const int other = addStore("other");
+    using Setter = MmStatus (IDXSIDBStoreDB::*)(int, int, DBtran*);
+    const struct {
+        const char* column;
+        Setter set;
+    } setters[] = {
+        {"TarrovinId", &IDXSIDBStoreDB::setTarrovinId},
+        {"IdxCacheId", &IDXSIDBStoreDB::setIdxCacheId},
+        {"IdxAccessPathId", &IDXSIDBStoreDB::setIdxAccessPathId},
+        {"ClientId", &IDXSIDBStoreDB::setHostClientId},
+        {"FirstBackupTime", &IDXSIDBStoreDB::setFirstBackupTime},
+        {"oldestEligibleObjArchiveTime", &IDXSIDBStoreDB::setOldestEligibleObjArchiveTime},
+        {"SignatureType", &IDXSIDBStoreDB::setSignatureType},
+        {"flags", &IDXSIDBStoreDB::setFlagsForSIDBStore},
+    };
+    for (const auto& test : setters) {
+        SCOPED_TRACE(test.column);
+        ASSERT_EQ((stores.*test.set)(store, 41, nullptr), 0);
+        const std::string select = std::string("SELECT ") + test.column + " FROM IdxSIDBStore WHERE SIDBStoreId = ";
+        EXPECT_EQ(count(select + std::to_string(store)), 41);
+        EXPECT_NE(count(select + std::to_string(other)), 41);
+    }
+    using Read = MmStatus (IDXSIDBStoreDB::*)(int, IdxSIDBStore_t*&, int&, DBtran*);
+    for (Read read : {&IDXSIDBStoreDB::getListByTarrovinId, &IDXSIDBStoreDB::getListByIdxCacheId,
+                      &IDXSIDBStoreDB::getListByIdxAccessPathId, &IDXSIDBStoreDB::getListByHostClientId}) {
+        IdxSIDBStore_t* list = nullptr;
+        int n = 0;
+        ASSERT_EQ((stores.*read)(41, list, n, nullptr), 0);
+        ASSERT_EQ(n, 1);
+        EXPECT_EQ(list[0].SIDBStoreId, store);
+        stores.DeleteList(list, __FILE__, __LINE__);
+    }
+    IdxSIDBStore_t* list = nullptr;
+    int n = 0;
+    ASSERT_EQ(stores.getList(list, n, nullptr), 0);
+    EXPECT_EQ(n, 2);
+    stores.DeleteList(list, __FILE__, __LINE__);
+}
+
 TEST_F(Stores, ReconstructionFlagAndPhaseSitSideBySideInJobItems) {
     const long long bigJob = (1LL << 31) + 5;
     int flag = 77;
@@ -161,6 +205,114 @@ TEST_F(Stores, ActiveLinksAndMovesFollowTheLinkFlags) {
     ASSERT_EQ(stores.setStoreFlag(active, kSIDBStoreMoving, nullptr), 0);
     ASSERT_EQ(stores.isDDBMoveJobRunningOnCopy(10, running, nullptr), 0);
     EXPECT_TRUE(running);
+}
+
+TEST_F(Stores, UpdatesThroughACopyAndSingleFlagBits) {
+    const int active = addStore("active");
+    const int inactive = addStore("inactive");
+    const int unlinked = addStore("unlinked");
+    link(10, active, 4);
+    link(10, inactive, 0);
+    ASSERT_EQ(stores.setAccessPathInfoByCopy(10, 33, 7, nullptr), 0);
+    ASSERT_EQ(stores.setLastSnapTimeByCopy(10, 900, nullptr), 0);
+    const auto columns = [&](int store) {
+        const auto rows = queryRows("SELECT idxAccessPathId, clientId, LastSnapTime FROM IdxSIDBStore WHERE SIDBStoreId = " +
+                                    std::to_string(store));
+        return rowText(rows.at(0));
+    };
+    EXPECT_EQ(columns(active), "33,7,900");
+    EXPECT_EQ(columns(inactive), "33,7,0") << "every link of the copy, active or not";
+    EXPECT_EQ(columns(unlinked), "0,0,0");
+    EXPECT_EQ(stores.setAccessPathInfoByCopy(11, 1, 1, nullptr), 0) << "a copy without links";
+
+    sql("UPDATE IdxSIDBStore SET flags = 0x40000401 WHERE SIDBStoreId = " + std::to_string(active));
+    bool resync = false;
+    ASSERT_EQ(stores.IsResyncInProgress(active, resync, nullptr), 0);
+    EXPECT_TRUE(resync);
+    ASSERT_EQ(stores.unsetStoreFlag(active, 0x40000000 | 0x400, nullptr), 0);
+    EXPECT_EQ(count("SELECT flags FROM IdxSIDBStore WHERE SIDBStoreId = " + std::to_string(active)), 1);
+    ASSERT_EQ(stores.IsResyncInProgress(active, resync, nullptr), 0);
+    EXPECT_FALSE(resync);
+    EXPECT_EQ(stores.unsetStoreFlag(9999, 1, nullptr), 0) << "no row matched is no failure";
+    resync = true;
+    EXPECT_EQ(stores.IsResyncInProgress(9999, resync, nullptr), -1);
+    EXPECT_TRUE(resync);
+    db::injectFailure("IdxSIDBStore", 1105, {.operations = db::Op::Update});
+    EXPECT_EQ(stores.unsetStoreFlag(active, 1, nullptr), -1);
+    EXPECT_EQ(stores.getErrorCode(), MM_STATUS_UPDATE_FAILED);
+}
+
+TEST_F(Stores, ActiveAndSealedStoresAreRelatedByTheirExactAliasName) {
+    const int active = addStore("active");
+    const int sealed = addStore("sealed");
+    const int other = addStore("other");
+    const int cased = addStore("cased");
+    for (const auto& [store, alias] : {std::pair{active, "ddb1"}, {sealed, "ddb1"}, {other, "ddb2"}, {cased, "DDB1"}})
+        sql("UPDATE IdxSIDBStore SET SIDBStoreAliasName = '" + std::string(alias) + "' WHERE SIDBStoreId = " +
+            std::to_string(store));
+    const struct {
+        int second;
+        bool related;
+    } cases[] = {{sealed, true}, {other, false}, {cased, false}, {active, false}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.second);
+        bool related = !test.related;
+        ASSERT_EQ(stores.areStoresActiveSealedRelated(active, test.second, related, nullptr), 0);
+        EXPECT_EQ(related, test.related);
+    }
+    bool related = true;
+    EXPECT_EQ(stores.areStoresActiveSealedRelated(active, 9999, related, nullptr), -1);
+    EXPECT_EQ(stores.areStoresActiveSealedRelated(9999, active, related, nullptr), -1);
+}
+
+TEST_F(Stores, DeletingArchiveFilesReportsTheProceduresOwnFailure) {
+    CaptureLog log;
+    const int store = addStore();
+    ASSERT_EQ(stores.deleteSILOAFsForSIDBStore(store, 2, nullptr), 0);
+    const auto shipped = db::registeredProcedure("archDeleteSILOArchiveFiles");
+    db::registerProcedureSql("archDeleteSILOArchiveFiles", "SELECT -3, 'files still in use'");
+    EXPECT_EQ(stores.deleteSILOAFsForSIDBStore(store, 2, nullptr), -1);
+    EXPECT_EQ(stores.getErrorCode(), MM_STATUS_FETCH_FAILED);
+    EXPECT_TRUE(log.contains("Could not delete SILO AFs for SIDBStoreId [" + std::to_string(store) +
+                             "], TRId [2] due to error [-3, files still in use]"));
+    db::registerProcedureSql("archDeleteSILOArchiveFiles", "SELECT 5, 'ignored'");
+    EXPECT_EQ(stores.deleteSILOAFsForSIDBStore(store, 2, nullptr), -1);
+    EXPECT_TRUE(log.contains("Failed to delete SILO AFs for SIDBStoreId [" + std::to_string(store) +
+                             "], TRId [2] due to error [5, "));
+    EXPECT_FALSE(log.contains("ignored"));
+    db::registerProcedureSql("archDeleteSILOArchiveFiles", "SELECT 1 WHERE 0");
+    EXPECT_EQ(stores.deleteSILOAFsForSIDBStore(store, 2, nullptr), -1) << "no row";
+    db::registerProcedure("archDeleteSILOArchiveFiles", shipped);
+    db::injectFailure("archDeleteSILOArchiveFiles", 1105, {.operations = db::Op::Call});
+    EXPECT_EQ(stores.deleteSILOAFsForSIDBStore(store, 2, nullptr), -1);
+    EXPECT_EQ(stores.getErrorCode(), MM_STATUS_FETCH_FAILED);
+}
+
+TEST_F(Stores, VerificationProgressPassesItsFlagsAndHandsBackTheProceduresCode) {
+    std::vector<long long> inputs;
+    const auto shipped = db::registeredProcedure("MMDDBSetVerifyProgressStatus");
+    db::registerProcedure("MMDDBSetVerifyProgressStatus", [&](db::ProcedureCall& call) {
+        for (int i = 0; i < 3; ++i) inputs.push_back(db::asInt(call.input(i)));
+        db::ProcedureResult result;
+        result.rows.push_back({std::int64_t{7}, std::int64_t{12}});
+        return result;
+    });
+    int errorCode = 0;
+    ASSERT_EQ(stores.setDDBVerficationInProgress(7, true, errorCode, nullptr, false), 0);
+    EXPECT_EQ(errorCode, 12);
+    ASSERT_EQ(stores.setDDBVerficationInProgress(8, false, errorCode, nullptr, true), 0);
+    EXPECT_EQ(inputs, (std::vector<long long>{7, 1, 0, 8, 0, 1}));
+
+    // No row is a failure too; the object's status stays as it was.
+    CaptureLog log;
+    db::registerProcedureSql("MMDDBSetVerifyProgressStatus", "SELECT 1, 0 WHERE 0");
+    stores.setError(55);
+    errorCode = 3;
+    EXPECT_EQ(stores.setDDBVerficationInProgress(7, true, errorCode, nullptr, false), -1);
+    EXPECT_EQ(errorCode, 3);
+    EXPECT_EQ(stores.getErrorCode(), 55);
+    EXPECT_TRUE(log.contains("Error while setting the DDB Verification Progress flag for store [7], Error [100]"));
+    db::registerProcedure("MMDDBSetVerifyProgressStatus", shipped);
 }
 
 TEST_F(Stores, MaintenanceStatusAndItsReason) {

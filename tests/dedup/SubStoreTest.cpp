@@ -1,6 +1,7 @@
 // Partitions: field-mask and whole-row updates, access paths, the partitions a host backs up,
 // the recording of snapshot backups with its retries, resets and history, and health queries.
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Platform/Xml/AppMessages.h"
 #include "tests/dedup/DedupFixture.h"
 #include "tests/support/CaptureEvents.h"
+#include "tests/support/CaptureLog.h"
 #include "tests/support/FakeTimeSource.h"
 
 namespace mmdb::test {
@@ -491,6 +493,228 @@ TEST_F(SubStores, StatusFlagsConversionAndUpgradeLists) {
     ASSERT_EQ(n, 1);
     EXPECT_EQ(list[0].SubStoreId, a);
     subs.DeleteList(list, __FILE__, __LINE__);
+}
+
+// ---- Lists, removals and counts by store ------------------------------------------------------------
+
+TEST_F(SubStores, TheSerializableListHoldsItsIsolationOnlyInsideACallersTransaction) {
+    const int s = addStore();
+    addPartition(s);
+    char where[] = "SIDBStoreId > 0";
+    const auto isolationOfRead = [&](DBtran* tran, int expectedRows) {
+        db::watchStatements(true);
+        IdxSIDBSubStore_t* list = nullptr;
+        int n = 0;
+        EXPECT_EQ(subs.GetListForQuerySerializable(where, nullptr, list, n, tran, __FILE__, __LINE__), 0);
+        EXPECT_EQ(n, expectedRows);
+        subs.DeleteList(list, __FILE__, __LINE__);
+        unsigned isolation = 0;
+        for (const db::WatchedStatement& statement : db::watchedStatements())
+            if (statement.object == "IdxSIDBSubStore") isolation = statement.isolation;
+        db::watchStatements(false);
+        return isolation;
+    };
+    EXPECT_EQ(isolationOfRead(nullptr, 1), 4u);
+    DBtran tran(false);
+    ASSERT_EQ(tran.startTran(), 0);
+    IdxSIDBSubStore_t row;
+    row.SIDBStoreId = s;
+    ASSERT_EQ(subs.addIdxSIDBSubStoreRow(row, &tran), 0);
+    EXPECT_EQ(isolationOfRead(&tran, 2), 3u) << "and it sees the transaction's own row";
+    tran.rollbackTran();
+}
+
+TEST_F(SubStores, ListsSelectTheirPartitions) {
+    // Store a (domain 2, linked) holds p1 on host 7 and p2 on host 8; store b (domain 3) holds p3.
+    const int a = addStore("a");
+    const int b = addStore("b");
+    sql("UPDATE IdxSIDBStore SET TarrovinId = 3 WHERE SIDBStoreId = " + std::to_string(b));
+    sql("INSERT INTO archCopySIDBStore (CopyId, SIDBStoreId, TarrovinId, flags) VALUES (10, " + std::to_string(a) +
+        ", 2, 4)");
+    const int p1 = addPartition(a, 7);
+    const int p2 = addPartition(a, 8);
+    const int p3 = addPartition(b, 7);
+    sql("UPDATE IdxSIDBSubStore SET IdxCacheId = 5, IdxAccessPathId = 6, FirstBackupTime = -1, Status = 1 "
+        "WHERE SubStoreId = " + std::to_string(p2));
+    sql("UPDATE IdxSIDBSubStore SET flags = 256 WHERE SubStoreId = " + std::to_string(p3));
+    using Read = MmStatus (IDXSIDBSubStoreDB::*)(int, IdxSIDBSubStore_t*&, int&, DBtran*);
+    const struct {
+        const char* name;
+        Read read;
+        int argument;
+        std::vector<int> expected;
+    } cases[] = {
+        {"by domain", &IDXSIDBSubStoreDB::getListByTarrovinId, 2, {p1, p2}},
+        {"by index cache", &IDXSIDBSubStoreDB::getListByIdxCacheId, 5, {p2}},
+        {"by access path", &IDXSIDBSubStoreDB::getListByIdxAccessPathId, 6, {p2}},
+        {"by host", &IDXSIDBSubStoreDB::getListByHostClientId, 7, {p1, p3}},
+        {"active by host", &IDXSIDBSubStoreDB::getActiveSubStoreListByHostClientId, 7, {p1}},
+        {"active by host, never backed up", &IDXSIDBSubStoreDB::getActiveSubStoreListByHostClientId, 8, {}},
+        {"corrupt of a store", &IDXSIDBSubStoreDB::getCorruptedSubStoreForStore, a, {p2}},
+        {"corrupt on a host", &IDXSIDBSubStoreDB::getCorruptedSubStoreByHostClientId, 7, {}},
+    };
+    const auto idsOf = [&](IdxSIDBSubStore_t*& list, int n) {
+        std::vector<int> out;
+        for (int i = 0; i < n; ++i) out.push_back(list[i].SubStoreId);
+        subs.DeleteList(list, __FILE__, __LINE__);
+        return out;
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        IdxSIDBSubStore_t* list = nullptr;
+        int n = -1;
+        ASSERT_EQ((subs.*test.read)(test.argument, list, n, nullptr), 0);
+        EXPECT_EQ(idsOf(list, n), test.expected);
+    }
+    IdxSIDBSubStore_t* list = nullptr;
+    int n = 0;
+    ASSERT_EQ(subs.getList(list, n, nullptr), 0);
+    EXPECT_EQ(idsOf(list, n), (std::vector<int>{p1, p2, p3}));
+
+    std::set<int> storesOnHost{99};
+    ASSERT_EQ(subs.getSIDBStoreIdListForAHost(7, storesOnHost, nullptr), 0);
+    EXPECT_EQ(storesOnHost, (std::set<int>{a, b}));
+    bool tracking = true;
+    ASSERT_EQ(subs.IsAnyDDBPartitionTrackingPrimaryId(a, tracking, nullptr), 0);
+    EXPECT_FALSE(tracking);
+    sql("UPDATE IdxSIDBSubStore SET PrimaryId = 3 WHERE SubStoreId = " + std::to_string(p2));
+    ASSERT_EQ(subs.IsAnyDDBPartitionTrackingPrimaryId(a, tracking, nullptr), 0);
+    EXPECT_TRUE(tracking);
+
+    // A failed read hands back null and 0, and leaves the host's store set as it was.
+    db::injectFailure("IdxSIDBSubStore", 1105, {.operations = db::Op::Open, .failCount = 2});
+    list = nullptr;
+    n = 5;
+    EXPECT_EQ(subs.getListByHostClientId(7, list, n, nullptr), -1);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(subs.getSIDBStoreIdListForAHost(7, storesOnHost, nullptr), -1);
+    EXPECT_EQ(storesOnHost, (std::set<int>{a, b}));
+}
+
+TEST_F(SubStores, OfflineSinceATimeNeedsALaterStateChangeAndAnActiveLink) {
+    const int linked = addStore("linked");
+    const int inactive = addStore("inactive");
+    sql("INSERT INTO archCopySIDBStore (CopyId, SIDBStoreId, TarrovinId, flags) VALUES (10, " +
+        std::to_string(linked) + ", 2, 4), (11, " + std::to_string(inactive) + ", 2, 1)");
+    const int changedLate = addPartition(linked);
+    const int changedEarly = addPartition(linked);
+    const int inactiveStore = addPartition(inactive);
+    addPartition(linked);  // no state change at all
+    for (const auto& [part, time] : {std::pair{changedLate, 500}, {changedLate, 50}, {changedEarly, 100},
+                                     {inactiveStore, 500}})
+        sql("INSERT INTO IdxSIDBSubStoreStateHistory (SubStoreId, Time) VALUES (" + std::to_string(part) + ", " +
+            std::to_string(time) + ")");
+    IdxSIDBSubStore_t* list = nullptr;
+    int n = 0;
+    ASSERT_EQ(subs.getOfflineSubStoresListFromTime(100, list, n, nullptr), 0);
+    ASSERT_EQ(n, 1) << "a change at the time itself does not count";
+    EXPECT_EQ(list[0].SubStoreId, changedLate);
+    subs.DeleteList(list, __FILE__, __LINE__);
+}
+
+TEST_F(SubStores, CorruptCountOfAStore) {
+    const int s = addStore();
+    const int other = addStore("other");
+    for (int status : {1, 0, 1}) {
+        const int part = addPartition(s);
+        sql("UPDATE IdxSIDBSubStore SET Status = " + std::to_string(status) + " WHERE SubStoreId = " +
+            std::to_string(part));
+    }
+    sql("UPDATE IdxSIDBSubStore SET Status = 1 WHERE SubStoreId = " + std::to_string(addPartition(other)));
+    int corrupt = -1;
+    ASSERT_EQ(subs.getPercentCorruptedSubStoresForStore(s, corrupt), 0);
+    EXPECT_EQ(corrupt, 2);
+    ASSERT_EQ(subs.getPercentCorruptedSubStoresForStore(9999, corrupt), 0);
+    EXPECT_EQ(corrupt, 0);
+
+    // Either read failing: -1, the line, the value untouched.
+    for (int pass : {0, 1}) {
+        SCOPED_TRACE(pass);
+        CaptureLog log;
+        db::injectFailure("IdxSIDBSubStore", 1105, {.operations = db::Op::Open, .passFirst = pass});
+        corrupt = 77;
+        EXPECT_EQ(subs.getPercentCorruptedSubStoresForStore(s, corrupt), -1);
+        EXPECT_EQ(corrupt, 77);
+        EXPECT_TRUE(log.contains("Error occurred while getting list of substores for this SIDBStoreId[" +
+                                 std::to_string(s) + "] as DDB backup job"));
+        db::clearInjectedFailures();
+    }
+}
+
+TEST_F(SubStores, RemovalsTakeOnlyWhatTheirConditionsAllow) {
+    const int linked = addStore("linked");
+    const int orphan = addStore("orphan");
+    const int aged = addStore("aged", kSIDBStoreAged);
+    sql("INSERT INTO archCopySIDBStore (CopyId, SIDBStoreId, TarrovinId, flags) VALUES (10, " +
+        std::to_string(linked) + ", 2, 4), (11, " + std::to_string(aged) + ", 2, 4)");
+    for (int store : {linked, orphan, aged}) {
+        addPartition(store);
+        addPartition(store);
+    }
+    const auto partsOf = [&](int store) {
+        return count("SELECT COUNT(*) FROM IdxSIDBSubStore WHERE SIDBStoreId = " + std::to_string(store));
+    };
+    for (int store : {linked, aged}) EXPECT_EQ(subs.removeAllOrphanSubStoresForStore(store, nullptr), 0);
+    EXPECT_EQ(partsOf(linked) + partsOf(aged), 4) << "a copy still links to them";
+    ASSERT_EQ(subs.removeAllOrphanSubStoresForStore(orphan, nullptr), 0);
+    EXPECT_EQ(partsOf(orphan), 0);
+
+    for (int store : {linked, orphan}) EXPECT_EQ(subs.removeAgedSubStoresForStore(store, nullptr), 0);
+    EXPECT_EQ(partsOf(linked), 2) << "not aged";
+    ASSERT_EQ(subs.removeAgedSubStoresForStore(aged, nullptr), 0);
+    EXPECT_EQ(partsOf(aged), 0);
+
+    const int keep = addPartition(linked);
+    const int first = static_cast<int>(count("SELECT MIN(SubStoreId) FROM IdxSIDBSubStore"));
+    ASSERT_EQ(subs.removeIdxSIDBSubStore(linked, first, nullptr), 0);
+    EXPECT_EQ(partsOf(linked), 2);
+    ASSERT_EQ(subs.removeIdxSIDBSubStore(orphan, keep, nullptr), 0) << "another store's partition: no row";
+    EXPECT_EQ(partsOf(linked), 2);
+    ASSERT_EQ(subs.removeIdxSIDBSubStore(linked, 0, nullptr), 0);
+    EXPECT_EQ(partsOf(linked), 0);
+
+    addPartition(orphan);
+    db::injectFailure("IdxSIDBSubStore", 1105, {.operations = db::Op::Delete});
+    EXPECT_EQ(subs.removeAllOrphanSubStoresForStore(orphan, nullptr), -1);
+    EXPECT_EQ(subs.getErrorCode(), MM_STATUS_DELETE_FAILED);
+    EXPECT_EQ(partsOf(orphan), 1);
+}
+
+TEST_F(SubStores, ColumnSettersAddressOnePartitionOrTheWholeStore) {
+    const int s = addStore();
+    const int other = addStore("other");
+    const int a = addPartition(s);
+    const int b = addPartition(s);
+    const int elsewhere = addPartition(other);
+    using Setter = MmStatus (IDXSIDBSubStoreDB::*)(int, int, int, DBtran*);
+    const struct {
+        const char* column;
+        Setter set;
+    } setters[] = {
+        {"IdxCacheId", &IDXSIDBSubStoreDB::setIdxCacheId},
+        {"IdxAccessPathId", &IDXSIDBSubStoreDB::setIdxAccessPathId},
+        {"ClientId", &IDXSIDBSubStoreDB::setHostClientId},
+        {"FirstBackupTime", &IDXSIDBSubStoreDB::setFirstBackupTime},
+        {"flags", &IDXSIDBSubStoreDB::setFlagsForSIDBSubStore},
+        {"LastSnapTime", &IDXSIDBSubStoreDB::setLastSnapTime},
+    };
+    for (const auto& test : setters) {
+        SCOPED_TRACE(test.column);
+        const std::string column = test.column;
+        ASSERT_EQ((subs.*test.set)(s, b, 41, nullptr), 0);
+        EXPECT_EQ(partition(a, test.column) + "/" + partition(b, test.column), partition(a, test.column) + "/41");
+        ASSERT_EQ((subs.*test.set)(s, 0, 42, nullptr), 0);
+        EXPECT_EQ(partition(a, test.column) + "/" + partition(b, test.column), "42/42");
+        EXPECT_NE(partition(elsewhere, test.column), "42");
+        EXPECT_EQ((subs.*test.set)(s, 9999, 43, nullptr), 0) << "no partition matched";
+    }
+    // Partitions move from one DDB sub-client to another.
+    sql("UPDATE IdxSIDBSubStore SET DDBSubClientId = 5 WHERE SubStoreId <> " + std::to_string(b));
+    ASSERT_EQ(subs.updateSIDBSubStoreSubClientAssociation(5, 6, nullptr), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM IdxSIDBSubStore WHERE DDBSubClientId = 6"), 2);
+    ASSERT_EQ(subs.updateSIDBSubStoreSubClientAssociation(5, 7, nullptr), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM IdxSIDBSubStore WHERE DDBSubClientId = 7"), 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "MediaManager/DBInterface/IDXSIDBUsageHistoryDB.h"
 #include "tests/dedup/DedupFixture.h"
@@ -144,6 +146,40 @@ TEST_F(UsageHistory, PruneCutsAtWholeDays) {
     EXPECT_EQ(history.removeIdxSIDBUsageHistoryInfo(1, 2, 2, nullptr), 0);
     EXPECT_EQ(history.removeIdxSIDBUsageHistoryInfo(1, 2, 2, nullptr), 0);
     EXPECT_TRUE(queryRows("SELECT * FROM IdxSIDBUsageHistory").empty());
+}
+
+TEST_F(UsageHistory, ListsByStoreAndDomainAndOneRowByText) {
+    for (const auto& [store, domain, time] : {std::tuple{1, 2, 30}, {1, 2, 10}, {1, 3, 20}, {4, 2, 40}}) {
+        IdxSIDBUsageHistory_t row = sample();
+        row.SIDBStoreId = store;
+        row.TarrovinId = domain;
+        row.ModifiedTime = time;
+        insert<IdxSIDBUsageHistory>(row);
+    }
+    const auto timesOf = [&](IdxSIDBUsageHistory_t*& list, int n) {
+        std::vector<int> out;
+        for (int i = 0; i < n; ++i) out.push_back(list[i].ModifiedTime);
+        history.DeleteList(list, __FILE__, __LINE__);
+        return out;
+    };
+    IdxSIDBUsageHistory_t* list = nullptr;
+    int n = 0;
+    ASSERT_EQ(history.getListForSIDBStore(1, 2, list, n, nullptr), 0);
+    EXPECT_EQ(timesOf(list, n).size(), 2u);
+    ASSERT_EQ(history.getListForSIDBStore(1, 4, list, n, nullptr), 0);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(n, 0);
+    ASSERT_EQ(history.getAllSIDBUsageHistoryList(list, n, nullptr), 0);
+    EXPECT_EQ(n, 4);
+    history.DeleteList(list, __FILE__, __LINE__);
+
+    char where[] = "SIDBStoreId = 1 AND TarrovinId = 3";
+    IdxSIDBUsageHistory_t row;
+    ASSERT_EQ(history.getRowForQuery(where, row, nullptr), 0);
+    EXPECT_EQ(row.ModifiedTime, 20);
+    char none[] = "SIDBStoreId = 9";
+    EXPECT_EQ(history.getRowForQuery(none, row, nullptr), -1);
+    EXPECT_EQ(history.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Spare pools: creation defaults by type, watermarks, media types, the Default swap, removal with
 // its checks, alert and event; and the barcode-pattern links they drop.
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Db/Tbl/MMMedia.h"
 #include "Db/Tbl/MMSpareGroup.h"
@@ -11,6 +14,7 @@
 #include "Platform/DB/FailureSeam.h"
 #include "tests/mediagroups/MediaGroupFixture.h"
 #include "tests/support/CaptureEvents.h"
+#include "tests/support/FakeTimeSource.h"
 
 namespace mmdb::test {
 namespace {
@@ -226,6 +230,73 @@ TEST_F(SparePools, ListsByMediaTypeFallBackOnlyForRegularAndDefault) {
     MMSpareGroup_t row;
     ASSERT_EQ(pools.getDefaultSpareGrpByDrivePoolId(100, row, nullptr), 0);
     EXPECT_EQ(row.SpareGroupId, defaultPool);
+}
+
+TEST_F(SparePools, ListsByTypeAndMediaTypeSelectTheirPools) {
+    const int def = createDefault();
+    const int reg3 = create(1, "R3");
+    const int reg4 = create(1, "R4");
+    const int unidentified = create(4, "U");
+    const int foreign = create(16, "F3");
+    const int cleaning = create(32, "C3");
+    for (const auto& [id, type] : {std::pair{def, 3}, {reg3, 3}, {reg4, 4}, {foreign, 3}, {cleaning, 3}})
+        sql("UPDATE MMSpareGroup SET MediaTypeId = " + std::to_string(type) + " WHERE SpareGroupId = " +
+            std::to_string(id));
+    // Pools of every type in another library are never selected.
+    for (int type : {1, 2, 4, 16, 32})
+        sql("INSERT INTO MMSpareGroup (SpareGroupName, LibraryId, SpareGroupType, MediaTypeId) VALUES ('L2-" +
+            std::to_string(type) + "', 2, " + std::to_string(type) + ", 3)");
+    using Ids = std::vector<int>;
+    using Lister = std::function<MmStatus(MMSpareGroup_t*&, int&)>;
+    auto& p = pools;
+    const struct {
+        const char* name;
+        Lister list;
+        Ids expected;
+    } cases[] = {
+        {"regular", [&](auto& l, int& c) { return p.getRegSpareList(1, l, c, nullptr); }, {reg3, reg4}},
+        {"regular and default", [&](auto& l, int& c) { return p.getRegAndDefSpareList(1, l, c, nullptr); },
+         {def, reg3, reg4}},
+        {"foreign", [&](auto& l, int& c) { return p.getForeignGrpList(1, l, c, nullptr); }, {foreign}},
+        {"regular of type 3", [&](auto& l, int& c) { return p.getRegSpareListByType(1, 3, l, c, nullptr); }, {reg3}},
+        {"regular of type 5", [&](auto& l, int& c) { return p.getRegSpareListByType(1, 5, l, c, nullptr); }, {}},
+        {"cleaning of type 3", [&](auto& l, int& c) { return p.getCleanGrpListByType(1, 3, l, c, nullptr); },
+         {cleaning}},
+        {"cleaning of type 4", [&](auto& l, int& c) { return p.getCleanGrpListByType(1, 4, l, c, nullptr); }, {}},
+        {"foreign of type 3", [&](auto& l, int& c) { return p.getFrgnGrpListByType(1, 3, l, c, nullptr); }, {foreign}},
+        {"foreign of type 4", [&](auto& l, int& c) { return p.getFrgnGrpListByType(1, 4, l, c, nullptr); }, {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        MMSpareGroup_t* list = nullptr;
+        int count = -1;
+        ASSERT_EQ(test.list(list, count), 0);
+        Ids got;
+        for (int i = 0; i < count; ++i) got.push_back(list[i].SpareGroupId);
+        pools.DeleteList(list, __FILE__, __LINE__);
+        EXPECT_EQ(got, test.expected);
+    }
+    MMSpareGroup_t row;
+    ASSERT_EQ(pools.getUnidentifiedGrp(1, row, nullptr), 0);
+    EXPECT_EQ(row.SpareGroupId, unidentified);
+    EXPECT_EQ(pools.getUnidentifiedGrp(3, row, nullptr), -1);
+    EXPECT_EQ(pools.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+}
+
+TEST_F(SparePools, AttributesAndUpdateTimeAreWrittenForAnExistingPool) {
+    const int def = createDefault();
+    const int other = create(1, "R");
+    sql("UPDATE MMSpareGroup SET Attributes = 16, LastUpdateTime = 0");
+    ASSERT_EQ(pools.setAttributes(def, 5, nullptr), 0);
+    EXPECT_EQ(pool(def).Attributes, 5) << "the whole value is replaced";
+    EXPECT_EQ(pool(other).Attributes, 16);
+    EXPECT_EQ(pools.setAttributes(9999, 5, nullptr), -1);
+    EXPECT_EQ(pools.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+
+    FakeTimeSource clock(1'800'000'000);
+    ASSERT_EQ(pools.setLastUpdateTime(def, nullptr), 0);
+    EXPECT_EQ(pool(def).LastUpdateTime, 1'800'000'000);
+    EXPECT_EQ(pool(other).LastUpdateTime, 0);
 }
 
 TEST_F(SparePools, DefaultSwapDropsTheNewDefaultsLinksAndRollsBackOnFailure) {

@@ -139,7 +139,51 @@ TEST_F(LookupTable, ListsKeepAndLeaveOutTheRightReservations) {
          {plain, interrupted, interrupting}},
         {"failover host 8", [&](auto& l, auto& c) { return r.getListByFailoverEnabledCopyAndClient(10, 8, l, c, nullptr); },
          {}},
+        {"failover for the component",
+         [&](auto& l, auto& c) { return r.getListByFailoverEnabledCopyForSC(10, 5, 1, 0, l, c, nullptr); },
+         {plain, interrupted, interrupting}},
+        {"failover for the component, last integer unused",
+         [&](auto& l, auto& c) { return r.getListByFailoverEnabledCopyForSC(10, 5, 1, 99, l, c, nullptr); },
+         {plain, interrupted, interrupting}},
+        {"failover for another data type",
+         [&](auto& l, auto& c) { return r.getListByFailoverEnabledCopyForSC(10, 5, 2, 0, l, c, nullptr); }, {}},
+        {"failover for the component on host 9",
+         [&](auto& l, auto& c) { return r.getListByFailoverEnabledCopyAndClientForSC(10, 9, 5, 1, 7, l, c, nullptr); },
+         {plain, interrupted, interrupting}},
+        {"failover for the component on host 8",
+         [&](auto& l, auto& c) { return r.getListByFailoverEnabledCopyAndClientForSC(10, 8, 5, 1, 0, l, c, nullptr); },
+         {}},
+        {"drive pool", [&](auto& l, auto& c) { return r.getListByDrivePool(21, l, c, nullptr); }, {driveOnly}},
+        {"vol+pool job 7", [&](auto& l, auto& c) { return r.getListByVolAndDrivePool(7, 100, 20, l, c, nullptr); },
+         {plain}},
+        {"vol+pool job 8 interrupting",
+         [&](auto& l, auto& c) { return r.getListByVolAndDrivePool(8, 100, 20, l, c, nullptr); }, {}},
+        {"primary holder of job 7", [&](auto& l, auto& c) { return r.getListByPrimaryRCID(5, 7, l, c, nullptr); },
+         {plain}},
+        {"primary holder of job 6", [&](auto& l, auto& c) { return r.getListByPrimaryRCID(5, 6, l, c, nullptr); },
+         {interrupted}},
+        {"another primary holder", [&](auto& l, auto& c) { return r.getListByPrimaryRCID(4, 7, l, c, nullptr); }, {}},
+        {"storage policy of job 7", [&](auto& l, auto& c) { return r.getListByArchGroup(7, 40, l, c, nullptr); },
+         {plain}},
+        {"storage policy of job 8", [&](auto& l, auto& c) { return r.getListByArchGroup(8, 40, l, c, nullptr); },
+         {interrupting}},
+        {"interrupted by 8 on volume", [&](auto& l, auto& c) { return r.getListByIntrVolJob(8, 100, l, c, nullptr); },
+         {interrupted}},
+        {"interrupted by 8 on another volume",
+         [&](auto& l, auto& c) { return r.getListByIntrVolJob(8, 101, l, c, nullptr); }, {}},
+        {"8 interrupting on volume", [&](auto& l, auto& c) { return r.getListByVolForInterruptingJob(8, 100, l, c, nullptr); },
+         {interrupting}},
+        {"7 interrupting on volume", [&](auto& l, auto& c) { return r.getListByVolForInterruptingJob(7, 100, l, c, nullptr); },
+         {}},
+        {"multiplexable above 4", [&](auto& l, auto& c) { return r.getMXableResourceByMPAndPriority(30, 4, l, c, nullptr); },
+         {plain, interrupted}},
+        {"multiplexable above 5", [&](auto& l, auto& c) { return r.getMXableResourceByMPAndPriority(30, 5, l, c, nullptr); },
+         {}},
     };
+    sql("INSERT INTO APP_AppToDataPath (componentNameId, dataType, dataPathId) VALUES (5, 1, 1), (5, 1, 2)");
+    sql("INSERT INTO archGroupCopy (id, archGroupId, maxMultiplex) VALUES (10, 40, 2), (11, 41, 1)");
+    sql("UPDATE MMResourceToJob SET PrimaryRCID = 5 WHERE ReservationId IN (" + std::to_string(plain) + ", " +
+        std::to_string(interrupted) + ")");
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         MMResource_t* list = nullptr;
@@ -165,6 +209,8 @@ TEST_F(LookupTable, CountsAndPresenceChecks) {
         {"master pool", [&](int& c) { return r.getResCountByMasterPool(30, c, nullptr); }, 3},
         {"write master pool", [&](int& c) { return r.getWriteResCountByMasterPool(30, c, nullptr); }, 3},
         {"drive pool", [&](int& c) { return r.getResCountByDrivePool(20, c, nullptr); }, 2},
+        {"write drive pool", [&](int& c) { return r.getWriteResCountByDrivePool(20, c, nullptr); }, 2},
+        {"write drive pool 21", [&](int& c) { return r.getWriteResCountByDrivePool(21, c, nullptr); }, 1},
         {"interrupting of 8", [&](int& c) { return r.getResCountByIntrJob(0, 8, c, nullptr); }, 1},
         {"interrupted by 8", [&](int& c) { return r.getInterruptedCountByJob(0, 8, RESERVATION_TYPE_WRITE, c, nullptr); },
          1},
@@ -175,7 +221,8 @@ TEST_F(LookupTable, CountsAndPresenceChecks) {
         ASSERT_EQ(test.count(count), 0) << test.name;
         EXPECT_EQ(count, test.expected) << test.name;
     }
-    sql("INSERT INTO MMVolume (VolumeId, SIDBStoreId) VALUES (101, 77)");
+    sql("INSERT INTO MMVolume (VolumeId, SIDBStoreId, MediaSideId) VALUES (101, 77, 6), (102, 77, 7)");
+    sql("INSERT INTO MMMediaSide (MediaSideId, MediaId) VALUES (6, 201), (7, 202)");
     const struct {
         const char* name;
         std::function<MmStatus(bool&)> check;
@@ -191,6 +238,12 @@ TEST_F(LookupTable, CountsAndPresenceChecks) {
         {"volume 100", [&](bool& b) { return r.isVolumeReserved(100, b, nullptr); }, true},
         {"volume 100 by 7", [&](bool& b) { return r.isVolumeReservedByJob(100, 7, b, nullptr); }, true},
         {"volume 101 by 6", [&](bool& b) { return r.isVolumeReservedByJob(101, 6, b, nullptr); }, false},
+        {"drive pool 21", [&](bool& b) { return r.isDrivePoolReserved(21, b, nullptr); }, true},
+        {"drive pool 22", [&](bool& b) { return r.isDrivePoolReserved(22, b, nullptr); }, false},
+        {"master pool 30", [&](bool& b) { return r.isMasterPoolReserved(30, b, nullptr); }, true},
+        {"master pool 31", [&](bool& b) { return r.isMasterPoolReserved(31, b, nullptr); }, false},
+        {"side of volume 101", [&](bool& b) { return r.isMediaSideReserved(6, b, nullptr); }, true},
+        {"side without reservations", [&](bool& b) { return r.isMediaSideReserved(7, b, nullptr); }, false},
     };
     for (const auto& test : checks) {
         bool held = !test.expected;
@@ -281,6 +334,11 @@ TEST_F(LookupTable, SingleRowsAndTheirMisses) {
     EXPECT_EQ(row.ReservationId, stream);
     ASSERT_EQ(reservations.getResInfoForInterruptingJob(interrupted, row, rc, nullptr), 0);
     EXPECT_EQ(row.ReservationId, interrupting);
+    // The drive's reservation that interrupted another and is not interrupted itself.
+    ASSERT_EQ(reservations.getResInfoInterruptedDrive(50, row, rc, nullptr), 0);
+    EXPECT_EQ(row.ReservationId, interrupting);
+    EXPECT_EQ(reservations.getResInfoInterruptedDrive(51, row, rc, nullptr), -1);
+    EXPECT_EQ(rc, 100);
 }
 
 TEST_F(ReservationLookups, ProcedureRowsComeInItsOrderWithTheWholeScheduleRunId) {

@@ -477,6 +477,61 @@ TEST_F(HolderRelease, ReleaseByReservationTakesEachJobOnce) {
     EXPECT_EQ(value("SELECT IntrJobId_l FROM MMResource WHERE ReservationId = " + std::to_string(elsewhere)), 7);
 }
 
+TEST_F(HolderRelease, ReleaseByJobOrTokenFreesWhatTheJobInterruptedThenItsHolderRows) {
+    // Job 7 holds two reservations under tokens 1 and 2, and interrupted two others: one already
+    // Released by its own holders, one still held by job 6.
+    const int tokenOne = addReservation();
+    addHolder(tokenOne, 7, 1, [](MMResourceToJob_t& h) { h.ClientTokenId = 1; });
+    const int tokenTwo = addReservation();
+    addHolder(tokenTwo, 7, 1, [](MMResourceToJob_t& h) { h.ClientTokenId = 2; });
+    const int releasedVictim = addReservation([](MMResource_t& r) { r.IntrJobId_l = 7, r.Released = 1; });
+    const int heldVictim = addReservation([](MMResource_t& r) { r.IntrJobId_l = 7; });
+    addHolder(heldVictim, 6, 1);
+    const auto exists = [&](int r) {
+        return value("SELECT COUNT(*) FROM MMResource WHERE ReservationId = " + std::to_string(r));
+    };
+    ASSERT_EQ(holders.releaseByTokenId(7, 1, false, true, RSV_BIT_NONE, nullptr), 0);
+    EXPECT_EQ(exists(tokenOne), 0);
+    EXPECT_EQ(exists(tokenTwo), 1);
+    EXPECT_EQ(exists(releasedVictim), 0);
+    EXPECT_EQ(exists(heldVictim), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MMResourceToJob WHERE JobId_l = 7"), 1);
+
+    ASSERT_EQ(holders.release(7LL, false, true, RSV_BIT_NONE, nullptr), 0);
+    EXPECT_EQ(exists(tokenTwo), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MMResourceToJob WHERE JobId_l = 7"), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MMResourceToJob WHERE JobId_l = 6"), 1);
+
+    // A failing holder list answers -1 and releases nothing more.
+    const int kept = addReservation();
+    addHolder(kept, 7, 1, [](MMResourceToJob_t& h) { h.ClientTokenId = 3; });
+    db::injectFailure("MMResourceToJob", 1012, {.operations = db::Op::Open});
+    EXPECT_EQ(holders.releaseByTokenId(7, 3, false, true, RSV_BIT_NONE, nullptr), -1);
+    db::clearInjectedFailures();
+    EXPECT_EQ(exists(kept), 1);
+}
+
+TEST_F(HolderRelease, ReleaseDriveByReservationTakesOnlyTheDriveWhereAVolumeIsHeld) {
+    // Interrupting reservations are not passed over: the drive comes out all the same.
+    const int both = addReservation([](MMResource_t& r) { r.VolumeId = 12, r.DriveId = 50, r.HasJobInterrupted = 1; });
+    addHolder(both, 7, 1);
+    ASSERT_EQ(holders.releaseDriveByResId(both, 7, true, RSV_BIT_NONE, nullptr), 0);
+    EXPECT_EQ(value("SELECT VolumeId * 100 + DriveId FROM MMResource WHERE ReservationId = " + std::to_string(both)),
+              1200);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MMResourceToJob WHERE ReservationId = " + std::to_string(both)), 1);
+
+    // No volume: every holder of the reservation goes, and with them the reservation.
+    const int driveOnly = addReservation([](MMResource_t& r) { r.DriveId = 50; });
+    addHolder(driveOnly, 7, 1);
+    addHolder(driveOnly, 8, 1);
+    ASSERT_EQ(holders.releaseDriveByResId(driveOnly, 99, true, RSV_BIT_NONE, nullptr), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MMResource WHERE ReservationId = " + std::to_string(driveOnly)), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MMResourceToJob WHERE ReservationId = " + std::to_string(driveOnly)), 0);
+
+    EXPECT_EQ(holders.releaseDriveByResId(9999, 7, true, RSV_BIT_NONE, nullptr), -1);
+    EXPECT_EQ(holders.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+}
+
 TEST_F(HolderRelease, BitMasksOfAllHolders) {
     const int r = addReservation();
     const int a = addHolder(r, 7, 1, [](MMResourceToJob_t& h) { h.ReleaseTime = 5; });

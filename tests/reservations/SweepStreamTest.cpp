@@ -295,6 +295,39 @@ TEST_F(Streams, FreeStreamsAndTheirOrders) {
     EXPECT_EQ(sorted, (IdList{1, 3, 4, 5}));
 }
 
+TEST_F(Streams, SingleStreamsByCopyMediaGroupAndActiveVolumeTakeTheLowestStream) {
+    // Copy 5 writes to media group 61 through streams 3 and 2; volume 90 is the group's active volume.
+    for (int stream : {3, 2})
+        sql("INSERT INTO archStream (archGroupId, archGroupCopyId, stream, mediaGroupId, isActive) VALUES (1, 5, " +
+            std::to_string(stream) + ", 61, 1)");
+    sql("INSERT INTO MMVolume (VolumeId, MediaGroupId, VolumeFlags) VALUES (90, 61, 1), (91, 61, 0)");
+    ArchStream_t row;
+    ASSERT_EQ(archStreams.getInfo(4, 3, row, nullptr), 0);
+    EXPECT_EQ(row.lastUsedTime, 103);
+    ASSERT_EQ(archStreams.getInfoByCopyAndMedGrp(5, 61, row, nullptr), 0);
+    EXPECT_EQ(row.archGroupCopyId * 100 + row.stream, 502);
+    ASSERT_EQ(archStreams.getInfoByCopyAndActiveVol(5, 90, row, nullptr), 0);
+    EXPECT_EQ(row.archGroupCopyId * 100 + row.stream, 502);
+    row.stream = 77;
+    EXPECT_EQ(archStreams.getInfoByCopyAndActiveVol(5, 91, row, nullptr), -1) << "not the active volume";
+    EXPECT_EQ(archStreams.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+    EXPECT_EQ(archStreams.getInfoByCopyAndActiveVol(4, 90, row, nullptr), -1) << "another copy's group";
+    EXPECT_EQ(archStreams.getInfoByCopyAndMedGrp(4, 61, row, nullptr), -1);
+
+    char where[] = "archGroupCopyId = 4 AND stream > 4";
+    char set[] = "isActive = 0";
+    int code = -1;
+    ASSERT_EQ(archStreams.executeUpdateQuery(where, set, code, nullptr), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM archStream WHERE isActive = 1"), 6);
+    char none[] = "archGroupCopyId = 99";
+    EXPECT_EQ(archStreams.executeUpdateQuery(none, set, code, nullptr), 0);
+    EXPECT_EQ(code, 100);
+    db::injectFailure("archStream", 1105, {.operations = db::Op::Update});
+    EXPECT_EQ(archStreams.executeUpdateQuery(where, set, code, nullptr), -1);
+    EXPECT_EQ(archStreams.getErrorCode(), MM_STATUS_UPDATE_FAILED);
+    EXPECT_EQ(code, 1105);
+}
+
 TEST_F(Streams, TheActiveStreamListKeepsTheProceduresOrderAndLeavesSizeAndFlagsZero) {
     ArchStream_t* list = nullptr;
     int count = 0;

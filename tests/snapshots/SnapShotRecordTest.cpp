@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,75 @@ TEST_F(SnapShotRecords, TheKeptOperationsAnswerZeroAndTouchNothing) {
     ASSERT_EQ(snapshots.getSnapShotsForJob(8, list, found, nullptr), 0);
     EXPECT_EQ(found, 1);
     snapshots.DeleteList(list, __FILE__, __LINE__);
+}
+
+// Every number-keyed list over three rows that differ in each key, and each one-column setter
+// on the middle row only.
+TEST_F(SnapShotRecords, NumberListsSelectTheirRowsAndEachSetterWritesItsOwnColumn) {
+    int ids[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        SMSnapShot_t row;
+        row.SnapShotEngineId = 10 + i % 2;
+        row.SourceClientId = 20 + (i + 1) / 2;
+        row.ControlHostId = 30 + i / 2;
+        row.SnapShotType = 40 + i % 2;
+        row.CopyId = 50 + (i + 1) / 2;
+        row.ArchFileId = 60 + i / 2;
+        row.MountHostId = 70 + i % 2;
+        ASSERT_EQ(snapshots.addSnapShotRow(row, nullptr), 0);
+        ids[i] = row.SnapShotId;
+    }
+    using L = SMSnapShot_t*&;
+    struct Case {
+        const char* what;
+        std::function<int(L, int&)> read;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"all", [&](L l, int& n) { return snapshots.getList(l, n, nullptr); }, {ids[0], ids[1], ids[2]}},
+        {"engine", [&](L l, int& n) { return snapshots.getListBySnapEngineId(10, l, n, nullptr); }, {ids[0], ids[2]}},
+        {"source client", [&](L l, int& n) { return snapshots.getListBySourceClientId(21, l, n, nullptr); },
+         {ids[1], ids[2]}},
+        {"control host", [&](L l, int& n) { return snapshots.getListByControlHostId(30, l, n, nullptr); },
+         {ids[0], ids[1]}},
+        {"type", [&](L l, int& n) { return snapshots.getListBySnapShotType(41, l, n, nullptr); }, {ids[1]}},
+        {"copy", [&](L l, int& n) { return snapshots.getListByCopy(51, l, n, nullptr); }, {ids[1], ids[2]}},
+        {"archive file", [&](L l, int& n) { return snapshots.getListByArchFileId(61, l, n, nullptr); }, {ids[2]}},
+        {"mount host", [&](L l, int& n) { return snapshots.getListByMountHostId(70, l, n, nullptr); },
+         {ids[0], ids[2]}},
+        {"no match", [&](L l, int& n) { return snapshots.getListByMountHostId(79, l, n, nullptr); }, {}},
+    };
+    for (const Case& c : cases) {
+        SMSnapShot_t* list = nullptr;
+        int listed = -1;
+        EXPECT_EQ(c.read(list, listed), 0) << c.what;
+        std::vector<int> found;
+        for (int i = 0; i < listed; ++i) found.push_back(list[i].SnapShotId);
+        snapshots.DeleteList(list, __FILE__, __LINE__);
+        EXPECT_EQ(found, c.expected) << c.what;
+    }
+
+    struct Setter {
+        const char* column;
+        std::function<int(int id, int value)> set;
+    };
+    const Setter setters[] = {
+        {"SnapShotEngineId", [&](int id, int v) { return snapshots.setSnapShotEngineId(id, v, nullptr); }},
+        {"SourceClientId", [&](int id, int v) { return snapshots.setSourceClientId(id, v, nullptr); }},
+        {"MountHostId", [&](int id, int v) { return snapshots.setMountHostId(id, v, nullptr); }},
+        {"CreationTime", [&](int id, int v) { return snapshots.setCreationTime(id, v, nullptr); }},
+        {"ControlHostId", [&](int id, int v) { return snapshots.setControlHostId(id, v, nullptr); }},
+        {"SnapShotType", [&](int id, int v) { return snapshots.setSnapShotType(id, v, nullptr); }},
+        {"CopyId", [&](int id, int v) { return snapshots.setCopyId(id, v, nullptr); }},
+    };
+    for (const Setter& s : setters) {
+        const std::string before = column(ids[0], s.column) + "|" + column(ids[2], s.column);
+        ASSERT_EQ(s.set(ids[1], 987), 0) << s.column;
+        EXPECT_EQ(column(ids[1], s.column), "987") << s.column;
+        EXPECT_EQ(column(ids[0], s.column) + "|" + column(ids[2], s.column), before) << s.column;
+        EXPECT_EQ(s.set(ids[2] + 50, 988), 0) << s.column;
+        EXPECT_EQ(count("SMSnapShot"), 3) << s.column;
+    }
 }
 
 }  // namespace

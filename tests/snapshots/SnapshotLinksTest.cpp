@@ -2,6 +2,7 @@
 // points and the deleted-snapshot history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -244,6 +245,10 @@ TEST_F(DeletedSnapShots, ListsAndRemovesReachEveryRowOfTheirSelection) {
     history.DeleteList(list, __FILE__, __LINE__);
     ASSERT_EQ(history.getListBySourceClientId(4, list, count, nullptr), 0);
     EXPECT_EQ(count, 0);
+    ASSERT_EQ(history.getList(list, count, nullptr), 0);
+    std::vector<int> all = keys(history, list, count, &SMDeletedSnapShot_t::SnapShotId);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<int>{40, 40, 41}));
 
     ASSERT_EQ(history.removeDeletedSnapShot(40, nullptr), 0);
     EXPECT_EQ(externalIds(), (std::vector<std::string>{"b"}));
