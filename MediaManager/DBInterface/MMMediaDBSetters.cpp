@@ -171,10 +171,11 @@ MmStatus MMMediaDB::setMedWriteLibIdByCopyId(int copyId, int libraryId, DBtran* 
                       "MediaId in(select MediaId from MMVolume where MediaGroupId in(SELECT mediaGroupId FROM "
                       "archStream WHERE archGroupCopyId= %d))",
                       copyId);
+    // A library without a Default pool leaves the pool 0: the empty sub-select would write NULL.
     MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1,
                       "%s = %d, LibraryId = (case when LibraryId = 0 then %d else LibraryId end),spareGroupId = (case "
-                      "when spareGroupId = 0 and LibraryId = 0 then (select spareGroupId from MMSpareGroup SG where "
-                      "SG.libraryId = %d and SpareGroupType = 2) else spareGroupId end)",
+                      "when spareGroupId = 0 and LibraryId = 0 then coalesce((select spareGroupId from MMSpareGroup SG "
+                      "where SG.libraryId = %d and SpareGroupType = 2), 0) else spareGroupId end)",
                       "LastWriteLibraryId", libraryId, libraryId, libraryId);
     return runInTransaction(tran, [&](DBtran* use) { return updateWhere(where, set, use); });
 }

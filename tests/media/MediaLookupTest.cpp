@@ -1,6 +1,8 @@
 // Look-ups and lists of media whose filter or order carries meaning, the media-group list of the
 // procedure, the barcode text and the hardware-encryption key.
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Db/Proc/MMS2GetMediaListByMediaGroup.h"
@@ -92,6 +94,69 @@ TEST_F(MediaLookup, MediaGroupListMapsTheProcedureRows) {
     EXPECT_EQ(media.getErrorCode(), MM_STATUS_FETCH_FAILED);
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(count, 0);
+}
+
+TEST_F(MediaLookup, ListsSelectTheirMediaInTheirOrder) {
+    const int q = addMedia({.barCode = "Q", .library = 1, .pool = 4});
+    const int b = addMedia({.barCode = "B", .library = 1, .pool = 4, .inGroup = 1});
+    addMedia({.barCode = "M", .library = 1, .pool = 5, .location = 3});
+    addMedia({.barCode = "E", .library = 1, .pool = 4, .location = 3});
+    addMedia({.barCode = "", .library = 2, .pool = 4});
+    addMedia({.barCode = "DISK", .library = 2, .type = 10001});
+    const int c = addMedia({.barCode = "C", .library = 2, .pool = 6, .location = 3});
+    sql("UPDATE MMMedia SET ExportLocationId = 9 WHERE BarCode IN ('Q', 'M', 'C')");
+    // Media group 40: Q's volume is appendable (7), B's is full; C's appendable volume is in group 41.
+    const std::tuple<int, int, int> volumes[] = {{q, 7, 40}, {b, 2, 40}, {b, 7, 0}, {c, 7, 41}};
+    for (const auto& [owner, flags, group] : volumes) addVolume(owner, 0, flags, group);
+
+    using Call = std::function<int(MMMediaDB&, MMMedia_t*&, int&)>;
+    struct Case {
+        const char* what;
+        Call call;
+        std::vector<std::string> barcodes;
+    };
+    const Case cases[] = {
+        {"library 1 by barcode", [](auto& m, auto*& l, int& n) { return m.getSortedList(1, l, n, nullptr); },
+         {"B", "E", "M", "Q"}},
+        {"all of pool 4, in a group or not",
+         [](auto& m, auto*& l, int& n) { return m.getAllMediaInSpareGrp(4, l, n, nullptr); }, {"Q", "B", "E", ""}},
+        {"exported of library 1 by barcode",
+         [](auto& m, auto*& l, int& n) { return m.getSortedExportedList(1, l, n, nullptr); }, {"E", "M"}},
+        {"non-magnetic with a barcode",
+         [](auto& m, auto*& l, int& n) { return m.getAllMediaWithBarcode(l, n, nullptr); }, {"B", "C", "E", "M", "Q"}},
+        {"export location 9", [](auto& m, auto*& l, int& n) { return m.getListByExportLocation(9, l, n, nullptr); },
+         {"Q", "M", "C"}},
+        {"appendable in group 40",
+         [](auto& m, auto*& l, int& n) { return m.getAppendableMedListByMediaGrp(40, l, n, nullptr); }, {"Q"}},
+        {"appendable in group 42",
+         [](auto& m, auto*& l, int& n) { return m.getAppendableMedListByMediaGrp(42, l, n, nullptr); }, {}},
+    };
+    for (const Case& c : cases) {
+        MMMedia_t* list = nullptr;
+        int count = -1;
+        ASSERT_EQ(c.call(media, list, count), 0) << c.what;
+        EXPECT_EQ(barcodes(list, count), c.barcodes) << c.what;
+    }
+}
+
+TEST_F(MediaLookup, OneMediaBySlotOrVolume) {
+    const int a = addMedia({.barCode = "A"});
+    const int b = addMedia({.barCode = "B"});
+    sql("INSERT INTO MMSlot (SlotId, MediaId) VALUES (5, " + std::to_string(b) + "), (6, 0)");
+    const int volume = addVolume(a, addSide(a));
+    MMMedia_t row;
+    ASSERT_EQ(media.getInfoBySlotId(5, row, nullptr), 0);
+    EXPECT_EQ(row.MediaId, b);
+    ASSERT_EQ(media.getInfoByVolId(volume, row, nullptr), 0);
+    EXPECT_EQ(row.MediaId, a);
+    for (int slot : {6, 7}) {
+        row.MediaId = -5;
+        EXPECT_EQ(media.getInfoBySlotId(slot, row, nullptr), -1) << slot;  // an empty slot or none
+        EXPECT_EQ(media.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+        EXPECT_EQ(row.MediaId, -5);
+    }
+    EXPECT_EQ(media.getInfoByVolId(volume + 1, row, nullptr), -1);
+    EXPECT_EQ(media.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
 }
 
 TEST_F(MediaLookup, GuidOfMoreThan33CharactersIsRefusedWithoutAQuery) {

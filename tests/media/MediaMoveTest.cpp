@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Platform/DB/DBtran.h"
+#include "Platform/DB/FailureSeam.h"
 #include "Platform/DB/StandIns.h"
 #include "tests/media/MediaFixture.h"
 
@@ -25,6 +26,10 @@ protected:
         addPool(8, 1, 8, 0);   // Deprecated
         addPool(16, 1, 16, 3); // Foreign
         addPool(32, 1, 32, 9); // Cleaning
+        addPool(6, 1, 2, 7);   // Default, type 7
+        addPool(7, 1, 1, 3);   // Regular, type 3
+        addPool(64, 1, 64, 3); // Aged, type 3
+        addPool(65, 1, 64, 7); // Aged, type 7
     }
     int volumeFlags(int mediaId) {
         MMVolume binding(nullptr);
@@ -169,8 +174,72 @@ TEST_F(MediaMove, PoolCountersAndBarcodePatterns) {
     EXPECT_EQ(read(cleaner).SpareGroupId, 32);
     EXPECT_EQ(read(held).SpareGroupId, 1);
 
+    // The media of media groups go by the other procedure, and only they.
+    const int assigned = addMedia({.barCode = "CLN002", .pool = 1, .inGroup = 1});
+    ASSERT_EQ(media.distributeMediaOnBarcodePatterns(1, nullptr), 0);
+    EXPECT_EQ(read(assigned).SpareGroupId, 1);
+    sql("UPDATE MMMedia SET SpareGroupId = 1 WHERE MediaId = " + std::to_string(cleaner));
+    ASSERT_EQ(media.distributeNonSpareMediaOnBarcodePatterns(1, nullptr), 0);
+    EXPECT_EQ(read(assigned).SpareGroupId, 32);
+    EXPECT_EQ(read(cleaner).SpareGroupId, 1);
+
     db::injectFailure("MMS2RunBarcodePattern", 1105, {.operations = db::Op::Call});
     EXPECT_EQ(media.distributeMediaOnBarcodePatterns(1, nullptr), -1);
+    db::injectFailure("MMS2RunBarcodePatternForNonSpareMedia", 1105, {.operations = db::Op::Call});
+    EXPECT_EQ(media.distributeNonSpareMediaOnBarcodePatterns(1, nullptr), -1);
+}
+
+TEST_F(MediaMove, PoolSettersMoveOnlyTheMediaTheirConditionAdmits) {
+    const int spare = addMedia({.barCode = "S", .pool = 1});
+    const int assigned = addMedia({.barCode = "G", .pool = 1, .inGroup = 1});
+    using Setter = MmStatus (MMMediaDB::*)(int, int, DBtran*);
+    struct Case {
+        const char* what;
+        Setter setter;
+        bool inGroup;  // which media it is given
+        int pool;
+        int after;       // its pool afterwards
+        int remembered;  // its origSpareGroupId afterwards
+    };
+    const Case cases[] = {
+        {"spare by spare setter", &MMMediaDB::setSpareGroupId, false, 5, 5, 0},
+        {"assigned by spare setter", &MMMediaDB::setSpareGroupId, true, 5, 1, 0},
+        {"assigned by assigned setter", &MMMediaDB::setSpareGroupIdForAssignedMedia, true, 5, 5, 0},
+        {"spare by assigned setter", &MMMediaDB::setSpareGroupIdForAssignedMedia, false, 5, 1, 0},
+        {"recycle into Regular of its type", &MMMediaDB::setRecycleSpareGroup, false, 7, 7, 0},
+        {"recycle into Default of another type", &MMMediaDB::setRecycleSpareGroup, true, 6, 6, 0},
+        {"recycle into Regular of another type", &MMMediaDB::setRecycleSpareGroup, false, 4, 1, 0},
+        {"recycle into Cleaning", &MMMediaDB::setRecycleSpareGroup, false, 32, 1, 0},
+        {"reuse guard on assigned media", &MMMediaDB::preventMediaReuse, true, 64, 64, 1},
+        {"reuse guard on spare media", &MMMediaDB::preventMediaReuse, false, 64, 1, 0},
+        {"reuse guard into Aged of another type", &MMMediaDB::preventMediaReuse, true, 65, 1, 0},
+        {"reuse guard into a Regular pool", &MMMediaDB::preventMediaReuse, true, 7, 1, 0},
+    };
+    for (const Case& c : cases) {
+        sql("UPDATE MMMedia SET SpareGroupId = 1, origSpareGroupId = 0");
+        const int id = c.inGroup ? assigned : spare;
+        ASSERT_EQ((media.*c.setter)(id, c.pool, nullptr), 0) << c.what;
+        EXPECT_EQ(read(id).SpareGroupId, c.after) << c.what;
+        EXPECT_EQ(read(id).origSpareGroupId, c.remembered) << c.what;
+        EXPECT_EQ(read(c.inGroup ? spare : assigned).SpareGroupId, 1) << c.what;
+    }
+
+    // A pool remembered already is kept.
+    sql("UPDATE MMMedia SET SpareGroupId = 1, origSpareGroupId = 9");
+    ASSERT_EQ(media.preventMediaReuse(assigned, 64, nullptr), 0);
+    EXPECT_EQ(read(assigned).SpareGroupId, 64);
+    EXPECT_EQ(read(assigned).origSpareGroupId, 9);
+}
+
+TEST_F(MediaMove, RecordingTheOldPoolRunsInItsOwnTransaction) {
+    const int id = addMedia({.pool = 1});
+    db::injectFailure(db::kTransactionObject, 1105, {.operations = db::Op::Commit});
+    EXPECT_EQ(media.recordOldSpareGroup(id, 4, nullptr), -1);
+    db::clearInjectedFailures();
+    EXPECT_EQ(read(id).origSpareGroupId, 0);
+    ASSERT_EQ(media.recordOldSpareGroup(id, 4, nullptr), 0);
+    EXPECT_EQ(read(id).origSpareGroupId, 4);
+    EXPECT_EQ(read(id).SpareGroupId, 1);
 }
 
 }  // namespace
