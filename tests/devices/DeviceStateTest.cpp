@@ -155,8 +155,25 @@ TEST_F(DeviceState, CountersAndDruBitsChangeInTheStatement) {
     ASSERT_EQ(devices.updateMounts(1, 3, nullptr), 0);
     ASSERT_EQ(devices.updateBackups(1, 2, nullptr), 0);
     EXPECT_EQ(column(1, "NumMountsLifeTime"), 6);
+    addDevice(2);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(devices.updateRestores(1, 4, nullptr), 0);
+        ASSERT_EQ(devices.updateHardErrors(1, 5, nullptr), 0);
+        ASSERT_EQ(devices.updateMinutesUsed(1, 60, nullptr), 0);
+    }
+    EXPECT_EQ(column(1, "NumRestoresLifeTime"), 8);
+    EXPECT_EQ(column(1, "NumErrsLifeTime"), 10);
+    EXPECT_EQ(column(1, "MinutesUsedLifeTime"), 120);
+    EXPECT_EQ(column(2, "NumRestoresLifeTime") + column(2, "NumErrsLifeTime") + column(2, "MinutesUsedLifeTime"), 0);
+    ASSERT_EQ(devices.setDeviceStatus(1, 12, nullptr), 0);
+    ASSERT_EQ(devices.setDRUId(1, 3, nullptr), 0);
+    EXPECT_EQ(column(1, "DeviceStatus"), 12);
+    EXPECT_EQ(column(1, "DRUId"), 3);
+    EXPECT_EQ(devices.updateRestores(99, 1, nullptr), 0) << "no row is success";
     ASSERT_EQ(devices.resetAllCounters(1, nullptr), 0);
-    EXPECT_EQ(column(1, "NumMountsLifeTime") + column(1, "NumBackupsLifeTime"), 0);
+    EXPECT_EQ(column(1, "NumMountsLifeTime") + column(1, "NumBackupsLifeTime") + column(1, "NumRestoresLifeTime") +
+                  column(1, "NumErrsLifeTime") + column(1, "MinutesUsedLifeTime"),
+              0);
 
     sql("UPDATE MMDevice SET DeviceAttributes = 8");
     ASSERT_EQ(devices.setDRUDeviceLocked(1, nullptr), 0);

@@ -149,6 +149,35 @@ TEST_F(DriveControllerStates, ScsiReservationsByHostAndPath) {
     EXPECT_TRUE(reserved) << "untouched";
 }
 
+TEST_F(DriveControllerStates, ColumnsSetForOnePathAHostOrEveryPath) {
+    // The reservation by path names the path and its drive together.
+    ASSERT_EQ(controllers.setScsiReserveByDrvController(c1B, d2, true, nullptr), 0);
+    EXPECT_EQ(controller(c1B).HasScsiReserved, 0) << "c1B is not a path of d2";
+    ASSERT_EQ(controllers.setScsiReserveByDrvController(c1B, d1, true, nullptr), 0);
+    EXPECT_EQ(controller(c1B).HasScsiReserved, 1);
+    ASSERT_EQ(controllers.setScsiReserveByDrvController(c1B, d1, false, nullptr), 0);
+    EXPECT_EQ(controller(c1B).HasScsiReserved, 0);
+
+    ASSERT_EQ(controllers.setControllerEnabledStatus(c2A, 7, nullptr), 0);
+    EXPECT_EQ(controller(c2A).DriveControllerEnabled, 7);
+    EXPECT_EQ(controller(c1A).DriveControllerEnabled, 1);
+
+    ASSERT_EQ(controllers.setSoftState(hostA, false, nullptr), 0);
+    for (int id : {c1A, c2A, c3A}) EXPECT_EQ(controller(id).DriveControllerSoftState, 0) << id;
+    EXPECT_EQ(controller(c1B).DriveControllerSoftState, 1);
+    ASSERT_EQ(controllers.setSoftState(hostA, true, nullptr), 0);
+    EXPECT_EQ(controller(c2A).DriveControllerSoftState, 1);
+
+    // Every path with a host above 0, whatever the drive.
+    const int hostless = addController(d2, 0, dpA1, true);
+    ASSERT_EQ(controllers.setAllActive(true, nullptr), 0);
+    for (int id : {c1A, c1B, c2A, c3A}) EXPECT_EQ(controller(id).DriveControllerActive, 1) << id;
+    ASSERT_EQ(controllers.setAllActive(false, nullptr), 0);
+    for (int id : {c1A, c1B, c2A, c3A}) EXPECT_EQ(controller(id).DriveControllerActive, 0) << id;
+    EXPECT_EQ(controller(hostless).DriveControllerActive, 1);
+    EXPECT_TRUE(captured.events().empty());
+}
+
 TEST_F(DriveControllerStates, OneActivePathPerDrive) {
     // Already active: nothing written (a failing write would show).
     db::injectFailure("MMDriveController", 1105, {.operations = db::Op::Update});

@@ -140,9 +140,35 @@ TEST_F(DriveUsage, TheHistoryRowSurvivesTheCallersRollback) {
     ASSERT_EQ(tran.startTran(), 0);
     ASSERT_EQ(drives.updateMounts(d1, 3, &tran), 0);
     ASSERT_EQ(drives.updateBackups(d1, 1, &tran), 0);
+    ASSERT_EQ(drives.updateRestores(d1, 2, &tran), 0);
     tran.rollbackTran();
     EXPECT_EQ(drive(d1).NumMountsLifeTime, 0);
-    EXPECT_EQ(rowCount<MMDriveHistory>(), 2);
+    EXPECT_EQ(drive(d1).NumRestoresLifeTime, 0);
+    EXPECT_EQ(rowCount<MMDriveHistory>(), 3);
+    ASSERT_EQ(drives.updateRestores(d1, 2, nullptr), 0);
+    ASSERT_EQ(drives.updateRestores(d1, 2, nullptr), 0);
+    EXPECT_EQ(drive(d1).NumRestoresLifeTime, 4);
+    EXPECT_EQ(rowCount<MMDriveHistory>("NumberOfRestores = 2"), 3);
+}
+
+TEST_F(DriveUsage, CleaningAndServiceTimesAreStampedAlone) {
+    clock.advance(std::chrono::seconds(50));
+    ASSERT_EQ(drives.updateCleaningTime(d1, nullptr), 0);
+    clock.advance(std::chrono::seconds(50));
+    ASSERT_EQ(drives.updateServiceTime(d2, nullptr), 0);
+    EXPECT_EQ(drive(d1).LastCleantime, kNow + 50);
+    EXPECT_EQ(drive(d1).LastServiceTime, 0);
+    EXPECT_EQ(drive(d2).LastServiceTime, kNow + 100);
+    EXPECT_EQ(drive(d2).LastCleantime, 0);
+
+    // The logical unmount time: stamped, read back, reset.
+    ASSERT_EQ(drives.setLastLogicalUnmountTime(d1, nullptr), 0);
+    MDTime time;
+    ASSERT_EQ(drives.getLastLogicalUnmountTime(d1, time, nullptr), 0);
+    EXPECT_EQ(drive(d1).LastLogicalUnmountTime, kNow + 100);
+    ASSERT_EQ(drives.resetLastLogicalUnmountTime(d1, nullptr), 0);
+    EXPECT_EQ(drive(d1).LastLogicalUnmountTime, 0);
+    EXPECT_EQ(drives.getLastLogicalUnmountTime(9999, time, nullptr), -1);
 }
 
 TEST_F(DriveUsage, CleaningFlagEventsAndResets) {

@@ -260,6 +260,41 @@ TEST_F(LibraryControllers, EnablingAndDisabling) {
     EXPECT_EQ(controllers.setEnabled(999, nullptr), -1);
 }
 
+TEST_F(LibraryControllers, WholeLibraryAndWholeTypeSettersAndTheFieldUpdates) {
+    const int h = host("h");
+    const int other = host("other");
+    const int tape = library("Tape");
+    const int disk = library("Disk", 3);
+    const int tapeA = controller(tape, h, 0, 0, 1);
+    const int tapeB = controller(tape, other, 1, 0, 1);
+    const int diskCtrl = controller(disk, h, 0, 0, 4);
+    ASSERT_EQ(controllers.enableAllSoftState(tape, nullptr), 0);
+    EXPECT_EQ(ctrl(tapeA).LibraryControllerSoftState, 1);
+    EXPECT_EQ(ctrl(tapeB).LibraryControllerSoftState, 1);
+    EXPECT_EQ(ctrl(diskCtrl).LibraryControllerSoftState, 0);
+    EXPECT_EQ(controllers.enableAllSoftState(999, nullptr), 0);
+
+    // Every controller of the type, in every library, whatever the one-active rule says.
+    ASSERT_EQ(controllers.setAllActive(true, LIB_CTRL_LIBRARY, nullptr), 0);
+    EXPECT_EQ(ctrl(tapeA).LibraryControllerActive, 1);
+    EXPECT_EQ(ctrl(tapeB).LibraryControllerActive, 1);
+    EXPECT_EQ(ctrl(diskCtrl).LibraryControllerActive, 0);
+    ASSERT_EQ(controllers.setAllActive(false, LIB_CTRL_LIBRARY, nullptr), 0);
+    EXPECT_EQ(ctrl(tapeA).LibraryControllerActive, 0);
+    EXPECT_EQ(ctrl(tapeB).LibraryControllerActive, 0);
+
+    ASSERT_EQ(controllers.setHostId(tapeA, other, nullptr), 0);
+    EXPECT_EQ(ctrl(tapeA).ClientId, other);
+    EXPECT_EQ(ctrl(diskCtrl).ClientId, h);
+    EXPECT_EQ(controllers.setSCSIId(tapeA, nullptr, nullptr), -1);
+    EXPECT_EQ(controllers.getErrorCode(), 109);
+    EXPECT_EQ(controllers.setSCSIId(tapeA, std::string(33, '1').c_str(), nullptr), -1);
+    EXPECT_EQ(controllers.getErrorCode(), 112);
+    ASSERT_EQ(controllers.setSCSIId(tapeA, "0:1'2", nullptr), 0);
+    EXPECT_STREQ(ctrl(tapeA).SCSIId, "0:1'2");
+    EXPECT_EQ(controllers.setSCSIId(999, "1", nullptr), 0) << "no row: success without effect";
+}
+
 TEST_F(LibraryControllers, DeactivatingAHostsControllersByType) {
     const int h = host("h");
     const int tape = library("Tape");

@@ -13,6 +13,7 @@
 #include "Platform/DB/Schema.h"
 #include "Platform/DB/StandIns.h"
 #include "tests/libraries/LibraryFixture.h"
+#include "tests/support/QueryRows.h"
 
 namespace mmdb::test {
 namespace {
@@ -170,6 +171,51 @@ TEST_F(LibraryIdentify, BySlotIdEveryGivenIdIsExamined) {
     EXPECT_EQ(mediaOfSlot(notNew), 0);
     EXPECT_EQ(redistributions, 0);
     EXPECT_EQ(libraries.identifyNewMediaBySlotId(params(), nullptr, 1, identified, nullptr), -1);
+}
+
+TEST_F(LibraryIdentify, PlaceholderMediaOfAStandAloneDrivePool) {
+    config::setOverride("Locks", "Directory", (dir / "locks").string());
+    const int pool =
+        drivePool(static_cast<int>(db::asInt(queryRows("SELECT MasterPoolId FROM MMMasterPool")[0][0])));
+    auto media = [&](int mediaId) {
+        MMMedia_t row;
+        std::string where = "MediaId = " + std::to_string(mediaId);
+        EXPECT_EQ(rows.rowForQuery<MMMedia>(where.data(), row, nullptr), 0);
+        return row;
+    };
+    // The library's default media type, with the pool's newest recording format.
+    sql("UPDATE MMLibrary SET DefaultMediaTypeId = 3");
+    int mediaId = 0;
+    ASSERT_EQ(libraries.identifyDummyMedia(lib, pool, 41, mediaId, nullptr), 0) << libraries.getLastErrorText();
+    ASSERT_GT(mediaId, 0);
+    EXPECT_EQ(formats.back(), 14);
+    MMMedia_t row = media(mediaId);
+    EXPECT_EQ(row.LibraryId, lib);
+    EXPECT_EQ(row.MediaTypeId, 3);
+    EXPECT_EQ(row.SpareGroupId, 41);
+    EXPECT_EQ(row.MediaLocation, 3);
+    EXPECT_STRNE(row.BarCode, "StdAln") << "a generated barcode";
+
+    // Types with a fixed format take it whatever the pool offers.
+    sql("INSERT INTO MMMediaType (MediaTypeId, MediaTypeName, NumberOfSides) VALUES (2008, 'T2008', 1)");
+    sql("UPDATE MMLibrary SET DefaultMediaTypeId = 2008");
+    ASSERT_EQ(libraries.identifyDummyMedia(lib, pool, 41, mediaId, nullptr), 0) << libraries.getLastErrorText();
+    EXPECT_EQ(formats.back(), 128);
+
+    // No library default: the default media type of the pool's drive type, else 390.
+    sql("UPDATE MMLibrary SET DefaultMediaTypeId = 0");
+    const std::size_t before = formats.size();
+    EXPECT_EQ(libraries.identifyDummyMedia(lib, pool, 41, mediaId, nullptr), -1);
+    EXPECT_EQ(libraries.getErrorCode(), 390);
+    EXPECT_EQ(formats.size(), before);
+    sql("INSERT INTO MMDriveType (DriveTypeId, DriveTypeName, DefaultMediaTypeId) VALUES (1, 'D1', 3)");
+    ASSERT_EQ(libraries.identifyDummyMedia(lib, pool, 41, mediaId, nullptr), 0) << libraries.getLastErrorText();
+    EXPECT_EQ(media(mediaId).MediaTypeId, 3);
+
+    // A pool whose drives write no known format.
+    const int empty = drivePool(masterPool(lib));
+    EXPECT_EQ(libraries.identifyDummyMedia(lib, empty, 41, mediaId, nullptr), -1);
+    EXPECT_EQ(libraries.getErrorCode(), 281);
 }
 
 TEST_F(LibraryIdentify, ShelfMediaFromAListOrAPattern) {

@@ -234,6 +234,48 @@ TEST_F(LibrarySettings, QueriesBesideTheSettings) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].LibraryId, id);
     EXPECT_TRUE(libraries.getMagLibListByCopyId(45, nullptr).second.empty());
+
+    // Silo data: a volume with a silo status on a media of the library.
+    bool silo = true;
+    ASSERT_EQ(libraries.libraryHasSiloData(id, silo, nullptr), 0);
+    EXPECT_FALSE(silo);
+    MMMedia_t media;
+    media.LibraryId = id;
+    const int mediaId = put<MMMedia>(media, &MMMedia_t::MediaId);
+    MMVolume_t volume;
+    volume.MediaId = mediaId;
+    volume.SiloStatus = 2;
+    put<MMVolume>(volume);
+    ASSERT_EQ(libraries.libraryHasSiloData(id, silo, nullptr), 0);
+    EXPECT_TRUE(silo);
+    ASSERT_EQ(libraries.libraryHasSiloData(id + 1, silo, nullptr), 0);
+    EXPECT_FALSE(silo);
+}
+
+TEST_F(LibrarySettings, UpdateLibraryInfoRewritesTheDescriptiveColumnsAsData) {
+    const int id = library("L");
+    ASSERT_EQ(libraries.setLowWaterMarkMB(id, 30, nullptr), 0);
+    MMLibrary_t rec = lib(id);
+    std::snprintf(rec.LibraryName, sizeof rec.LibraryName, "%s", "new'name");
+    std::snprintf(rec.AliasName, sizeof rec.AliasName, "%s", "alias'); DELETE FROM MMLibrary; --");
+    std::snprintf(rec.LibraryVendor, sizeof rec.LibraryVendor, "%s", "V'");
+    std::snprintf(rec.SerialNumber, sizeof rec.SerialNumber, "%s", "SN%d%s");
+    std::snprintf(rec.PrivateData, sizeof rec.PrivateData, "%s", "100%");
+    rec.LibraryTypeId = 4;
+    rec.DriveCount = 6;
+    rec.BaseAddress = 500;
+    rec.LowWaterMarkMB = 99;  // not one of the rewritten columns
+    ASSERT_EQ(libraries.updateLibraryInfo(rec, nullptr), 0) << libraries.getLastErrorText();
+    const MMLibrary_t after = lib(id);
+    EXPECT_STREQ(after.LibraryName, "new'name");
+    EXPECT_STREQ(after.AliasName, "alias'); DELETE FROM MMLibrary; --");
+    EXPECT_STREQ(after.LibraryVendor, "V'");
+    EXPECT_STREQ(after.SerialNumber, "SN%d%s");
+    EXPECT_STREQ(after.PrivateData, "100%");
+    EXPECT_EQ(after.LibraryTypeId, 4);
+    EXPECT_EQ(after.DriveCount, 6);
+    EXPECT_EQ(after.BaseAddress, 500);
+    EXPECT_EQ(after.LowWaterMarkMB, 30);
 }
 
 }  // namespace

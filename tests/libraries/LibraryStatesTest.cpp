@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Db/Tbl/APP_Client.h"
 #include "Db/Tbl/MMHost.h"
@@ -10,6 +12,9 @@
 #include "Db/Tbl/MMLibraryType.h"
 #include "MediaManager/DBInterface/MMLibraryDB.h"
 #include "Platform/DB/DBtran.h"
+#include "Platform/DB/FailureSeam.h"
+#include "Platform/DB/Schema.h"
+#include "Platform/DB/StandIns.h"
 #include "tests/libraries/LibraryFixture.h"
 #include "tests/support/CaptureEvents.h"
 
@@ -206,6 +211,56 @@ TEST_F(LibraryStates, TheHostReasonReachesLibrariesThroughControllersNotOfTypeFo
     ASSERT_EQ(libraries.setStatusStringForHost(clientId, 41999, nullptr), 0);
     EXPECT_EQ(lib(tape).LibraryStatusReason, 41999);
     EXPECT_EQ(lib(disk).LibraryStatusReason, 0);
+}
+
+TEST_F(LibraryStates, OnlineByMasterPoolReadsThePoolsLibrary) {
+    const int good = make({});
+    const int broken = make({.broken = 1});
+    bool online = false;
+    ASSERT_EQ(libraries.isLibraryOnlineByMasterPoolId(masterPool(good), online, nullptr), 0);
+    EXPECT_TRUE(online);
+    ASSERT_EQ(libraries.isLibraryOnlineByMasterPoolId(masterPool(broken), online, nullptr), 0);
+    EXPECT_FALSE(online);
+    online = true;
+    EXPECT_EQ(libraries.isLibraryOnlineByMasterPoolId(999, online, nullptr), -1);
+    EXPECT_TRUE(online) << "untouched";
+}
+
+TEST_F(LibraryStates, TheSparePoolWalkVisitsRegularAndDefaultPoolsAndChangesNothing) {
+    const int id = make({});
+    for (const auto& [group, type] : {std::pair{40, 2}, std::pair{41, 1}, std::pair{42, 16}}) {
+        ASSERT_EQ(db::executeSql("INSERT INTO MMSpareGroup (SpareGroupId, SpareGroupName, LibraryId, SpareGroupType, "
+                                 "LowWaterMark) VALUES (" + std::to_string(group) + ", 'S" + std::to_string(group) +
+                                 "', " + std::to_string(id) + ", " + std::to_string(type) + ", 50)"),
+                  0);
+    }
+    // The shipped procedures and no injected failure again, however the test ends.
+    struct Restore {
+        ~Restore() {
+            db::clearInjectedFailures();
+            db::installBuiltIns();
+        }
+    } restore;
+    std::vector<int> visited;
+    const db::ProcedureBody counters = db::registeredProcedure("MMS2GetCountersInSpare");
+    db::registerProcedure("MMS2GetCountersInSpare", [&](db::ProcedureCall& call) {
+        visited.push_back(static_cast<int>(db::asInt(call.input(0))));
+        return counters(call);
+    });
+    const MMLibrary_t before = lib(id);
+    CaptureEvents captured;
+    libraries.checkSpareLowWaterMark(id, nullptr);
+    EXPECT_EQ(visited, (std::vector<int>{40, 41})) << "not the foreign pool";
+    EXPECT_EQ(lib(id).LibraryStatusReason, before.LibraryStatusReason);
+    EXPECT_TRUE(captured.events().empty());
+    EXPECT_TRUE(captured.alerts().empty());
+
+    // A failing read ends the walk with its status in the library object.
+    visited.clear();
+    db::injectFailure("MMS2GetCountersInSpare", 1105);
+    libraries.checkSpareLowWaterMark(id, nullptr);
+    EXPECT_EQ(libraries.getErrorCode(), MM_STATUS_FETCH_FAILED);
+    EXPECT_TRUE(visited.empty()) << "the walk ends at the first pool";
 }
 
 }  // namespace
