@@ -283,7 +283,8 @@ TEST_F(Volumes, ListsSelectTheirVolumesInIdOrder) {
         std::snprintf(row.SourceDevice, sizeof row.SourceDevice, "%s", source);
         std::snprintf(row.MountDevice, sizeof row.MountDevice, "%s", mount);
         std::snprintf(row.MountGUID, sizeof row.MountGUID, "%s", guid);
-        return add(row);
+        EXPECT_EQ(volumes.addVolumeRow(row, nullptr), 0);
+        return row.SMVolumeId;
     };
     const int a = with(41, 2, 6, 59, "/dev/a", "/dev/m1", "g1");
     const int b = with(42, 3, 6, 0, "/dev/b", "/dev/m1", "g2");

@@ -525,12 +525,14 @@ TEST_F(SubStores, TheSerializableListHoldsItsIsolationOnlyInsideACallersTransact
 }
 
 TEST_F(SubStores, ListsSelectTheirPartitions) {
-    // Store a (domain 2, linked) holds p1 on host 7 and p2 on host 8; store b (domain 3) holds p3.
+    // Store a (domain 2) holds p1 on host 7 and p2 on host 8; store b (domain 3) holds p3 on host 7,
+    // flagged 0x100.
     const int a = addStore("a");
     const int b = addStore("b");
     sql("UPDATE IdxSIDBStore SET TarrovinId = 3 WHERE SIDBStoreId = " + std::to_string(b));
+    // Any link counts for the active list, whatever its flags.
     sql("INSERT INTO archCopySIDBStore (CopyId, SIDBStoreId, TarrovinId, flags) VALUES (10, " + std::to_string(a) +
-        ", 2, 4)");
+        ", 2, 4), (11, " + std::to_string(b) + ", 3, 0)");
     const int p1 = addPartition(a, 7);
     const int p2 = addPartition(a, 8);
     const int p3 = addPartition(b, 7);
@@ -551,7 +553,8 @@ TEST_F(SubStores, ListsSelectTheirPartitions) {
         {"active by host", &IDXSIDBSubStoreDB::getActiveSubStoreListByHostClientId, 7, {p1}},
         {"active by host, never backed up", &IDXSIDBSubStoreDB::getActiveSubStoreListByHostClientId, 8, {}},
         {"corrupt of a store", &IDXSIDBSubStoreDB::getCorruptedSubStoreForStore, a, {p2}},
-        {"corrupt on a host", &IDXSIDBSubStoreDB::getCorruptedSubStoreByHostClientId, 7, {}},
+        {"corrupt on a host", &IDXSIDBSubStoreDB::getCorruptedSubStoreByHostClientId, 8, {p2}},
+        {"corrupt on a sound host", &IDXSIDBSubStoreDB::getCorruptedSubStoreByHostClientId, 7, {}},
     };
     const auto idsOf = [&](IdxSIDBSubStore_t*& list, int n) {
         std::vector<int> out;

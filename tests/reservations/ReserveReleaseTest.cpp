@@ -502,6 +502,16 @@ TEST_F(HolderRelease, ReleaseByJobOrTokenFreesWhatTheJobInterruptedThenItsHolder
     EXPECT_EQ(value("SELECT COUNT(*) FROM MMResourceToJob WHERE JobId_l = 7"), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM MMResourceToJob WHERE JobId_l = 6"), 1);
 
+    // A logical release keeps both the job's reservation and its Released victim, marked.
+    const int logicalOwn = addReservation();
+    addHolder(logicalOwn, 9, 1, [](MMResourceToJob_t& h) { h.ClientTokenId = 4; });
+    const int logicalVictim = addReservation([](MMResource_t& r) { r.IntrJobId_l = 9, r.Released = 1; });
+    ASSERT_EQ(holders.releaseByTokenId(9, 4, true, true, RSV_BIT_NONE, nullptr), 0);
+    for (int r : {logicalOwn, logicalVictim}) {
+        EXPECT_EQ(value("SELECT LogicalRelease FROM MMResource WHERE ReservationId = " + std::to_string(r)), 1) << r;
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MMResourceToJob WHERE JobId_l = 9"), 0);
+
     // A failing holder list answers -1 and releases nothing more.
     const int kept = addReservation();
     addHolder(kept, 7, 1, [](MMResourceToJob_t& h) { h.ClientTokenId = 3; });
