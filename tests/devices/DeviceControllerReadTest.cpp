@@ -122,6 +122,59 @@ TEST_F(DeviceControllerRead, ListsSelectTheirControllersAndNoRowsGiveANonNullEmp
     EXPECT_EQ(empty, nullptr);
 }
 
+TEST_F(DeviceControllerRead, HostListsAndTheHostsControllerOfAnotherDeviceOfTheLibrary) {
+    // Devices 7, 8 and 10 back mount paths of library 1, device 9 one of library 2; device 8
+    // belongs to a DRU.
+    for (int device : {7, 8, 9, 10}) addDevice(device);
+    sql("UPDATE MMDevice SET DRUId = CASE DeviceId WHEN 8 THEN 3 ELSE 0 END");
+    addMountPath(1, 7);
+    addMountPath(2, 8);
+    addMountPath(3, 9);
+    addMountPath(4, 10);
+    sql("UPDATE MMMountPath SET LibraryId = 2 WHERE MountPathId = 3");
+    const int on7 = addController(5, 7);
+    const int on9 = addController(5, 9);
+    const int on10 = addController(5, 10);
+    const int on8 = addController(5, 8);
+    const int otherHost = addController(6, 8);
+    sql("UPDATE MMDeviceController SET SNRVolumeId = 40 WHERE DeviceControllerId IN (" + n(on7) + ", " + n(on8) + ", " +
+        n(otherHost) + ")");
+
+    auto ids = [&](const std::function<MmStatus(MMDeviceController_t*&, int&)>& read) {
+        MMDeviceController_t* list = nullptr;
+        int count = -1;
+        EXPECT_EQ(read(list, count), 0);
+        std::vector<int> got;
+        for (int i = 0; i < count; ++i) got.push_back(list[i].DeviceControllerId);
+        controllers.DeleteList(list, __FILE__, __LINE__);
+        return got;
+    };
+    using List = MMDeviceController_t*&;
+    EXPECT_EQ(ids([&](List l, int& c) { return controllers.getList(l, c, nullptr); }),
+              (std::vector<int>{on7, on9, on10, on8, otherHost}));
+    EXPECT_EQ(ids([&](List l, int& c) { return controllers.getListForDynMntPathByHostId(5, l, c, nullptr); }),
+              (std::vector<int>{on7, on8}));
+    EXPECT_EQ(ids([&](List l, int& c) { return controllers.getListForRefreshMountPointsByHost(5, l, c, nullptr); }),
+              std::vector<int>{on7})
+        << "device 8 belongs to a DRU";
+    auto other = [&](int library, int device, int host) {
+        return ids([&](List l, int& c) {
+            return controllers.getDevCtrlInfoForOtherDeviceInLibraryWithGivenHost(library, device, host, l, c, nullptr);
+        });
+    };
+    EXPECT_EQ(other(1, 7, 5), std::vector<int>{on10}) << "the lowest-numbered of devices 8 and 10";
+    EXPECT_EQ(other(1, 10, 5), std::vector<int>{on7});
+    EXPECT_EQ(other(2, 9, 5), std::vector<int>{});
+    EXPECT_EQ(other(1, 7, 6), std::vector<int>{otherHost});
+    EXPECT_EQ(other(1, 8, 6), std::vector<int>{});
+
+    MMDeviceController_t row;
+    ASSERT_EQ(controllers.getInfoInDB(on9, row, nullptr), 0);
+    EXPECT_EQ(row.DeviceId, 9);
+    EXPECT_EQ(controllers.getInfoInDB(999, row, nullptr), -1);
+    EXPECT_EQ(controllers.getErrorCode(), 261);
+}
+
 TEST_F(DeviceControllerRead, ACallersArrayIsFilledFromTheStartAndNeverPastItsCount) {
     addDevice(7);
     const int first = addController(5, 7);

@@ -71,6 +71,29 @@ TEST_F(DeviceControllerState, FlagsAreAddressedByNumberOrByHostAndDevice) {
     EXPECT_EQ(controllers.getErrorCode(), 261);
 }
 
+TEST_F(DeviceControllerState, MountedAndAccessibleAreWrittenByNumberOrByDeviceAndHost) {
+    const int a = addController(5, 7);
+    const int b = addController(6, 7);
+    const int c = addController(5, 8);
+    ASSERT_EQ(controllers.setDeviceMounted(a, 2, nullptr), 0);
+    ASSERT_EQ(controllers.setDeviceMounted(7, 6, 1, nullptr), 0);
+    ASSERT_EQ(controllers.setVolumeAccessible(a, 0, nullptr), 0);
+    ASSERT_EQ(controllers.setVolumeAccessible(8, 5, 3, nullptr), 0);
+    EXPECT_EQ(controllerColumn(a, "DeviceMounted"), 2);
+    EXPECT_EQ(controllerColumn(b, "DeviceMounted"), 1);
+    EXPECT_EQ(controllerColumn(c, "DeviceMounted"), 0);
+    EXPECT_EQ(controllerColumn(a, "DeviceAccessible"), 0);
+    EXPECT_EQ(controllerColumn(b, "DeviceAccessible"), 1);
+    EXPECT_EQ(controllerColumn(c, "DeviceAccessible"), 3);
+    DeviceMountStatus status = DEVICE_NOT_MOUNTED;
+    ASSERT_EQ(controllers.getDeviceMountStatus(a, status, nullptr), 0);
+    EXPECT_EQ(status, DEVICE_MOUNTED_RESERVED);
+    EXPECT_EQ(controllers.getDeviceMountStatus(999, status, nullptr), -1);
+    EXPECT_EQ(status, DEVICE_MOUNTED_RESERVED);
+    // No matching controller: success, nothing written.
+    EXPECT_EQ(controllers.setDeviceMounted(9, 5, 1, nullptr), 0);
+}
+
 TEST_F(DeviceControllerState, AttributeBitsAreSetThenCleared) {
     const int a = addController(5, 7);
     sql("UPDATE MMDeviceController SET RMStatus = 1");

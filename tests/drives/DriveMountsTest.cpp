@@ -272,9 +272,28 @@ TEST_F(DriveMounts, StuckProceduresSelectTheirDrives) {
         std::function<int()> run;
         std::vector<int> expected;  // mount status of d1, d2, d3 afterwards
     };
+    // A library controller of library 1 on host B, one of library 2 on host A.
+    sql("INSERT INTO MMLibraryController (LibraryControllerName, ClientId, LibraryId) VALUES ('lc1', " +
+        std::to_string(hostB) + ", " + std::to_string(lib1) + "), ('lc2', " + std::to_string(hostA) + ", " +
+        std::to_string(lib2) + ")");
+    const int lc1 = static_cast<int>(
+        std::get<std::int64_t>(queryRows("SELECT LibraryControllerId FROM MMLibraryController WHERE LibraryId = ?",
+                                         {std::int64_t{lib1}})[0][0]));
     const Case cases[] = {
         {"drives of host B's controllers", [this] { return drives.setMountStatusAsStuckForHost(hostB, nullptr); },
          {5, 3, 2}},
+        {"drives of the libraries host B controls",
+         [this] { return drives.setMountStatusAsStuckForLibraryHost(hostB, nullptr); }, {5, 5, 2}},
+        {"drives of a library controller's library",
+         [&] { return drives.setMountStatusAsStuckForLibraryController(lc1, nullptr); }, {5, 5, 2}},
+        {"mounted drives of a library controller's library", [&] {
+             setDrive(d1, "MountStatus = 1");
+             setDrive(d2, "MountStatus = 0");
+             return drives.setAllMountedDrivesAsStuckForLibraryController(lc1, nullptr);
+         },
+         {5, 0, 2}},
+        {"a library controller that does not exist",
+         [&] { return drives.setAllMountedDrivesAsStuckForLibraryController(lc1 + 100, nullptr); }, {2, 3, 2}},
         {"drive of a controller", [this] { return drives.setMountStatusAsStuckForDrvController(c3A, nullptr); },
          {2, 3, 5}},
         {"stand-alone drives", [this] {

@@ -225,6 +225,8 @@ TEST_F(DriveRecords, OccupiedListsLeaveOutDiskDrivesAndOrderByMedia) {
     EXPECT_EQ(ids(list, count), (std::vector<int>{disk, d2, d1}));
     ASSERT_EQ(drives.getOccupiedListForDP(dpB1, list, count, nullptr), 0);
     EXPECT_EQ(ids(list, count), (std::vector<int>{d1}));
+    ASSERT_EQ(drives.getOccupiedListForMP(mp1, list, count, nullptr), 0);
+    EXPECT_EQ(ids(list, count), (std::vector<int>{d1, d2, disk})) << "occupied with a media, disk drives too";
 
     ASSERT_EQ(drives.getOccupiedDrives(lib1, count, nullptr), 0);
     EXPECT_EQ(count, 4);
@@ -243,6 +245,12 @@ TEST_F(DriveRecords, LibraryListComesInDriveNumberOrder) {
     ASSERT_EQ(drives.getListInMasterPool(mp2, list, count, nullptr), 0);
     EXPECT_EQ(ids(list, count), (std::vector<int>{d3}));
     ASSERT_EQ(drives.getListOnDriveAgent(hostB, list, count, nullptr), 0);
+    EXPECT_EQ(ids(list, count), (std::vector<int>{d1, d2, first}));
+    // The drives of every drive agent but client 1 (host A here, the only one with a pool on
+    // mp2); disk drives left out.
+    ASSERT_EQ(hostA, 1);
+    addDrive(mp1, 5, "SN-D", [](MMDrive_t& r) { r.DriveTypeId = kMagneticDriveTypeId; });
+    ASSERT_EQ(drives.getListOnAllDriveAgents(list, count, nullptr), 0);
     EXPECT_EQ(ids(list, count), (std::vector<int>{d1, d2, first}));
 }
 
@@ -311,6 +319,10 @@ TEST_F(DriveRecords, SingleColumnSettersWriteTheirColumnOnly) {
     EXPECT_EQ(drive(d1).RMStatusUpdateTime, 1234);
     // A drive that does not exist: the update matches nothing and succeeds.
     EXPECT_EQ(drives.setRequestId(9999, 1, nullptr), 0);
+    MMDrive_t* list = nullptr;
+    int count = 0;
+    ASSERT_EQ(drives.getListByRequestId(42, list, count, nullptr), 0);
+    EXPECT_EQ(ids(list, count), std::vector<int>{d1});
 }
 
 TEST_F(DriveRecords, TextSetterChecksRunBeforeAnyStatement) {

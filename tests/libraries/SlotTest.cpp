@@ -284,6 +284,78 @@ TEST_F(Slots, MediaBindingAndLibraryWideResets) {
     EXPECT_STREQ(read(otherLibSlot).BarCode, "");
 }
 
+TEST_F(Slots, MailSlotOccupiedAndBarcodeListsSelectTheirSlots) {
+    const int mailFree = slot(bayId, {.name = "M1", .type = 2, .accessible = 1});
+    const int mailFull = slot(bayId, {.name = "M2", .type = 2, .occupied = 1, .mediaId = 8, .accessible = 1});
+    slot(bayId, {.name = "M3", .type = 2, .accessible = 3});  // selected for an action: not plainly accessible
+    const int mailUnknown = slot(bayId, {.name = "M4", .type = 2, .occupied = 1, .barcode = "ZZ", .accessible = 1});
+    const int high = slot(bayId, {.name = "S1", .occupied = 1, .mediaId = 9, .barcode = "B2"});
+    const int low = slot(bayId, {.name = "S2", .occupied = 1, .mediaId = 3, .barcode = "B1"});
+    const int unknown = slot(bayId, {.name = "S3", .occupied = 1, .barcode = "A0"});
+    const int otherBay = bay(lib, "B2");
+    const int otherBaySlot = slot(otherBay, {.name = "S4", .occupied = 1, .mediaId = 5});
+    const int otherLibrary = slot(bay(library("L2")), {.name = "S5", .type = 2, .occupied = 1, .mediaId = 1,
+                                                        .barcode = "C9", .accessible = 1});
+    struct Case {
+        const char* what;
+        std::function<MmStatus()> run;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"usable mail slots", [&] { return slots.getNonOccupiedMailSlotList(lib, list, count, nullptr); },
+         {mailFree}},
+        {"accessible mail slots", [&] { return slots.getAccessibleMailSlotList(lib, list, count, nullptr); },
+         {mailFree, mailFull, mailUnknown}},
+        {"slots with a media, by media",
+         [&] { return slots.getOccupiedSlotListByMedia(lib, list, count, nullptr); },
+         {low, otherBaySlot, mailFull, high}},
+        {"occupied slots without a media",
+         [&] { return slots.getOccupiedSlotNoMediaList(lib, list, count, nullptr); }, {mailUnknown, unknown}},
+        {"every slot with a barcode, by barcode", [&] { return slots.getAllSlotWithBarcode(list, count, nullptr); },
+         {unknown, low, high, otherLibrary, mailUnknown}},
+        {"slots of a bay", [&] { return slots.getList(otherBay, list, count, nullptr); }, {otherBaySlot}},
+        {"every slot", [&] { return slots.getListOfAllSlots(list, count, nullptr); },
+         {mailFree, mailFull, mailFull + 1, mailUnknown, high, low, unknown, otherBaySlot, otherLibrary}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ids(c.run()), c.expected) << c.what;
+
+    MMSlot_t row;
+    ASSERT_EQ(slots.getInfoByLibraryId(lib, "S4", row, nullptr), 0);
+    EXPECT_EQ(row.SlotId, otherBaySlot) << "any bay of the library";
+    EXPECT_EQ(slots.getInfoByLibraryId(lib, "S5", row, nullptr), -1) << "another library's slot";
+    EXPECT_EQ(slots.getInfoByLibraryId(lib, nullptr, row, nullptr), -1);
+    EXPECT_EQ(slots.getErrorCode(), MM_STATUS_NULL_ARGUMENT);
+}
+
+TEST_F(Slots, AddressLookUpAndInventorySetters) {
+    const int s1 = slot(bayId, {.name = "1", .address = 1001});
+    const int s2 = slot(bay(lib, "B2"), {.name = "2", .address = 1002, .confidence = 2});
+    const int elsewhere = slot(bay(library("L2")), {.name = "3", .address = 1001, .confidence = 2});
+    MMSlot_t row;
+    ASSERT_EQ(slots.getInfoByElementAddress(lib, 1002, row, nullptr), 0);
+    EXPECT_EQ(row.SlotId, s2);
+    ASSERT_EQ(slots.getInfoByElementAddress(lib, 1001, row, nullptr), 0);
+    EXPECT_EQ(row.SlotId, s1) << "not the other library's slot at the same address";
+    EXPECT_EQ(slots.getInfoByElementAddress(lib, 1003, row, nullptr), -1);
+
+    ASSERT_EQ(slots.setOccupied(s1, nullptr), 0);
+    ASSERT_EQ(slots.setInventoryTimeStamp(s1, 1234, nullptr), 0);
+    ASSERT_EQ(slots.setConfidenceLevel(s1, static_cast<MmConfidenceLevel>(2), nullptr), 0);
+    ASSERT_EQ(slots.setSlotAsInventoryInProgess(s1, nullptr), 0);
+    ASSERT_EQ(slots.setSlotAsInventoryCompleted(s1, nullptr), 0);
+    row = read(s1);
+    EXPECT_EQ(row.IsOccupied, 1);
+    EXPECT_EQ(row.InventoryTimeStamp, 1234);
+    EXPECT_EQ(row.ConfidenceLevel, 2);
+    EXPECT_EQ(row.InventoryStatus, 0);
+    EXPECT_EQ(read(s2).IsOccupied, 0);
+
+    ASSERT_EQ(slots.setConfidenceLevelForLibrary(lib, static_cast<MmConfidenceLevel>(0), nullptr), 0);
+    EXPECT_EQ(read(s1).ConfidenceLevel, 0);
+    EXPECT_EQ(read(s2).ConfidenceLevel, 0) << "every bay of the library";
+    EXPECT_EQ(read(elsewhere).ConfidenceLevel, 2);
+}
+
 TEST_F(Slots, ConfidenceOrderAndCounts) {
     const int late = slot(bayId, {.name = "1", .occupied = 1, .confidence = 0, .inventoryTime = 20});
     const int earlyHigh = slot(bayId, {.name = "2", .occupied = 1, .confidence = 2, .inventoryTime = 10});

@@ -1,6 +1,7 @@
 // Drive pools: reads, lists, setters, switches with their events, and the questions.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "Platform/DB/FailureSeam.h"
@@ -265,6 +266,124 @@ TEST_F(DrivePools, ListsByHostLibraryAndMountPathKind) {
     ASSERT_EQ(drivePools.unsetNDMPHostId(4, nullptr), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM MMDrivePool WHERE NDMPHostId <> 0"), 0);
     EXPECT_EQ(drivePools.unsetNDMPHostId(4, nullptr), 0);
+}
+
+TEST_F(DrivePools, EnabledListsSelectByStateTypeNdmpHostAndPlace) {
+    const int otherHost = addHost("other");
+    const int secondPool = addMasterPool(library, "MP2");
+    const int farPool = addMasterPool(addLibrary("L2"), "MP3");
+    const int plain = addDrivePool(masterPool, host, "plain", 0);
+    const int nas = addDrivePool(masterPool, host, "nas", 3);
+    const int nrs = addDrivePool(secondPool, host, "nrs", 0);
+    const int off = addDrivePool(masterPool, host, "off", 0, 1, 0);
+    const int far = addDrivePool(farPool, otherHost, "far", 3);
+    const int offNas = addDrivePool(masterPool, host, "offNas", 3, 1, 0);
+    const int magnetic = addDrivePool(masterPool, host, "mag", 10001, 0);  // soft state off: still "enabled"
+    sql("UPDATE MMDrivePool SET NDMPHostId = 5 WHERE DrivePoolId IN (" + std::to_string(nrs) + ", " +
+        std::to_string(offNas) + ")");
+    struct Case {
+        const char* what;
+        std::function<MmStatus()> run;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"all enabled", [&] { return drivePools.getListOfAllEnabledDrvPools(list, count, nullptr); },
+         {plain, nas, nrs, far, magnetic}},
+        {"enabled of the library", [&] { return drivePools.getListOfEnabledDrvPools(library, list, count, nullptr); },
+         {plain, nas, nrs, magnetic}},
+        {"enabled of a master pool",
+         [&] { return drivePools.getListOfEnabledDrvPoolsByMP(masterPool, list, count, nullptr); },
+         {plain, nas, magnetic}},
+        {"enabled NAS of a master pool",
+         [&] { return drivePools.getListOfEnabledNasDrvPoolsByMP(masterPool, list, count, nullptr); }, {nas}},
+        {"enabled non-NAS of the library",
+         [&] { return drivePools.getListOfEnabledNonNasDrvPools(library, list, count, nullptr); },
+         {plain, nrs, magnetic}},
+        {"enabled non-NAS of a master pool",
+         [&] { return drivePools.getListOfEnabledNonNasDrvPoolsByMP(masterPool, list, count, nullptr); },
+         {plain, magnetic}},
+        {"enabled NRS of the library",
+         [&] { return drivePools.getListOfEnabledNRSDrvPools(library, list, count, nullptr); }, {nrs}},
+        {"enabled NRS of the second master pool",
+         [&] { return drivePools.getListOfEnabledNRSDrvPoolsByMP(secondPool, list, count, nullptr); }, {nrs}},
+        {"enabled NRS of the first master pool (only a disabled one)",
+         [&] { return drivePools.getListOfEnabledNRSDrvPoolsByMP(masterPool, list, count, nullptr); }, {}},
+        {"enabled of the host", [&] { return drivePools.getListOfEnabledByHostId(host, list, count, nullptr); },
+         {plain, nas, nrs, magnetic}},
+        {"all magnetic", [&] { return drivePools.getAllMagDrivePoolList(list, count, nullptr); }, {magnetic}},
+        {"host and master pool",
+         [&] { return drivePools.getListByHostAndMasterPool(host, masterPool, list, count, nullptr); },
+         {plain, nas, off, offNas, magnetic}},
+        {"other host and master pool",
+         [&] { return drivePools.getListByHostAndMasterPool(otherHost, masterPool, list, count, nullptr); }, {}},
+        {"NDMP host", [&] { return drivePools.getListByNDMPHostId(5, list, count, nullptr); }, {nrs, offNas}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ids(c.run(), list, count), c.expected) << c.what;
+}
+
+TEST_F(DrivePools, LookUpsThroughControllersDrivesAndMountPaths) {
+    const int tape = addDrivePool(masterPool, host, "tape", 0);
+    const int other = addDrivePool(masterPool, host, "other", 0);
+    const int drive = addDrive(masterPool, other, 7);
+    const long long controller = scalar("SELECT DriveControllerId FROM MMDriveController WHERE DriveId = " +
+                                        std::to_string(drive));
+    EXPECT_EQ(pool(tape).DrivePoolId, tape);
+    MMDrivePool_t row;
+    ASSERT_EQ(drivePools.getInfoByDriveControllerID(static_cast<int>(controller), row, nullptr), 0);
+    EXPECT_EQ(row.DrivePoolId, other);
+    // By the drive's master pool: the first pool of it.
+    ASSERT_EQ(drivePools.getInfoByDriveIdForMagneticDisk(drive, row, nullptr), 0);
+    EXPECT_EQ(row.DrivePoolId, tape);
+    EXPECT_EQ(drivePools.getInfoByDriveIdForMagneticDisk(drive + 1, row, nullptr), -1);
+    EXPECT_EQ(drivePools.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+
+    // A device behind a mount path of the master pool, with a controller on the host: the
+    // host's pool of that master pool; the same device through another host's controller: none.
+    const int otherHost = addHost("other");
+    sql("INSERT INTO MMMountPath (MasterPoolId, LibraryId) VALUES (" + std::to_string(masterPool) + ", " +
+        std::to_string(library) + ")");
+    const long long mountPath = scalar("SELECT MAX(MountPathId) FROM MMMountPath");
+    sql("INSERT INTO MMMountPathToStorageDevice (MountPathId, DeviceId) VALUES (" + std::to_string(mountPath) + ", 40)");
+    sql("INSERT INTO MMDeviceController (ClientId, DeviceId) VALUES (" + std::to_string(host) + ", 40), (" +
+        std::to_string(otherHost) + ", 40)");
+    const int hostController = static_cast<int>(scalar("SELECT MIN(DeviceControllerId) FROM MMDeviceController"));
+    const int otherController = static_cast<int>(scalar("SELECT MAX(DeviceControllerId) FROM MMDeviceController"));
+    ASSERT_EQ(drivePools.getInfoByDeviceControllerID(hostController, host, row, nullptr), 0);
+    EXPECT_EQ(row.DrivePoolId, tape);
+    EXPECT_EQ(drivePools.getInfoByDeviceControllerID(otherController, otherHost, row, nullptr), -1)
+        << "the other host has no pool on the master pool";
+    EXPECT_EQ(drivePools.getInfoByDeviceControllerID(hostController, otherHost, row, nullptr), -1);
+
+    // Pools whose drives take a media type, in the library, on line only.
+    sql("INSERT INTO MMRecFmtMedTyp (RecordingFormatId, MediaTypeId, DriveTypeId) VALUES (1, 300, 7)");
+    const int offline = addDrivePool(masterPool, host, "offline", 0, 0, 1);
+    addDrive(masterPool, offline, 7);
+    addDrive(masterPool, tape, 8);
+    EXPECT_EQ(ids(drivePools.getListByMediaTypeInLibrary(300, library, list, count, nullptr), list, count),
+              std::vector<int>{other});
+    EXPECT_EQ(ids(drivePools.getListByMediaTypeInLibrary(300, library + 1, list, count, nullptr), list, count),
+              std::vector<int>{});
+}
+
+TEST_F(DrivePools, ColumnSettersAndSoftStateForAll) {
+    const int first = addDrivePool(masterPool, host, "first", 0, 0, 1);
+    const int second = addDrivePool(masterPool, host, "second", 0, 0, 0);
+    const int otherHost = addHost("other");
+    ASSERT_EQ(drivePools.setDrivePoolType(first, 3, nullptr), 0);
+    ASSERT_EQ(drivePools.setHostClientId(first, otherHost, nullptr), 0);
+    ASSERT_EQ(drivePools.setCostCategory(first, 12, nullptr), 0);
+    EXPECT_EQ(pool(first).DrivePoolType, 3);
+    EXPECT_EQ(pool(first).ClientId, otherHost);
+    EXPECT_EQ(pool(first).CostCategoryId, 12);
+    EXPECT_EQ(pool(second).ClientId, host);
+    EXPECT_EQ(drivePools.setCostCategory(first + 100, 1, nullptr), 0) << "no row is success";
+
+    CaptureEvents captured;
+    ASSERT_EQ(drivePools.enableSoftStatesForAll(nullptr), 0);
+    EXPECT_EQ(pool(first).DrivePoolSoftState, 1);
+    EXPECT_EQ(pool(second).DrivePoolSoftState, 1);
+    EXPECT_EQ(pool(second).DrivePoolEnabled, 0) << "only the soft state";
+    EXPECT_TRUE(captured.events().empty());
 }
 
 TEST_F(DrivePools, DescriptionGoesThroughTheDescriptionProcedure) {
