@@ -147,5 +147,37 @@ TEST_F(CopyManager, ControllersOnePerHostAndCopyManager) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM MMCopyManagerCtrl WHERE ClientId = 6"), 1);
 }
 
+TEST_F(CopyManager, RemovingAManagerOrControllerTouchesOnlyItsRowAndListsSkipNumberZero) {
+    addManager(1, 1, 0, 10);
+    addManager(2, 1, 0, 20);
+    sql("INSERT INTO MMCopyManager (CopyManagerId, CopyMgrName) VALUES (0, 'none')");
+    MMCopyManager_t* list = nullptr;
+    int listed = 0;
+    ASSERT_EQ(managers.getList(list, listed, nullptr), 0);
+    ASSERT_EQ(listed, 2);
+    EXPECT_EQ(list[0].CopyManagerId, 1);
+    EXPECT_EQ(list[1].CopyManagerId, 2);
+    managers.DeleteList(list, __FILE__, __LINE__);
+
+    // The controllers that name a removed manager stay; removing what is gone is no failure.
+    ASSERT_EQ(managers.removeCopyManager(1, nullptr), 0);
+    ASSERT_EQ(managers.removeCopyManager(1, nullptr), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MMCopyManager WHERE CopyManagerId > 0"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MMCopyManagerCtrl WHERE CopyManagerId = 1"), 1);
+
+    MMCopyManagerCtrlDB ctrls(logger);
+    ASSERT_EQ(ctrls.removeCopyManagerCtrl(10, nullptr), 0);
+    ASSERT_EQ(ctrls.removeCopyManagerCtrl(10, nullptr), 0);
+    MMCopyManagerCtrl_t* ctrlList = nullptr;
+    ASSERT_EQ(ctrls.getList(ctrlList, listed, nullptr), 0);
+    ASSERT_EQ(listed, 1);
+    EXPECT_EQ(ctrlList[0].CopyManagerCtrlId, 20);
+    ctrls.DeleteList(ctrlList, __FILE__, __LINE__);
+
+    db::injectFailure("MMCopyManager", 1105, {.operations = db::Op::Delete});
+    EXPECT_EQ(managers.removeCopyManager(2, nullptr), -1);
+    EXPECT_EQ(managers.getErrorCode(), 287);
+}
+
 }  // namespace
 }  // namespace mmdb::test

@@ -210,5 +210,90 @@ TEST_F(DruCentera, VendorCataloguesKeepOrderRefuseDuplicatesAndOwnTheirTexts) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM MMDiskArrayVendorInfo"), 1);
 }
 
+TEST_F(DruCentera, DruReadsListsAndTextChecks) {
+    MMDRUInfoDB units(logger);
+    MMDRUInfo_t* list = nullptr;
+    int count = -1;
+    ASSERT_EQ(units.getList(list, count, nullptr), 0);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(count, 0);
+
+    MMDRUInfo_t unit;
+    std::snprintf(unit.DRUHostName, sizeof unit.DRUHostName, "%s", "dru-host");
+    int druId = 0;
+    ASSERT_EQ(units.installDRU(unit, druId, nullptr), 0);
+    EXPECT_EQ(unit.DRUId, druId);
+    sql("INSERT INTO MMDRUInfo (DRUId, DRUHostName) VALUES (0, 'none')");
+    MMDRUInfo_t found;
+    ASSERT_EQ(units.getInfo(druId, found, nullptr), 0);
+    EXPECT_STREQ(found.DRUHostName, "dru-host");
+    EXPECT_EQ(units.getInfo(druId + 5, found, nullptr), -1);
+    EXPECT_EQ(units.getErrorCode(), 261);
+    ASSERT_EQ(units.getList(list, count, nullptr), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(list[0].DRUId, druId);
+    units.DeleteList(list, __FILE__, __LINE__);
+
+    struct Case {
+        const char* text;
+        int answer;
+        int status;
+    };
+    for (const Case& c : {Case{"abcd", 0, 0}, Case{"abcde", -1, 112}, Case{"", -1, 111}}) {
+        units.setErrorCode(0);
+        EXPECT_EQ(units.checkString(c.text, 4), c.answer) << c.text;
+        EXPECT_EQ(units.getErrorCode(), c.status) << c.text;
+    }
+}
+
+TEST_F(DruCentera, ClusterByMountPathRetryIntervalAndDeletion) {
+    MMCenteraInfoDB clusters(logger);
+    MMCenteraInfo_t* list = nullptr;
+    int count = -1;
+    ASSERT_EQ(clusters.getList(list, count, nullptr), 0);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(count, 0);
+    MMCenteraInfo_t cluster;
+    int id = 0;
+    ASSERT_EQ(clusters.addCenteraInfo(cluster, id, nullptr), 0);
+    MMCenteraAccessNodeDB nodes(logger);
+    MMCenteraAccessNode_t node;
+    node.CenteraId = id;
+    int nodeId = 0;
+    ASSERT_EQ(nodes.addAccessNode(node, nodeId, nullptr), 0);
+    MMCenteraAccessNode_t readNode;
+    ASSERT_EQ(nodes.getInfo(nodeId, readNode, nullptr), 0);
+    EXPECT_EQ(readNode.CenteraId, id);
+
+    addMountPath(9, 0);
+    addMountPath(10, 0);
+    sql("INSERT INTO MMMountPathToStorageDevice (MountPathId, CenteraId, DeviceId) VALUES (9, " + n(id) +
+        ", 0), (10, " + n(id + 40) + ", 0)");
+    MMCenteraInfo_t found;
+    ASSERT_EQ(clusters.getInfoByMountPath(9, found, nullptr), 0);
+    EXPECT_EQ(found.CenteraId, id);
+    for (int unlinked : {10, 11}) {  // a link to no cluster, and no link
+        EXPECT_EQ(clusters.getInfoByMountPath(unlinked, found, nullptr), -1) << unlinked;
+        EXPECT_EQ(clusters.getErrorCode(), 261) << unlinked;
+    }
+
+    ASSERT_EQ(clusters.setApiRetryInterval(id, 45, nullptr), 0);
+    ASSERT_EQ(clusters.setApiRetryInterval(id + 40, 9, nullptr), 0);
+    EXPECT_EQ(scalar("SELECT ApiRetryInterval FROM MMCenteraInfo"), 45);
+
+    // Deletion takes the cluster row alone; a number with no row is no failure.
+    ASSERT_EQ(clusters.deleteCenteraInfo(id, nullptr), 0);
+    ASSERT_EQ(clusters.deleteCenteraInfo(id, nullptr), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MMCenteraInfo"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MMCenteraAccessNode"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MMMountPathToStorageDevice WHERE MountPathId = 9"), 1);
+
+    ASSERT_EQ(clusters.addCenteraInfo(cluster, id, nullptr), 0);
+    db::injectFailure("MMCenteraInfo", 1105, {.operations = db::Op::Delete});
+    EXPECT_EQ(clusters.deleteCenteraInfo(id, nullptr), -1);
+    EXPECT_EQ(clusters.getErrorCode(), 287);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MMCenteraInfo"), 1);
+}
+
 }  // namespace
 }  // namespace mmdb::test

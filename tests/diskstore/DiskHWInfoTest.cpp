@@ -139,6 +139,44 @@ TEST_F(DiskHWInfo, ADiskIsRecordedOncePerHostAndPath) {
     EXPECT_EQ(disks.getErrorCode(), MM_STATUS_INVALID_ARGUMENT);
 }
 
+TEST_F(DiskHWInfo, ReadsByHostAndDevice) {
+    const int a = addDisk(3, "/dev/sda", 0, 1);
+    const int b = addDisk(3, "/dev/sdb", 0, 2);
+    const int c = addDisk(3, "/dev/sdc", 0, 1);
+    const int d = addDisk(4, "/dev/sda", 0, 1);
+    using Lister = MmStatus (*)(MMDiskHWInfoDB&, MMDiskHWInfo_t*&, int&);
+    struct Case {
+        const char* name;
+        Lister list;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"host 3", [](MMDiskHWInfoDB& x, MMDiskHWInfo_t*& l, int& n) { return x.getListByHostId(3, l, n, nullptr); },
+         {a, b, c}},
+        {"host 3 device 1",
+         [](MMDiskHWInfoDB& x, MMDiskHWInfo_t*& l, int& n) { return x.getListByHostAndDevice(3, 1, l, n, nullptr); },
+         {a, c}},
+        {"device 1", [](MMDiskHWInfoDB& x, MMDiskHWInfo_t*& l, int& n) { return x.getListByDeviceId(1, l, n, nullptr); },
+         {a, c, d}},
+        {"device 7", [](MMDiskHWInfoDB& x, MMDiskHWInfo_t*& l, int& n) { return x.getListByDeviceId(7, l, n, nullptr); },
+         {}},
+    };
+    for (const Case& k : cases) {
+        MMDiskHWInfo_t* list = nullptr;
+        int count = -1;
+        ASSERT_EQ(k.list(disks, list, count), 0) << k.name;
+        std::vector<int> ids;
+        for (int i = 0; i < count; ++i) ids.push_back(list[i].diskId);
+        disks.DeleteList(list, __FILE__, __LINE__);
+        EXPECT_EQ(ids, k.expected) << k.name;
+    }
+    MMDiskHWInfo_t read;
+    ASSERT_EQ(disks.getInfoByHostAndDevice(3, 2, read, nullptr), 0);
+    EXPECT_EQ(read.diskId, b);
+    EXPECT_EQ(disks.getInfoByHostAndDevice(4, 2, read, nullptr), -1);
+    EXPECT_EQ(disks.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+}
+
 TEST_F(DiskHWInfo, DisksToConfigureAndGlusterMembership) {
     bool inGluster = true;
     ASSERT_EQ(disks.isHostPartOfGluster(3, inGluster, nullptr), 0);  // no disks

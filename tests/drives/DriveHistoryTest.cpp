@@ -318,6 +318,33 @@ TEST_F(DriveStateHistory, OnlyAChangeOfStateIsStored) {
     EXPECT_EQ(stored(6, 0).size(), 2u);
 }
 
+TEST_F(DriveStateHistory, PresenceAndTheDailyWriteAsCalledOnTheirOwn) {
+    MMDriveStateHistory_t row;
+    states.setValues(row, 7, 2, DRIVE_OFFLINE_REASON_NONE);
+    row.ClientId = 3;
+    row.StateChangeTime = helper.utcStampNow();
+    bool present = true;
+    ASSERT_EQ(states.isRowPresent(row, present), 0);
+    EXPECT_FALSE(present);
+    ASSERT_EQ(states.updateDailyDriveInfo(row, true), 0);  // told present: nothing written
+    EXPECT_TRUE(stored(7, 3).empty());
+    ASSERT_EQ(states.updateDailyDriveInfo(row, false), 0);
+    ASSERT_EQ(states.isRowPresent(row, present), 0);
+    EXPECT_TRUE(present);
+    row.State = 1;
+    ASSERT_EQ(states.isRowPresent(row, present), 0);
+    EXPECT_FALSE(present);
+    row.State = 2;
+    row.ClientId = 0;  // another host's sequence
+    ASSERT_EQ(states.isRowPresent(row, present), 0);
+    EXPECT_FALSE(present);
+    EXPECT_EQ(stored(7, 3).size(), 1u);
+
+    db::injectFailure("MMDriveStateHistory", 1105, {.operations = db::Op::Open});
+    EXPECT_EQ(states.isRowPresent(row, present), -1);
+    EXPECT_FALSE(present);
+}
+
 TEST_F(DriveStateHistory, RowsWithANegativeValueOrAnUnknownHostAreRefused) {
     EXPECT_EQ(states.updateStateForAllDriveControllers(5, -1, 0), -1);
     EXPECT_EQ(states.getErrorCode(), MM_STATUS_INVALID_ARGUMENT);

@@ -63,6 +63,9 @@ TEST_F(Bays, AccessibilityByIdAndName) {
     EXPECT_EQ(accessibleOf(b), 1);
     ASSERT_EQ(bays.disableBayByName(lib, "B1", nullptr), 0);
     EXPECT_EQ(accessibleOf(b), 0);
+    ASSERT_EQ(bays.enableBayById(b, nullptr), 0);
+    ASSERT_EQ(bays.disableBayById(b, nullptr), 0);
+    EXPECT_EQ(accessibleOf(b), 0);
     ASSERT_EQ(bays.enableBayByName(lib, "missing", nullptr), 0);
     ASSERT_EQ(bays.enableBayById(b + 99, nullptr), 0);
     EXPECT_EQ(bays.removeBayById(b + 99, nullptr), 0);

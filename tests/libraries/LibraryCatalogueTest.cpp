@@ -193,8 +193,16 @@ TEST_F(LibraryCatalogue, HostInformationChecksAndNeedsATransactionToWrite) {
     ASSERT_EQ(removal.startTran(), 0);
     ASSERT_EQ(hostInfo.deleteNDMPLibHostInfo(5, &removal), 0);
     ASSERT_EQ(hostInfo.deleteNDMPLibHostInfo(77, &removal), 0) << "no rows";
+    EXPECT_EQ(hostInfo.deleteLibraryHostInfo(3, nullptr), -1);
+    EXPECT_EQ(hostInfo.getErrorCode(), MM_STATUS_NULL_ARGUMENT);
+    ASSERT_EQ(hostInfo.deleteLibraryHostInfo(2, &removal), 0) << "its NDMP host's rows are gone already";
     ASSERT_EQ(removal.commitTran(), 0);
     EXPECT_EQ(countOf<MMLibraryHostInfo>(), 1);
+    DBtran last(false);
+    ASSERT_EQ(last.startTran(), 0);
+    ASSERT_EQ(hostInfo.deleteLibraryHostInfo(3, &last), 0);
+    ASSERT_EQ(last.commitTran(), 0);
+    EXPECT_EQ(countOf<MMLibraryHostInfo>(), 0);
 }
 
 }  // namespace

@@ -124,6 +124,13 @@ TEST_F(StateHistory, OnlyAChangeFromTheNewestRowOfTheSameLibraryAndHostIsWritten
     bool present = false;
     ASSERT_EQ(history.isRowPresent(row, present), 0);
     EXPECT_TRUE(present);
+
+    // The daily write on its own: told present, nothing; else the row as given.
+    row = report(8, 7);
+    ASSERT_EQ(history.updateDailyLibraryInfo(row, true), 0);
+    EXPECT_EQ(countOf<MMLibraryStateHistory>("LibraryId = 8"), 3);
+    ASSERT_EQ(history.updateDailyLibraryInfo(row, false), 0);
+    EXPECT_EQ(countOf<MMLibraryStateHistory>("LibraryId = 8 AND State = 7"), 1);
 }
 
 TEST_F(StateHistory, TheTimeIsNowInUtcToTheSecond) {

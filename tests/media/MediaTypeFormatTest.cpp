@@ -52,6 +52,8 @@ TEST_F(TypesAndFormats, UsableTypesComeNonWormFirstHighestFirstEachOnce) {
     EXPECT_EQ(ids(list, count, &MMMediaType_t::MediaTypeId), (std::vector<int>{7, 3}));
     ASSERT_EQ(types.getCleaningTypesForLib(1, list, count, nullptr), 0);  // links without one name type 0
     EXPECT_EQ(ids(list, count, &MMMediaType_t::MediaTypeId), (std::vector<int>{9, 0}));
+    ASSERT_EQ(types.getCleaningTypesForDrvPool(50, list, count, nullptr), 0);
+    EXPECT_EQ(ids(list, count, &MMMediaType_t::MediaTypeId), (std::vector<int>{9, 0}));
     ASSERT_EQ(types.getCleaningTypesForDrvType(300, list, count, nullptr), 0);
     EXPECT_EQ(count, 0);
     ASSERT_EQ(types.getList(list, count, nullptr), 0);

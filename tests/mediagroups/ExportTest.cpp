@@ -234,6 +234,12 @@ TEST_F(Containers, DeletionAndMoves) {
     ASSERT_EQ(containers.moveMediaBetweenContainers(small, 0, nullptr), 0);
     ASSERT_EQ(containers.moveMediaBetweenContainers(full, roomy, nullptr), 0);
     EXPECT_EQ(rows<MMMedia>("ContainerId = " + str(roomy)), 2);
+    const int mediaId = static_cast<int>(value("SELECT MIN(MediaId) FROM MMMedia"));
+    MMContainer_t holder;
+    ASSERT_EQ(containers.getContainerForMedia(mediaId, holder, nullptr), 0);
+    EXPECT_EQ(holder.ContainerId, roomy);
+    EXPECT_EQ(containers.getContainerForMedia(mediaId + 999, holder, nullptr), -1);
+    EXPECT_EQ(containers.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
     ASSERT_EQ(containers.getContainerRemainingCapacity(roomy, freePlaces, nullptr), 0);
     EXPECT_EQ(freePlaces, 3);
     ASSERT_EQ(containers.removeMediaFromContainer(roomy, nullptr), 0);

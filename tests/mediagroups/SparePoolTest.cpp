@@ -415,6 +415,13 @@ TEST_F(SparePools, PatternLinks) {
     EXPECT_EQ(list[0].PatternId, 7);
     EXPECT_EQ(list[1].PatternId, 9);
     links.DeleteList(list, __FILE__, __LINE__);
+    ASSERT_EQ(links.getSpareGroups(3, list, count, nullptr), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(list[0].SpareGroupId, 7);
+    links.DeleteList(list, __FILE__, __LINE__);
+    ASSERT_EQ(links.getSpareGroups(8, list, count, nullptr), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(list, nullptr);
 
     // Pattern first, pool second.
     ASSERT_EQ(links.deleteSpareGroupToPattern(7, 3, nullptr), 0);

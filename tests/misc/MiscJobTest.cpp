@@ -206,6 +206,22 @@ TEST_F(MiscJobs, IncrementalStoragePolicyOfASubClient) {
         EXPECT_EQ(misc.isIncrementalSPUsedByJob(c.subClient, c.policy, c.level), c.notUsed)
             << c.subClient << "/" << c.policy << "/" << c.level;
     }
+
+    // The sub-client read runs at isolation type 4 also inside a caller's transaction.
+    APP_Application_t read;
+    DBtran tran(false);
+    ASSERT_EQ(tran.startTran(), 0);
+    db::watchStatements(true);
+    ASSERT_EQ(misc.getSubClientInfo(3, read, &tran), 0);
+    const auto watched = db::watchedStatements();
+    db::watchStatements(false);
+    ASSERT_EQ(tran.commitTran(), 0);
+    EXPECT_EQ(read.logArchGrpID, 20);
+    ASSERT_FALSE(watched.empty());
+    EXPECT_EQ(watched[0].isolation, 4u);
+    EXPECT_EQ(misc.getSubClientInfo(9, read, nullptr), -1);
+    EXPECT_EQ(misc.getErrorCode(), 261);
+
     db::injectFailure("APP_Application", 1105, {.operations = db::Op::Count});
     EXPECT_FALSE(misc.isIncrementalSPUsedByJob(1, 11, 1));
     EXPECT_EQ(misc.getErrorCode(), 262);

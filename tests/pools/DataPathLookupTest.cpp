@@ -111,6 +111,24 @@ TEST_F(DataPathLookup, SiloListOfASubClientFollowsTheLinksPrecedence) {
     EXPECT_FALSE(found);  // spare group 0 on every path
 }
 
+TEST_F(DataPathLookup, ListsByHostAndByEitherOfTwoHostsOfACopy) {
+    const int other = addHost("other");
+    const int third = addHost("third");
+    const int otherCopy = addCopy(policy, "Second");
+    const int low = addPath(copy, pool, host, 4, 0, 2);
+    const int high = addPath(copy, pool + 1, host, 12, 0, 5);
+    const int first = addPath(copy, pool + 2, host, 4, 0, 1);
+    const int elsewhere = addPath(otherCopy, pool, host, 4);
+    const int ofOther = addPath(copy, pool + 3, other, 4, 0, 3);
+    addPath(copy, pool + 4, third, 4);
+    // Flag DESC, then Priority.
+    EXPECT_EQ(listed(paths.getListByHostClientId(host, list, count, nullptr), list, count),
+              (std::vector<int>{high, elsewhere, first, low}));
+    EXPECT_EQ(listed(paths.getListOfAllByHostClientIdAndCopy(copy, host, other, list, count, nullptr), list, count),
+              (std::vector<int>{high, first, low, ofOther}));
+    EXPECT_TRUE(listed(paths.getListByHostClientId(third + 1, list, count, nullptr), list, count).empty());
+}
+
 TEST_F(DataPathLookup, ReservedAndNotReservedPools) {
     const int otherPool = addDrivePool(masterPool, host);
     const int reserved = addPath(copy, pool, host, 4, 0, 2);

@@ -7,6 +7,7 @@
 #include "Platform/Util/SafeString.h"
 #include "tests/pools/PoolFixture.h"
 #include "tests/support/CaptureEvents.h"
+#include "tests/support/QueryRows.h"
 
 namespace mmdb::test {
 namespace {
@@ -153,6 +154,25 @@ TEST_F(MasterPools, OnLineQuestionTestsOnesByRowAndNonZeroById) {
     online = true;
     EXPECT_EQ(masterPools.isMasterPoolOnline(9999, online, nullptr), -1);
     EXPECT_TRUE(online);
+}
+
+TEST_F(MasterPools, EverySoftStateOnWithoutAnEventAndTheDescription) {
+    const int first = addMasterPool(library);
+    const int second = addMasterPool(addLibrary("L2"));
+    sql("UPDATE MMMasterPool SET MasterPoolSoftState = 0, MasterPoolEnabled = 0");
+    CaptureEvents captured;
+    ASSERT_EQ(masterPools.enableSoftStatesForAll(nullptr), 0);
+    EXPECT_TRUE(captured.events().empty());
+    for (int id : {first, second}) {
+        EXPECT_EQ(pool(id).MasterPoolSoftState, 1) << id;
+        EXPECT_EQ(pool(id).MasterPoolEnabled, 0) << id;
+    }
+
+    const std::string described = "SELECT Descript FROM MMMasterPool WHERE MasterPoolId = " + std::to_string(first);
+    ASSERT_EQ(masterPools.setDescription(first, "it's 50%", nullptr), 0);
+    EXPECT_EQ(db::asText(queryRows(described).at(0).at(0)), "it's 50%");
+    ASSERT_EQ(masterPools.setDescription(first, nullptr, nullptr), 0);
+    EXPECT_EQ(db::asText(queryRows(described).at(0).at(0)), "");
 }
 
 TEST_F(MasterPools, DriveCountersAndSwitchLimitStayWithinTheDrives) {

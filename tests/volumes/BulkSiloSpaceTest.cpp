@@ -71,6 +71,19 @@ TEST_F(VolumeBulk, PhysicallyDeletedVolumeStopsTakingSizes) {
     EXPECT_EQ(volume(other).Attributes, 0);
 }
 
+TEST_F(VolumeBulk, FullReasonOfOneVolume) {
+    const int id = addVolumeRow();
+    const int other = addVolumeRow();
+    ASSERT_EQ(volumes.updateVolumeFullReasonForVolId(id, 42013, nullptr), 0);
+    EXPECT_EQ(volume(id).VolumeFullReason, 42013);
+    EXPECT_EQ(volume(other).VolumeFullReason, 0);
+    ASSERT_EQ(volumes.updateVolumeFullReasonForVolId(id + 50, 1, nullptr), 0);  // no row: nothing to do
+    db::injectFailure("MMVolume", 1105, {.operations = db::Op::Update});
+    EXPECT_EQ(volumes.updateVolumeFullReasonForVolId(id, 42005, nullptr), -1);
+    EXPECT_EQ(volumes.getErrorCode(), MM_STATUS_UPDATE_FAILED);
+    EXPECT_EQ(volume(id).VolumeFullReason, 42013);
+}
+
 TEST_F(VolumeBulk, SizeRefreshSchedules) {
     const int id = addVolumeRow();
     struct Case {

@@ -108,7 +108,13 @@ TEST_F(VolumeCounters, CountersWriteTheSideThenTheVolumeOrNothing) {
     ASSERT_EQ(volumes.updateMounts(id, 2, nullptr), 0);
     ASSERT_EQ(volumes.updateLastBackupTime(id, nullptr), 0);
     ASSERT_EQ(volumes.updateLogicalPhysicalBytesMB(id, 10, 4, nullptr, 0), 0);
+    ASSERT_EQ(volumes.updateSoftErrors(id, 4, nullptr), 0);
+    ASSERT_EQ(volumes.updateHardErrors(id, 1, nullptr), 0);
     MMVolume_t row = volume(id);
+    EXPECT_EQ(row.NumberOfSoftErrors, 4);
+    EXPECT_EQ(row.NumberOfHardErrors, 1);
+    EXPECT_EQ(side(11).NumberOfSoftErrors, 4);
+    EXPECT_EQ(side(11).NumberOfHardErrors, 1);
     EXPECT_EQ(row.NumberOfBackups, 3);
     EXPECT_EQ(row.NumberOfMounts, 2);
     EXPECT_EQ(row.LastBackupTime, kNow);
@@ -122,6 +128,14 @@ TEST_F(VolumeCounters, CountersWriteTheSideThenTheVolumeOrNothing) {
     EXPECT_EQ(written.LastRestoreTime, 0);
     EXPECT_EQ(written.LogicalBytesMB, 10);
     EXPECT_EQ(written.PhysicalBytesMB, 4);
+
+    // The restore time goes to the restore columns of both, never to the backup ones.
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_EQ(volumes.updateLastRestoreTime(id, nullptr), 0);
+    EXPECT_EQ(volume(id).LastRestoreTime, kNow + 60);
+    EXPECT_EQ(volume(id).LastBackupTime, kNow);
+    EXPECT_EQ(side(11).LastRestoreTime, kNow + 60);
+    EXPECT_EQ(side(11).LastBackupTime, kNow);
 
     // The side's failure is taken over and the volume is left as it was.
     db::injectFailure("MMMediaSide", 1105, {.operations = db::Op::Update, .failCount = 2});

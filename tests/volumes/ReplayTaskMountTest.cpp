@@ -107,7 +107,12 @@ TEST_F(ReplayCopies, UpdatesAndRemovalsReachEveryJobsCopies) {
     ASSERT_EQ(copies.getInfo(5, 3, 70, 2, row, nullptr), 0);
     EXPECT_EQ(row.PruneStatus, 2);
     EXPECT_EQ(row.subStoreBitField, 8);
+    MMTempDeletedAF_t* list = nullptr;
     int count = 0;
+    ASSERT_EQ(copies.getList(5, 3, 70, list, count, nullptr), 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(list[0].AdminJobId + list[1].AdminJobId, 3);
+    copies.DeleteList(list, __FILE__, __LINE__);
     ASSERT_EQ(copies.getReplayedCount(1, count, nullptr), 0);
     EXPECT_EQ(count, 1);
 
@@ -159,6 +164,25 @@ TEST_F(ReconTasks, AddStampsTheClockAndListsComeInKeyOrder) {
     MMVolReconTask_t duplicate = added;
     EXPECT_EQ(tasks.addVolReconTask(duplicate, nullptr), -1);
     EXPECT_EQ(tasks.getErrorCode(), MM_STATUS_DUPLICATE_ROW);
+}
+
+TEST_F(ReconTasks, TextChecksOfBothClassesRefuseOnlyTheTooLong) {
+    MMTempDeletedAFDB copies(logger);
+    struct Case {
+        const char* text;
+        int answer;
+    };
+    for (const Case& c : {Case{"abc", 0}, Case{"", 0}, Case{nullptr, 0}, Case{"abcd", -1}}) {
+        const char* shown = c.text ? c.text : "(null)";
+        tasks.setError(0);
+        copies.setError(0);
+        tasks.setErrorFlag(false);
+        copies.setErrorFlag(false);
+        EXPECT_EQ(tasks.checkString(c.text, 3), c.answer) << shown;
+        EXPECT_EQ(copies.checkString(c.text, 3), c.answer) << shown;
+        EXPECT_EQ(tasks.getErrorFlag(), c.answer != 0) << shown;
+        EXPECT_EQ(copies.getErrorCode(), c.answer ? MM_STATUS_STRING_TOO_LONG : 0) << shown;
+    }
 }
 
 TEST_F(ReconTasks, StatusChangeWritesBothColumnsOrNeither) {
