@@ -89,10 +89,17 @@ TEST_F(DeletedAF, RemoveDeletedAFOutcomes) {
 }
 
 TEST_F(DeletedAF, RemovalWithoutVolumeReachesEveryVolumeAndByMountPathItsRows) {
-    addRow(5, 3, 70);
     addRow(5, 4, 70, 9);
+    addRow(5, 3, 70);
     addRow(6, 4, 71, 9);
     addRow(7, 4, 72, 8);
+    MMDeletedAF_t* list = nullptr;
+    int count = 0;
+    ASSERT_EQ(deleted.getList(list, count, nullptr), 0);  // every row, by volume
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(list[0].VolumeId, 3);
+    EXPECT_EQ(list[3].VolumeId, 4);
+    deleted.DeleteList(list, __FILE__, __LINE__);
     MMDeletedAF_t row;
     row.archFileId = 5;
     row.ArchChunkId = 70;
