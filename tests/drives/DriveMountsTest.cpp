@@ -228,6 +228,16 @@ TEST_F(DriveMounts, MountStatusFourIsNeverWrittenForAStandAloneDrive) {
     EXPECT_EQ(time.getSecondsSince(), kNow);
     EXPECT_EQ(drives.getLastUseTime(9999, time, nullptr), -1);
     EXPECT_EQ(time.getSecondsSince(), kNow) << "untouched on failure";
+
+    setDrive(d2, "VolumeId = 31, MountStatus = 3");
+    int status = -1;
+    ASSERT_EQ(drives.getMountStatus(d1, status, nullptr), 0);
+    EXPECT_EQ(status, 4);
+    ASSERT_EQ(drives.getMountStatusByVolumeId(31, status, nullptr), 0);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(drives.getMountStatusByVolumeId(32, status, nullptr), -1);
+    EXPECT_EQ(drives.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+    EXPECT_EQ(status, 3);
 }
 
 TEST_F(DriveMounts, MountingUnmountingCountSeesReservedDrivesOnly) {

@@ -165,7 +165,7 @@ TEST_F(DriveUsage, CleaningAndServiceTimesAreStampedAlone) {
     ASSERT_EQ(drives.setLastLogicalUnmountTime(d1, nullptr), 0);
     MDTime time;
     ASSERT_EQ(drives.getLastLogicalUnmountTime(d1, time, nullptr), 0);
-    EXPECT_EQ(drive(d1).LastLogicalUnmountTime, kNow + 100);
+    EXPECT_EQ(time.getSecondsSince(), kNow + 100);
     ASSERT_EQ(drives.resetLastLogicalUnmountTime(d1, nullptr), 0);
     EXPECT_EQ(drive(d1).LastLogicalUnmountTime, 0);
     EXPECT_EQ(drives.getLastLogicalUnmountTime(9999, time, nullptr), -1);
