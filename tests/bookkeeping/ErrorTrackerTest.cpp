@@ -7,6 +7,7 @@
 #include "MediaManager/DBInterface/MMErrorTrackerDB.h"
 #include "Platform/DB/DBtran.h"
 #include "tests/bookkeeping/BookkeepingFixture.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -41,10 +42,7 @@ protected:
     }
 
     std::vector<int> ids(MMErrorTracker_t* list, int count) {
-        std::vector<int> all;
-        for (int i = 0; i < count; ++i) all.push_back(list[i].ErrorTrackerId);
-        errors.DeleteList(list, __FILE__, __LINE__);
-        return all;
+        return listed(errors, list, count, &MMErrorTracker_t::ErrorTrackerId);
     }
 
     MMErrorTrackerDB errors{logger};

@@ -7,6 +7,7 @@
 #include "MediaManager/DBInterface/SMVolumeDB.h"
 #include "Platform/DB/FailureSeam.h"
 #include "tests/catalogue/CatalogueFixture.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -32,10 +33,7 @@ protected:
         return id;
     }
     std::vector<int> ids(SMVolSnapMap_t* list, int count) {
-        std::vector<int> found;
-        for (int i = 0; i < count; ++i) found.push_back(list[i].SMVolSnapMapId);
-        maps.DeleteList(list, __FILE__, __LINE__);
-        return found;
+        return listed(maps, list, count, &SMVolSnapMap_t::SMVolSnapMapId);
     }
 
     SMVolumeDB volumes{logger};

@@ -12,6 +12,7 @@
 #include "MediaManager/DBInterface/SMVolumeDB.h"
 #include "Platform/DB/FailureSeam.h"
 #include "tests/catalogue/CatalogueFixture.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -36,10 +37,7 @@ protected:
         SMSnapResource_t* list = nullptr;
         int count = -1;
         EXPECT_EQ(reservations.getListBySnapShotIdJobId(snapShotId, kSMAllCountingJobs, list, count, nullptr), 0);
-        std::vector<int> jobs;
-        for (int i = 0; i < count; ++i) jobs.push_back(list[i].JobId);
-        reservations.DeleteList(list, __FILE__, __LINE__);
-        return jobs;
+        return listed(reservations, list, count, &SMSnapResource_t::JobId);
     }
 
     SMSnapResourceDB reservations{logger};

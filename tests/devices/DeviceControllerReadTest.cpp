@@ -8,6 +8,7 @@
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/FailureSeam.h"
 #include "tests/devices/DeviceFixture.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -103,10 +104,7 @@ TEST_F(DeviceControllerRead, ListsSelectTheirControllersAndNoRowsGiveANonNullEmp
         MMDeviceController_t* list = nullptr;
         int count = -1;
         EXPECT_EQ((controllers.*read)(7, list, count, nullptr), 0);
-        std::vector<int> got;
-        for (int i = 0; i < count; ++i) got.push_back(list[i].DeviceControllerId);
-        controllers.DeleteList(list, __FILE__, __LINE__);
-        return got;
+        return listed(controllers, list, count, &MMDeviceController_t::DeviceControllerId);
     };
     EXPECT_EQ(ids(&MMDeviceControllerDB::getListByDeviceId), (std::vector<int>{alive, disabled, unreachable}));
     EXPECT_EQ(ids(&MMDeviceControllerDB::getListOfAliveByDeviceId), (std::vector<int>{alive}));
@@ -144,10 +142,7 @@ TEST_F(DeviceControllerRead, HostListsAndTheHostsControllerOfAnotherDeviceOfTheL
         MMDeviceController_t* list = nullptr;
         int count = -1;
         EXPECT_EQ(read(list, count), 0);
-        std::vector<int> got;
-        for (int i = 0; i < count; ++i) got.push_back(list[i].DeviceControllerId);
-        controllers.DeleteList(list, __FILE__, __LINE__);
-        return got;
+        return listed(controllers, list, count, &MMDeviceController_t::DeviceControllerId);
     };
     using List = MMDeviceController_t*&;
     EXPECT_EQ(ids([&](List l, int& c) { return controllers.getList(l, c, nullptr); }),

@@ -11,6 +11,7 @@
 #include "tests/support/RowFixture.h"
 #include "tests/support/CaptureLog.h"
 #include "tests/support/QueryRows.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -165,9 +166,7 @@ TEST_F(DiskHWInfo, ReadsByHostAndDevice) {
         MMDiskHWInfo_t* list = nullptr;
         int count = -1;
         ASSERT_EQ(k.list(disks, list, count), 0) << k.name;
-        std::vector<int> ids;
-        for (int i = 0; i < count; ++i) ids.push_back(list[i].diskId);
-        disks.DeleteList(list, __FILE__, __LINE__);
+        std::vector<int> ids = listed(disks, list, count, &MMDiskHWInfo_t::diskId);
         EXPECT_EQ(ids, k.expected) << k.name;
     }
     MMDiskHWInfo_t read;

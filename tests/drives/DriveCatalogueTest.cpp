@@ -9,6 +9,7 @@
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/FailureSeam.h"
 #include "tests/drives/DriveFixture.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -38,9 +39,7 @@ TEST_F(DriveTypes, ListSkipsNumbersNotAboveZeroAndComesInNumberOrder) {
     MMDriveType_t* list = nullptr;
     int count = 0;
     ASSERT_EQ(types.getList(list, count, nullptr), 0);
-    std::vector<int> ids;
-    for (int i = 0; i < count; ++i) ids.push_back(list[i].DriveTypeId);
-    types.DeleteList(list, __FILE__, __LINE__);
+    std::vector<int> ids = listed(types, list, count, &MMDriveType_t::DriveTypeId);
     EXPECT_EQ(ids, (std::vector<int>{dlt}));
     EXPECT_EQ(lto, 1);
 

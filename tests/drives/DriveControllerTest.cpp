@@ -8,6 +8,7 @@
 #include "MediaManager/DBInterface/MMDriveControllerDB.h"
 #include "Platform/DB/FailureSeam.h"
 #include "tests/drives/DriveFixture.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -15,10 +16,7 @@ namespace {
 class DriveControllers : public DriveFixture {
 protected:
     std::vector<int> ids(MMDriveController_t* list, int count) {
-        std::vector<int> out;
-        for (int i = 0; i < count; ++i) out.push_back(list[i].DriveControllerId);
-        controllers.DeleteList(list, __FILE__, __LINE__);
-        return out;
+        return listed(controllers, list, count, &MMDriveController_t::DriveControllerId);
     }
 
     MMDriveController_t stored(int controllerId) {

@@ -12,6 +12,7 @@
 #include "Platform/DB/FailureSeam.h"
 #include "Platform/DB/StandIns.h"
 #include "tests/drives/DriveFixture.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -19,10 +20,7 @@ namespace {
 class DriveRecords : public DriveFixture {
 protected:
     std::vector<int> ids(MMDrive_t* list, int count) {
-        std::vector<int> out;
-        for (int i = 0; i < count; ++i) out.push_back(list[i].DriveId);
-        drives.DeleteList(list, __FILE__, __LINE__);
-        return out;
+        return listed(drives, list, count, &MMDrive_t::DriveId);
     }
 
     MMDriveDB drives{logger};

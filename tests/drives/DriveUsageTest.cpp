@@ -16,6 +16,7 @@
 #include "tests/drives/DriveFixture.h"
 #include "tests/support/CaptureEvents.h"
 #include "tests/support/QueryRows.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -55,10 +56,7 @@ protected:
         insert<MMConfigs>(setting);
     }
     std::vector<int> ids(MMDrive_t* list, int count) {
-        std::vector<int> out;
-        for (int i = 0; i < count; ++i) out.push_back(list[i].DriveId);
-        drives.DeleteList(list, __FILE__, __LINE__);
-        return out;
+        return listed(drives, list, count, &MMDrive_t::DriveId);
     }
 
     int typeId = 0;

@@ -12,6 +12,7 @@
 #include "Platform/DB/FailureSeam.h"
 #include "tests/libraries/LibraryFixture.h"
 #include "tests/support/CaptureEvents.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -171,10 +172,7 @@ TEST_F(LibraryControllers, ListsSelectByHostLibraryAndReadiness) {
         MMLibraryController_t* list = nullptr;
         int count = 0;
         EXPECT_EQ(call(list, count), 0);
-        std::vector<int> out;
-        for (int i = 0; i < count; ++i) out.push_back(list[i].LibraryControllerId);
-        controllers.DeleteList(list, __FILE__, __LINE__);
-        return out;
+        return listed(controllers, list, count, &MMLibraryController_t::LibraryControllerId);
     };
     using V = std::vector<int>;
     EXPECT_EQ(ids([&](auto& l, int& n) { return controllers.getListByLibraryId(id, l, n, nullptr); })[0], active);

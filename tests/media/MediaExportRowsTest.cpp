@@ -11,6 +11,7 @@
 #include "MediaManager/DBInterface/MMMediaExportDB.h"
 #include "Platform/DB/FailureSeam.h"
 #include "tests/media/MediaFixture.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -53,10 +54,7 @@ protected:
     }
 
     std::vector<int> mediaOf(MMMediaExport_t* list, int count) {
-        std::vector<int> ids;
-        for (int i = 0; i < count; ++i) ids.push_back(list[i].MediaId);
-        exports.DeleteList(list, __FILE__, __LINE__);
-        return ids;
+        return listed(exports, list, count, &MMMediaExport_t::MediaId);
     }
 
     MMMediaExport_t row(int mediaId) {

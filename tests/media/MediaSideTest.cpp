@@ -6,6 +6,7 @@
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/FailureSeam.h"
 #include "tests/media/MediaFixture.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -13,10 +14,7 @@ namespace {
 class MediaSide : public MediaFixture {
 protected:
     std::vector<int> sideIds(MMMediaSide_t* list, int count) {
-        std::vector<int> ids;
-        for (int i = 0; i < count; ++i) ids.push_back(list[i].MediaSideId);
-        sides.DeleteList(list, __FILE__, __LINE__);
-        return ids;
+        return listed(sides, list, count, &MMMediaSide_t::MediaSideId);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "tests/mediagroups/MediaGroupFixture.h"
 #include "tests/support/CaptureEvents.h"
 #include "tests/support/FakeTimeSource.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -271,9 +272,7 @@ TEST_F(SparePools, ListsByTypeAndMediaTypeSelectTheirPools) {
         MMSpareGroup_t* list = nullptr;
         int count = -1;
         ASSERT_EQ(test.list(list, count), 0);
-        Ids got;
-        for (int i = 0; i < count; ++i) got.push_back(list[i].SpareGroupId);
-        pools.DeleteList(list, __FILE__, __LINE__);
+        Ids got = listed(pools, list, count, &MMSpareGroup_t::SpareGroupId);
         EXPECT_EQ(got, test.expected);
     }
     MMSpareGroup_t row;

@@ -26,6 +26,7 @@
 #include "tests/support/CaptureLog.h"
 #include "tests/support/MiscFixture.h"
 #include "tests/support/QueryRows.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -249,10 +250,7 @@ TEST_F(MiscJobs, DataPathsOfASubClientByPrecedence) {
         insert<APP_AppToDataPath>(entry);
     }
     auto ids = [&](APP_AppToDataPath_t*& list, int count) {
-        std::vector<int> out;
-        for (int i = 0; i < count; ++i) out.push_back(list[i].dataPathId);
-        misc.DeleteList(list, __FILE__, __LINE__);
-        return out;
+        return listed(misc, list, count, &APP_AppToDataPath_t::dataPathId);
     };
     APP_AppToDataPath_t* list = nullptr;
     int count = 0;

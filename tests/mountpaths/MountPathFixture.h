@@ -14,6 +14,7 @@
 #include "Platform/DB/Schema.h"
 #include "Platform/Log/MMDebug.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 
@@ -98,10 +99,7 @@ protected:
 
     // Ids of a list, in list order; the list is freed.
     std::vector<int> ids(MMMountPath_t*& list, int count) {
-        std::vector<int> out;
-        for (int i = 0; i < count; ++i) out.push_back(list[i].MountPathId);
-        mountPaths.DeleteList(list, __FILE__, __LINE__);
-        return out;
+        return listed(mountPaths, list, count, &MMMountPath_t::MountPathId);
     }
 
     MMMountPath_t stored(int id) {

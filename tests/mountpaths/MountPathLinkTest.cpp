@@ -4,6 +4,7 @@
 #include "MediaManager/DBInterface/MMMountPathToStorageDeviceDB.h"
 #include "Platform/DB/FailureSeam.h"
 #include "tests/mountpaths/MountPathFixture.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -11,10 +12,7 @@ namespace {
 class Links : public MountPathTest {
 protected:
     std::vector<int> linkIds(MMMountPathToStorageDevice_t*& list, int count) {
-        std::vector<int> out;
-        for (int i = 0; i < count; ++i) out.push_back(list[i].MountPathId);
-        links.DeleteList(list, __FILE__, __LINE__);
-        return out;
+        return listed(links, list, count, &MMMountPathToStorageDevice_t::MountPathId);
     }
     MMMountPathToStorageDeviceDB links{logger};
 };

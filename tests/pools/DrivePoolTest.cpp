@@ -7,6 +7,7 @@
 #include "Platform/DB/FailureSeam.h"
 #include "tests/pools/PoolFixture.h"
 #include "tests/support/CaptureEvents.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -27,10 +28,7 @@ protected:
     // count by reference: it is read after the list operation has run.
     std::vector<int> ids(MmStatus answer, MMDrivePool_t*& list, const int& count) {
         EXPECT_EQ(answer, 0);
-        std::vector<int> out;
-        for (int i = 0; i < count; ++i) out.push_back(list[i].DrivePoolId);
-        drivePools.DeleteList(list, __FILE__, __LINE__);
-        return out;
+        return listed(drivePools, list, count, &MMDrivePool_t::DrivePoolId);
     }
     int addDrive(int masterPoolId, int drivePoolId, int driveTypeId, int attributes = 0, int broken = 0) {
         sql("INSERT INTO MMDrive (DriveName, DriveSoftState, DriveEnabled, DriveBroken, MasterPoolId, DriveTypeId, "

@@ -14,6 +14,7 @@
 #include "MediaManager/DBInterface/MMResourceToJobDB.h"
 #include "tests/support/QueryRows.h"
 #include "tests/support/RowFixture.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 
@@ -51,16 +52,10 @@ protected:
 
     // The ReservationIds of a list, freed afterwards.
     std::vector<int> ids(MMResource_t*& list, int count) {
-        std::vector<int> out;
-        for (int i = 0; i < count; ++i) out.push_back(list[i].ReservationId);
-        reservations.DeleteList(list, __FILE__, __LINE__);
-        return out;
+        return listed(reservations, list, count, &MMResource_t::ReservationId);
     }
     std::vector<int> rcids(MMResourceToJob_t*& list, int count) {
-        std::vector<int> out;
-        for (int i = 0; i < count; ++i) out.push_back(list[i].RCID);
-        holders.DeleteList(list, __FILE__, __LINE__);
-        return out;
+        return listed(holders, list, count, &MMResourceToJob_t::RCID);
     }
 
     // One integer of the database, e.g. "SELECT Priority FROM MMResource WHERE ReservationId = 3".

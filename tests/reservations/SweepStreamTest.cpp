@@ -9,6 +9,7 @@
 #include "tests/reservations/ReservationFixture.h"
 #include "tests/support/CaptureLog.h"
 #include "tests/support/FakeTimeSource.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -262,10 +263,7 @@ protected:
                 ", 7)");
     }
     IdList streamsOf(ArchStream_t*& list, int count) {
-        IdList out;
-        for (int i = 0; i < count; ++i) out.push_back(list[i].stream);
-        archStreams.DeleteList(list, __FILE__, __LINE__);
-        return out;
+        return listed(archStreams, list, count, &ArchStream_t::stream);
     }
     MMArchStreamDB archStreams{logger};
 };

@@ -10,6 +10,7 @@
 #include "Platform/AppManager/CredentialMgrHelper.h"
 #include "Platform/DB/DBtran.h"
 #include "tests/snapshots/SnapshotFixture.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -33,10 +34,7 @@ protected:
         return id;
     }
     std::vector<int> ids(SMControlHost_t*& list, int count) {
-        std::vector<int> out;
-        for (int i = 0; i < count; ++i) out.push_back(list[i].ControlHostId);
-        hosts.DeleteList(list, __FILE__, __LINE__);
-        return out;
+        return listed(hosts, list, count, &SMControlHost_t::ControlHostId);
     }
     std::vector<int> byVendor(const char* name) {
         SMControlHost_t* list = nullptr;

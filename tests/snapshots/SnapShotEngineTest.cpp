@@ -8,6 +8,7 @@
 #include "MediaManager/DBInterface/SMSnapShotEngineDB.h"
 #include "Platform/DB/DBtran.h"
 #include "tests/snapshots/SnapshotFixture.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -29,9 +30,7 @@ protected:
         ASSERT_EQ(newId, id);
     }
     std::vector<int> ids(SMSnapShotEngine_t* list, int count) {
-        std::vector<int> out;
-        for (int i = 0; i < count; ++i) out.push_back(list[i].SnapShotEngineId);
-        engines.DeleteList(list, __FILE__, __LINE__);
+        std::vector<int> out = listed(engines, list, count, &SMSnapShotEngine_t::SnapShotEngineId);
         EXPECT_EQ(list, nullptr);
         return out;
     }

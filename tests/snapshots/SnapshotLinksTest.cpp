@@ -14,17 +14,10 @@
 #include "MediaManager/DBInterface/SMTestCloneDetailsDB.h"
 #include "Platform/DB/DBtran.h"
 #include "tests/snapshots/SnapshotFixture.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
-
-template <class Row, class DB>
-std::vector<int> keys(DB& db, Row*& list, int count, int Row::*key) {
-    std::vector<int> out;
-    for (int i = 0; i < count; ++i) out.push_back(list[i].*key);
-    db.DeleteList(list, __FILE__, __LINE__);
-    return out;
-}
 
 TEST_F(SnapshotFixture, LinksAreListedByCopySourceAndTargetHost) {
     SMSnapToSnapDB links(logger);
@@ -44,13 +37,13 @@ TEST_F(SnapshotFixture, LinksAreListedByCopySourceAndTargetHost) {
     SMSnapToSnap_t* list = nullptr;
     int count = 0;
     ASSERT_EQ(links.getListByCopyId(9, list, count, nullptr), 0);
-    EXPECT_EQ(keys(links, list, count, &SMSnapToSnap_t::SnapToSnapId), (std::vector<int>{ids[0], ids[1]}));
+    EXPECT_EQ(listed(links, list, count, &SMSnapToSnap_t::SnapToSnapId), (std::vector<int>{ids[0], ids[1]}));
     ASSERT_EQ(links.getListBySrcCtrlHostId(1, list, count, nullptr), 0);
-    EXPECT_EQ(keys(links, list, count, &SMSnapToSnap_t::SnapToSnapId), (std::vector<int>{ids[0], ids[2]}));
+    EXPECT_EQ(listed(links, list, count, &SMSnapToSnap_t::SnapToSnapId), (std::vector<int>{ids[0], ids[2]}));
     ASSERT_EQ(links.getListByTgtCtrlHostId(1, list, count, nullptr), 0);
-    EXPECT_EQ(keys(links, list, count, &SMSnapToSnap_t::SnapToSnapId), (std::vector<int>{ids[1]}));
+    EXPECT_EQ(listed(links, list, count, &SMSnapToSnap_t::SnapToSnapId), (std::vector<int>{ids[1]}));
     ASSERT_EQ(links.getList(list, count, nullptr), 0);
-    EXPECT_EQ(keys(links, list, count, &SMSnapToSnap_t::SnapToSnapId), ids);
+    EXPECT_EQ(listed(links, list, count, &SMSnapToSnap_t::SnapToSnapId), ids);
 
     ASSERT_EQ(links.setIntValueForField(ids[2], "CopyId", 9, nullptr), 0);
     SMSnapToSnap_t read;
@@ -92,7 +85,7 @@ TEST_F(SnapshotFixture, TestClonesCheckTheirTextsAndListByTheWholeJobId) {
     SMTestCloneDetails_t* list = nullptr;
     int count = 0;
     ASSERT_EQ(clones.getList(list, count, nullptr), 0);
-    EXPECT_EQ(keys(clones, list, count, &SMTestCloneDetails_t::Id), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(listed(clones, list, count, &SMTestCloneDetails_t::Id), (std::vector<int>{1, 2, 3, 4}));
     const long job = 7;
     ASSERT_EQ(clones.getListByJobId(job, list, count, nullptr), 0);
     EXPECT_EQ(count, 6);
@@ -149,7 +142,7 @@ TEST_F(SnapshotFixture, AliasesAreFoundByNameAndByEntityIdThenKind) {
     SMHostAlias_t* list = nullptr;
     int count = 0;
     ASSERT_EQ(aliases.getListByRefIdRefType(5, 2, list, count, nullptr), 0);
-    EXPECT_EQ(keys(aliases, list, count, &SMHostAlias_t::Id), (std::vector<int>{ids[0], ids[2]}));
+    EXPECT_EQ(listed(aliases, list, count, &SMHostAlias_t::Id), (std::vector<int>{ids[0], ids[2]}));
     ASSERT_EQ(aliases.getListByRefIdRefType(7, 2, list, count, nullptr), 0);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(list, nullptr);
@@ -236,7 +229,7 @@ TEST_F(DeletedSnapShots, ListsAndRemovesReachEveryRowOfTheirSelection) {
     SMDeletedSnapShot_t* list = nullptr;
     int count = 0;
     ASSERT_EQ(history.getListByCopy(1, list, count, nullptr), 0);
-    EXPECT_EQ(keys(history, list, count, &SMDeletedSnapShot_t::SnapShotId), (std::vector<int>{40, 40}));
+    EXPECT_EQ(listed(history, list, count, &SMDeletedSnapShot_t::SnapShotId), (std::vector<int>{40, 40}));
     ASSERT_EQ(history.getListByArchFileId(10, list, count, nullptr), 0);
     EXPECT_EQ(count, 3);
     history.DeleteList(list, __FILE__, __LINE__);
@@ -246,7 +239,7 @@ TEST_F(DeletedSnapShots, ListsAndRemovesReachEveryRowOfTheirSelection) {
     ASSERT_EQ(history.getListBySourceClientId(4, list, count, nullptr), 0);
     EXPECT_EQ(count, 0);
     ASSERT_EQ(history.getList(list, count, nullptr), 0);
-    std::vector<int> all = keys(history, list, count, &SMDeletedSnapShot_t::SnapShotId);
+    std::vector<int> all = listed(history, list, count, &SMDeletedSnapShot_t::SnapShotId);
     std::sort(all.begin(), all.end());
     EXPECT_EQ(all, (std::vector<int>{40, 40, 41}));
 
