@@ -8,6 +8,7 @@
 #include "Platform/DB/FailureSeam.h"
 #include "tests/drives/DriveFixture.h"
 #include "tests/support/QueryRows.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -37,9 +38,7 @@ protected:
         return {drive(d1).DriveSoftState, drive(d2).DriveSoftState, drive(d3).DriveSoftState};
     }
     std::vector<int> ids(const MMDrive_t* list, int count) {
-        std::vector<int> out;
-        for (int i = 0; i < count; ++i) out.push_back(list[i].DriveId);
-        return out;
+        return fieldValues(list, count, &MMDrive_t::DriveId);
     }
 
     MMDriveDB drives{logger};

@@ -8,6 +8,7 @@
 #include "Db/Tbl/MMDrivePool.h"
 #include "Db/Tbl/MMLibraryController.h"
 #include "tests/hosts/HostFixture.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -15,9 +16,7 @@ namespace {
 class HostLookups : public HostFixture {};
 
 std::vector<int> ids(MMHost_t* list, int count) {
-    std::vector<int> out;
-    for (int i = 0; i < count; ++i) out.push_back(list[i].ClientId);
-    return out;
+    return fieldValues(list, count, &MMHost_t::ClientId);
 }
 
 TEST_F(HostLookups, GetListLeavesOutClientsZeroAndOneInAscendingOrder) {

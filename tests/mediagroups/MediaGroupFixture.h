@@ -19,6 +19,7 @@
 #include "Platform/Log/MMDebug.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 
@@ -151,9 +152,7 @@ protected:
     }
 
     static std::vector<int> ids(const MMMediaGroup_t* list, int count) {
-        std::vector<int> out;
-        for (int i = 0; i < count; ++i) out.push_back(list[i].MediaGroupId);
-        return out;
+        return fieldValues(list, count, &MMMediaGroup_t::MediaGroupId);
     }
 
     FakeTimeSource clock{kNow};

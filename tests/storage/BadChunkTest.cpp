@@ -8,6 +8,7 @@
 #include "Db/Tbl/ArchChunkDDBDrop.h"
 #include "Platform/DB/FailureSeam.h"
 #include "tests/storage/StorageFixture.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 namespace {
@@ -16,9 +17,7 @@ class BadChunks : public StorageFixture {
 protected:
     // The chunk ids of a listing, in order.
     static std::vector<long long> ids(const ArchChunkDDBDrop_t* list, int count) {
-        std::vector<long long> out;
-        for (int i = 0; i < count; ++i) out.push_back(list[i].archChunkId);
-        return out;
+        return fieldValues(list, count, &ArchChunkDDBDrop_t::archChunkId);
     }
     std::vector<long long> page(int maxRows, int fromTime, unsigned long long fromChunk) {
         ArchChunkDDBDrop_t* list = nullptr;

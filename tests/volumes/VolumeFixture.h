@@ -16,6 +16,7 @@
 #include "Platform/Log/MMDebug.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/ListedValues.h"
 
 namespace mmdb::test {
 
@@ -58,9 +59,7 @@ protected:
     }
 
     static std::vector<int> ids(const MMVolume_t* list, int count) {
-        std::vector<int> out;
-        for (int i = 0; i < count; ++i) out.push_back(list[i].VolumeId);
-        return out;
+        return fieldValues(list, count, &MMVolume_t::VolumeId);
     }
 
     // A stand-in's answer of these rows.
