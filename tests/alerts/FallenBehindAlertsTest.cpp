@@ -185,6 +185,7 @@ TEST_F(FallenBehind, ClearingJudgesEachCopyByItsOwnStoragePolicy) {
     const auto alerts = captured.alerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].fields.storPolicyId, 20);
+    EXPECT_TRUE(log.contains("Sending condition cleared flag for copy:[22]"));
 
     captured.clear();
     EXPECT_EQ(backup(), 0);
