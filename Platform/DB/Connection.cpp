@@ -81,6 +81,13 @@ WriterQueue& writerQueue(Connection::Target target) {
     return queues[target == Connection::Target::Main ? 0 : 1];
 }
 
+// Held by the connection of this process that checkpoints a database. SQLite lets one
+// checkpoint run at a time and answers any other one busy at once.
+std::mutex& checkpointGate(Connection::Target target) {
+    static std::mutex gates[2];
+    return gates[target == Connection::Target::Main ? 0 : 1];
+}
+
 // The thread's connection to the main database, also reached through a plain pointer: a
 // thread-local object with a destructor costs a guard check and a second look-up on every use.
 thread_local Connection* mainOfThread = nullptr;
@@ -219,10 +226,10 @@ bool Connection::takeTurn(int timeoutMs) {
 }
 
 void Connection::giveTurn() {
-    if (walFrames_ >= kCheckpointInTurnFrames) checkpoint();
+    if (walFrames_ >= kCheckpointInTurnFrames) checkpoint(true);
     hasTurn_ = false;
     writerQueue(target_).leave();
-    if (walFrames_ > 0) checkpoint();
+    if (walFrames_ > 0) checkpoint(false);
 }
 
 int Connection::walCommitted(void* connection, sqlite3*, const char*, int frames) {
@@ -230,8 +237,18 @@ int Connection::walCommitted(void* connection, sqlite3*, const char*, int frames
     return SQLITE_OK;
 }
 
-void Connection::checkpoint() {
+void Connection::checkpoint(bool inTurn) {
     walFrames_ = 0;
+    // In turn, the checkpoint waits for one that another writer is still running out of turn:
+    // answered busy, it would leave the log growing for as long as writers keep committing. Out
+    // of turn it gives way, as SQLite would: the running one copies the log, and later commits
+    // ask again.
+    std::unique_lock gate(checkpointGate(target_), std::defer_lock);
+    if (inTurn) {
+        gate.lock();
+    } else if (!gate.try_lock()) {
+        return;
+    }
     // Passive, as the automatic one: it copies what no reader still needs and waits for nobody.
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }

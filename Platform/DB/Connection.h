@@ -154,7 +154,8 @@ private:
     void endTransactionTurn();  // gives the turn back if the outermost transaction took it
     // Called by SQLite after each commit to a write-ahead log of `frames` pages.
     static int walCommitted(void* connection, sqlite3* db, const char* database, int frames);
-    void checkpoint();
+    // Checkpoints the log; `inTurn`: run while this writer still holds the turn.
+    void checkpoint(bool inTurn);
     // Leases the statement of `sql` from the cache (entering it when there is room), or prepares
     // one for this use when the cached one is in use. The caller binds every parameter.
     int lease(std::string_view sql, CachedStatement*& entry, StatementLease& out);
