@@ -158,11 +158,26 @@ TEST_F(MediaAddRemove, DeleteMediaRemovesEverythingThatHangsOnItOrNothing) {
     EXPECT_EQ(media.deleteMedia(id + 100, nullptr), -1);
     EXPECT_EQ(media.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
 
-    // Each step failing rolls back everything before it.
-    for (const char* object : {"MMMediaSide", "MMVolume", "MMMedia"}) {
-        db::injectFailure(object, 1105, {.operations = db::Op::Delete});
-        EXPECT_EQ(media.deleteMedia(id, nullptr), -1) << object;
+    // Each step failing rolls back everything before it; a failing side, slot or drive step hands
+    // its status on to the media object.
+    struct Step {
+        const char* object;
+        db::Op operation;
+        int status;  // 0: not checked
+    };
+    const Step steps[] = {{"MMMediaSide", db::Op::Delete, 0},
+                          {"MMVolume", db::Op::Delete, 0},
+                          {"MMMedia", db::Op::Delete, 0},
+                          {"MMSlot", db::Op::Update, MM_STATUS_UPDATE_FAILED},
+                          {"MMDrive", db::Op::Update, MM_STATUS_UPDATE_FAILED}};
+    for (const auto& [object, operation, status] : steps) {
+        MMMediaDB fresh(logger);
+        db::injectFailure(object, 1105, {.operations = operation});
+        EXPECT_EQ(fresh.deleteMedia(id, nullptr), -1) << object;
         db::clearInjectedFailures();
+        if (status != 0) {
+            EXPECT_EQ(fresh.getErrorCode(), status) << object;
+        }
         EXPECT_EQ(rows<MMMedia>("MediaId = " + std::to_string(id)), 1) << object;
         EXPECT_EQ(rows<MMVolume>("MediaId = " + std::to_string(id)), 1) << object;
     }

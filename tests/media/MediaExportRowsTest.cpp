@@ -118,6 +118,7 @@ TEST_F(ExportRows, PhaseUpdatesAndErrorSettersChangeOnlyTheirRows) {
          [](auto& e) { return e.updatePhaseBySrcElAddress(11, 2, 6, 40, nullptr); }, {3}, 6, 40, true},
         {"destination 22 on controller 1",
          [](auto& e) { return e.updatePhaseByDestElAddress(22, 1, 6, 40, nullptr); }, {2, 4}, 6, 40, true},
+        {"media 3", [](auto& e) { return e.updatePhaseByMediaId(3, 6, 40, nullptr); }, {3}, 6, 40, true},
         {"error of media 5", [](auto& e) { return e.setErrorCodeByMediaId(5, 40, nullptr); }, {5}, -1, 40, false},
         {"no row", [](auto& e) { return e.updatePhaseBySrcElAddress(11, 9, 6, 40, nullptr); }, {}, 6, 40, true},
     };

@@ -159,13 +159,16 @@ TEST_F(MediaLookup, OneMediaBySlotOrVolume) {
     EXPECT_EQ(media.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
 }
 
-TEST_F(MediaLookup, GuidOfMoreThan33CharactersIsRefusedWithoutAQuery) {
+TEST_F(MediaLookup, NullKeysAndAGuidOfMoreThan33CharactersAreRefusedWithoutAQuery) {
     db::injectFailure("MMMedia", 1105, {.operations = db::Op::Open});  // a query would fail with 261
     MMMedia_t row;
     EXPECT_EQ(media.getInfoByGUID(std::string(34, 'g').c_str(), row, nullptr), -1);
     EXPECT_EQ(media.getErrorCode(), MM_STATUS_STRING_TOO_LONG);
     EXPECT_EQ(media.getInfoByGUID(nullptr, row, nullptr), -1);
     EXPECT_EQ(media.getErrorCode(), MM_STATUS_NULL_ARGUMENT);
+    MMMediaDB byUniqueId(logger);
+    EXPECT_EQ(byUniqueId.getInfo(static_cast<const char*>(nullptr), row, nullptr), -1);
+    EXPECT_EQ(byUniqueId.getErrorCode(), MM_STATUS_NULL_ARGUMENT);
     db::clearInjectedFailures();
     EXPECT_EQ(media.getInfoByGUID(std::string(33, 'g').c_str(), row, nullptr), -1);
     EXPECT_EQ(media.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);

@@ -3,6 +3,7 @@
 // procedures.
 #include <string>
 
+#include "Db/Tbl/MMDeletedAF.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/FailureSeam.h"
 #include "Platform/DB/StandIns.h"
@@ -69,6 +70,8 @@ TEST_F(MediaMove, TheTargetPoolsTypeIsTakenOnlyWhenSetAndDifferent) {
 TEST_F(MediaMove, IntoTheDeprecatedPoolRetiresAndOutOfItRestores) {
     const int good = addMedia({.pool = 1});
     addVolume(good, addSide(good), 1);
+    // A good media's stored reason is not its reason for retiring.
+    sql("UPDATE MMMedia SET MediaStatusReason = 1 WHERE MediaId = " + std::to_string(good));
     ASSERT_EQ(media.moveFromSpareGrpToSpareGrp(good, 1, 8, true, nullptr), 0);
     MMMedia_t row = read(good);
     EXPECT_EQ(row.MediaFlags, 3);
@@ -131,6 +134,17 @@ TEST_F(MediaMove, CleaningPoolMoveChecksThePoolAndTheLibrarysCleaningTypes) {
     EXPECT_EQ(row.SpareGroupId, 32);
     EXPECT_EQ(row.MediaTypeId, 9);
     EXPECT_EQ(volumeFlags(id), 5);
+
+    // A media of a media group has its volumes marked full (reason 42027) and recycled on the way:
+    // a volume still holding a chunk keeps its recycling marker.
+    const int grouped = addMedia({.barCode = "G", .pool = 1, .inGroup = 1});
+    const int volume = addVolume(grouped, addSide(grouped), 1, 41);
+    sql("INSERT INTO archChunk (id, volumeId, physicalSize, logicalSize, flags) VALUES (1, " + std::to_string(volume) +
+        ", 10, 10, 0)");
+    ASSERT_EQ(media.moveToCleaningGrp(grouped, 1, 32, nullptr), 0) << media.getErrorCode();
+    const std::string mine = "VolumeId = " + std::to_string(volume);
+    EXPECT_EQ(rows<MMVolume>(mine + " AND VolumeFullReason = 42027"), 1);
+    EXPECT_EQ(rows<MMDeletedAF>(mine + " AND archFileId = 0"), 1);
 }
 
 TEST_F(MediaMove, WormCounterpartsAndTypeChanges) {

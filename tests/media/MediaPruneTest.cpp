@@ -92,7 +92,7 @@ TEST_F(MediaPrune, AgedSpareMediaIsDetachedOthersAreRecycledAndTheVolumeIdFollow
     EXPECT_EQ(rows<MMVolume>("VolumeId = " + std::to_string(groupedVolume) + " AND VolumeFullReason = 42021"), 1);
 }
 
-TEST_F(MediaPrune, ChunkCleanUpRetriesTwiceThenFailsAndKeepsTheTrailerMarkOnARefusal) {
+TEST_F(MediaPrune, ChunkCleanUpRetriesItsCodesTwiceThenFailsAndKeepsTheTrailerMarkOnARefusal) {
     const int id = addMedia({});
     sql("UPDATE MMMedia SET ExtendedAttributes = 2 WHERE MediaId = " + std::to_string(id));
     db::injectFailure("archCleanChunksInAgedMedia", 1021, {.operations = db::Op::Call, .failCount = 3});
@@ -100,6 +100,7 @@ TEST_F(MediaPrune, ChunkCleanUpRetriesTwiceThenFailsAndKeepsTheTrailerMarkOnARef
     int volumeId = 0;
     EXPECT_EQ(media.cleanAllChunksFromAgedMedia(id, cleaned, volumeId, nullptr), -1);
     EXPECT_EQ(media.getErrorCode(), MM_STATUS_FETCH_FAILED);
+    EXPECT_FALSE(cleaned);
     EXPECT_EQ(clock.sleeps.size(), 2u);
     db::clearInjectedFailures();
 
@@ -115,6 +116,13 @@ TEST_F(MediaPrune, ChunkCleanUpRetriesTwiceThenFailsAndKeepsTheTrailerMarkOnARef
     EXPECT_TRUE(cleaned);
     EXPECT_EQ(clock.sleeps.size(), 1u);
     EXPECT_EQ(read(id).ExtendedAttributes, 0);
+
+    // Any other code fails at once.
+    clock.sleeps.clear();
+    db::injectFailure("archCleanChunksInAgedMedia", 1105, {.operations = db::Op::Call, .failCount = 1});
+    EXPECT_EQ(media.cleanAllChunksFromAgedMedia(id, cleaned, volumeId, nullptr), -1);
+    EXPECT_EQ(media.getErrorCode(), MM_STATUS_FETCH_FAILED);
+    EXPECT_TRUE(clock.sleeps.empty());
 }
 
 TEST_F(MediaPrune, JobStatesAndRecopy) {

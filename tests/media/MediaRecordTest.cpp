@@ -1,8 +1,12 @@
 // The media record and the frame of MMMediaDB: ownership of the description, the check of a new
 // record, the insert, the generic update and read, and the state texts.
 #include <cstring>
+#include <functional>
+#include <list>
 #include <string>
+#include <utility>
 
+#include "Platform/DB/FailureSeam.h"
 #include "tests/media/MediaFixture.h"
 
 namespace mmdb::test {
@@ -157,6 +161,28 @@ TEST(MediaStates, TextsAndEventsOfTheFlags) {
     m.MediaLocation = 1;
     MMMediaDB::isMediaInLib(m, 5, in);
     EXPECT_FALSE(in);
+}
+
+TEST_F(MediaRecord, OperationsOfTheirOwnTransactionFailWhenItCannotStart) {
+    addType(3, "LTO3");
+    const int id = addMedia({});
+    const int volume = addVolume(id, addSide(id), 1);
+    sql("UPDATE MMMedia SET IsOMLWritten = 1 WHERE MediaId = " + std::to_string(id));  // blind
+    std::list<MMMedia_t> removed;
+    const std::pair<const char*, std::function<MmStatus(MMMediaDB&)>> operations[] = {
+        {"remove blind media", [&](MMMediaDB& m) { return m.removeAllBlindMediaWithNoOML(removed, nullptr); }},
+        {"mark full", [&](MMMediaDB& m) { return m.markMediaFull(id, true, 42000, 0, false, nullptr); }},
+    };
+    for (const auto& [what, operation] : operations) {
+        MMMediaDB fresh(logger);
+        db::injectFailure(db::kTransactionObject, 1105, {.operations = db::Op::Begin});
+        EXPECT_EQ(operation(fresh), -1) << what;
+        db::clearInjectedFailures();
+        EXPECT_EQ(fresh.getErrorCode(), MM_STATUS_START_TRAN_FAILED) << what;
+    }
+    EXPECT_TRUE(removed.empty());
+    EXPECT_EQ(rows<MMMedia>("MediaId = " + std::to_string(id)), 1);
+    EXPECT_EQ(rows<MMVolume>("VolumeId = " + std::to_string(volume) + " AND VolumeFlags = 1"), 1);
 }
 
 }  // namespace

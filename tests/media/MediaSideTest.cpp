@@ -1,6 +1,8 @@
 // Sides of a media: creating one with its first volume, the erasable lists and the reservation
 // look-up, the label and erase states, the data metrics, and the own transaction of the error reset.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/DB/DBtran.h"
@@ -153,6 +155,40 @@ TEST_F(MediaSide, ErrorResetRunsInItsOwnTransactionOrTheCallers) {
     EXPECT_EQ(reset.NumberOfSoftErrors, 0);
     EXPECT_EQ(reset.NumberOfHardErrors, 0);
     EXPECT_EQ(reset.NumberOfMounts, 9);
+}
+
+TEST_F(MediaSide, CounterUpdatesOfASideThatCannotBeReadFailAndWriteNothing) {
+    addType(3, "LTO3");
+    setThresholds(3, 0, 1, 1, 0, 0);
+    const int id = addMedia({});
+    const int side = addSide(id);
+    using Update = std::function<MmStatus(MMMediaSideDB&, DBtran*)>;
+    const std::pair<const char*, Update> updates[] = {
+        {"re-uses", [side](MMMediaSideDB& s, DBtran* t) { return s.updateReuses(side, 1, t); }},
+        {"restore time", [side](MMMediaSideDB& s, DBtran* t) { return s.updateLastRestoreTime(side, kNow, t); }},
+        {"backup time", [side](MMMediaSideDB& s, DBtran* t) { return s.updateLastBackupTime(side, kNow, t); }},
+        {"soft errors", [side](MMMediaSideDB& s, DBtran* t) { return s.updateSoftErrors(side, 5, t); }},
+        {"hard errors", [side](MMMediaSideDB& s, DBtran* t) { return s.updateHardErrors(side, 5, t); }},
+    };
+    for (const auto& [what, update] : updates) {
+        DBtran tran(false);
+        ASSERT_EQ(tran.startTran(), 0);
+        MMMediaSideDB fresh(logger);
+        db::injectFailure("MMMediaSide", 1105, {.operations = db::Op::Open});
+        EXPECT_EQ(update(fresh, &tran), -1) << what;
+        db::clearInjectedFailures();
+        ASSERT_EQ(tran.commitTran(), 0);
+    }
+    const MMMediaSide_t after = readSide(side);
+    EXPECT_EQ(after.NumberOfReUses, 0);
+    EXPECT_EQ(after.LastRestoreTime, 0);
+    EXPECT_EQ(after.LastBackupTime, 0);
+    EXPECT_EQ(after.NumberOfSoftErrors, 0);
+    EXPECT_EQ(after.NumberOfHardErrors, 0);
+    const MMMedia_t medium = read(id);
+    EXPECT_EQ(medium.NumberOfReUses, 0);
+    EXPECT_EQ(medium.LastBackupTime, 0);
+    EXPECT_EQ(medium.MediaFlags, 1);
 }
 
 }  // namespace

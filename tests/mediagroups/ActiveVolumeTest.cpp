@@ -1,6 +1,8 @@
 // The volume a job writes to: the current one, the tape procedure with its reuse fallback, the
 // pass-over rules for media, and the mount-path walk of disk libraries.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Db/Tbl/MMMedia.h"
 #include "Db/Tbl/MMVolume.h"
@@ -72,10 +74,31 @@ TEST_F(TapeRoad, ProcedureAppendsOrFailsWithItsCode) {
     EXPECT_EQ(groups.getErrorCode(), 280);
     EXPECT_EQ(volumeId, 0);
 
+    // No transaction can start: nothing is chosen.
+    db::injectFailure(db::kTransactionObject, 1105, {.operations = db::Op::Begin});
+    volumeId = -1;
+    EXPECT_EQ(groups.assignNewActiveVolume(group_, volumeId, 9, kBackup, false, 0, false, 0, nullptr, false), -1);
+    EXPECT_EQ(groups.getErrorCode(), MM_STATUS_START_TRAN_FAILED);
+    EXPECT_EQ(volumeId, 0);
+    db::clearInjectedFailures();
+
     // The call itself fails: 259.
     db::injectFailure("MMS2GetVolumeForJob", 1105, {.operations = db::Op::Call});
     EXPECT_EQ(groups.assignNewActiveVolume(group_, volumeId, 9, kBackup, false, 0, false, 0, nullptr, false), -1);
     EXPECT_EQ(groups.getErrorCode(), MM_STATUS_FETCH_FAILED);
+    db::clearInjectedFailures();
+
+    // The procedure names a library that cannot be read: that read's failure is the answer.
+    const auto shipped = db::registeredProcedure("MMS2GetVolumeForJob");
+    db::registerProcedure("MMS2GetVolumeForJob", [](db::ProcedureCall&) {
+        db::ProcedureResult result;
+        result.rows.push_back({std::int64_t{280}, std::int64_t{0}, std::int64_t{0}, std::int64_t{999}, std::int64_t{0},
+                               std::int64_t{0}, std::int64_t{0}});
+        return result;
+    });
+    EXPECT_EQ(groups.assignNewActiveVolume(group_, volumeId, 9, kReuseOp, false, 0, false, 0, nullptr, false), -1);
+    db::registerProcedure("MMS2GetVolumeForJob", shipped);
+    EXPECT_EQ(groups.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
 }
 
 TEST_F(TapeRoad, ReuseFallbackNeedsTheLibraryAttributeAndOperationType4) {
@@ -195,13 +218,33 @@ TEST_F(TapeRoad, AppendableVolumeSearch) {
 }
 
 TEST_F(TapeRoad, MarkingTheCurrentVolumeFull) {
-    ASSERT_EQ(groups.markActiveMediaFull(group_, false, 42000, 9, nullptr), 0);  // none: nothing marked
+    // The current volume is asked for with values 0 and both switches off.
+    std::vector<std::int64_t> asked;
+    const auto shipped = db::registeredProcedure("MMS2GetCurrentVolForMG");
+    db::registerProcedure("MMS2GetCurrentVolForMG", [&asked, shipped](db::ProcedureCall& call) {
+        for (const db::SqlValue& input : call.inputs()) asked.push_back(db::asInt(input));
+        return shipped(call);
+    });
+    const MmStatus none = groups.markActiveMediaFull(group_, false, 42000, 9, nullptr);
+    db::registerProcedure("MMS2GetCurrentVolForMG", shipped);
+    ASSERT_EQ(none, 0);  // no current volume: nothing marked
+    EXPECT_EQ(asked, (std::vector<std::int64_t>{group_, 0, 0, 0, 0, 0}));
     const int disk = addMedia("D1", 1, 10001, 1, 11);
     const int diskVolume = addVolume(disk, group_, 1);
     const int sibling = addVolume(disk, group_, 7);
     ASSERT_EQ(groups.markActiveMediaFull(group_, false, 42000, 9, nullptr), 0) << groups.getErrorCode();
     EXPECT_EQ(volumeFlags(diskVolume), 2);
     EXPECT_EQ(volumeFlags(sibling), 7);
+
+    // A marking that fails hands its status on and leaves the volume as it was.
+    sql("UPDATE MMVolume SET VolumeFlags = 1 WHERE VolumeId = " + str(diskVolume));
+    MMMediaGroupDB failing(logger);
+    db::injectFailure("MMS2SetVolumeFull", 1105, {.operations = db::Op::Call});
+    EXPECT_EQ(failing.markActiveMediaFull(group_, false, 42000, 9, nullptr), -1);
+    db::clearInjectedFailures();
+    EXPECT_EQ(failing.getErrorCode(), MM_STATUS_FETCH_FAILED);
+    EXPECT_EQ(volumeFlags(diskVolume), 1);
+
     EXPECT_EQ(groups.markActiveMediaFull(999, false, 42000, 9, nullptr), -1);
     EXPECT_EQ(groups.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
 }

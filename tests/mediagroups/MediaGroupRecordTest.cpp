@@ -162,6 +162,16 @@ TEST_F(MediaGroupRecords, DeleteRefusesAReservedOrUnknownGroupAndUndoesAFailure)
     EXPECT_EQ(volumeFlags(volume), 1);
     EXPECT_EQ(ivalue("SELECT IsInMediaGroup FROM MMMedia WHERE MediaId = " + str(tape)), 1);
     EXPECT_EQ(rows<MMMediaGroup>(), 1);
+
+    // A volume that cannot be released: its failure is the answer, and all of it is undone.
+    MMMediaGroupDB failing(logger);
+    db::injectFailure("MMVolume", 1105, {.operations = db::Op::Update});
+    EXPECT_EQ(failing.deleteMediaGroup(held, nullptr), -1);
+    db::clearInjectedFailures();
+    EXPECT_EQ(failing.getErrorCode(), MM_STATUS_UPDATE_FAILED);
+    EXPECT_EQ(volumeFlags(volume), 1);
+    EXPECT_EQ(ivalue("SELECT IsInMediaGroup FROM MMMedia WHERE MediaId = " + str(tape)), 1);
+    EXPECT_EQ(rows<MMMediaGroup>(), 1);
 }
 
 TEST_F(MediaGroupRecords, RemoveMovesVolumesToNoGroupAndToleratesAMissingRow) {

@@ -26,6 +26,7 @@ TEST_F(VolumeBulk, BulkFullMarkingTakesActiveAndAppendableDiskVolumesOnly) {
     const int active = addVolumeRow("RecordingFormatId = 10001, VolumeFlags = 1, LastBackupTime = 100, MediaId = 1");
     const int appendable = addVolumeRow("RecordingFormatId = 10001, VolumeFlags = 7, LastBackupTime = 300, MediaId = 2");
     const int never = addVolumeRow("RecordingFormatId = 10001, VolumeFlags = 1, LastBackupTime = 0, MediaId = 1");
+    const int first = addVolumeRow("RecordingFormatId = 10001, VolumeFlags = 1, LastBackupTime = 1, MediaId = 1");
     const int idle = addVolumeRow("RecordingFormatId = 10001, VolumeFlags = 5, MediaId = 1");
     const int tape = addVolumeRow("RecordingFormatId = 20001, VolumeFlags = 1, MediaId = 1");
 
@@ -33,6 +34,7 @@ TEST_F(VolumeBulk, BulkFullMarkingTakesActiveAndAppendableDiskVolumesOnly) {
     EXPECT_EQ(volume(active).VolumeFlags, VOLUME_FLAG_FULL);
     EXPECT_EQ(volume(active).VolumeFullReason, 42001);
     EXPECT_EQ(volume(active).VolumeFullTime, static_cast<int>(kNow));
+    EXPECT_EQ(volume(first).VolumeFlags, VOLUME_FLAG_FULL);  // any backup time above 0 counts
     EXPECT_EQ(volume(appendable).VolumeFlags, VOLUME_FLAG_APPENDABLE);
     EXPECT_EQ(volume(never).VolumeFlags, VOLUME_FLAG_ACTIVE);
 

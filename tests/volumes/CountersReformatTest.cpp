@@ -226,6 +226,20 @@ TEST_F(CleaningVolumes, UsableVolumesFewestMountsFirst) {
     EXPECT_EQ(deprecated(), 0);
 }
 
+TEST_F(CleaningVolumes, OnlyCleaningMediaInTheLibrarysSlotsAndCleaningPoolsCount) {
+    const int usable = cleaner(51, 1);
+    sql("INSERT INTO MMMediaType (MediaTypeId, IsCleaningMedia) VALUES (3, 0)");
+    sql("INSERT INTO MMSpareGroup (SpareGroupId, LibraryId, SpareGroupType, SpareGroupName) VALUES (50, 5, 32, "
+        "'Other cleaning')");
+    // Media type, library, location, pool: each media misses one condition.
+    sql("INSERT INTO MMMedia (MediaId, MediaTypeId, LibraryId, SpareGroupId, MediaLocation, MediaFlags) VALUES "
+        "(61, 3, 4, 40, 1, 1), (62, 9, 5, 50, 1, 1), (63, 9, 4, 40, 2, 1), (64, 9, 4, 48, 1, 1)");
+    for (int mediaId : {61, 62, 63, 64}) addVolumeRow("MediaId = " + std::to_string(mediaId));
+    int status = -1;
+    EXPECT_EQ(walk(status), (std::vector<int>{usable}));
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(CleaningVolumes, RetiredHeadIsLeftOutOfTheAnswer) {
     const int bad = cleaner(51, 0, 2);  // a Bad media is retired whatever its mounts
     const int usable = cleaner(52, 2);
@@ -271,8 +285,8 @@ protected:
         VolumeCounters::SetUp();
         sql("INSERT INTO MMRecordingFormats (RecordingFormatId, FlushBlockSizeKB, MaxUncompressCapacityMB) VALUES "
             "(20001, 64, 1000), (20040, 128, 2000)");
-        sql("INSERT INTO MMDataPath (DataPathId, FlushBlockSizeKB) VALUES (1, 512)");
-        sql("INSERT INTO MMMediaGroup (MediaGroupId, DataPathId) VALUES (7, 1), (8, 0)");
+        sql("INSERT INTO MMDataPath (DataPathId, FlushBlockSizeKB) VALUES (1, 512), (2, 0)");
+        sql("INSERT INTO MMMediaGroup (MediaGroupId, DataPathId) VALUES (7, 1), (8, 0), (9, 2)");
     }
     int oldVolume(int side, const std::string& more = "") {
         return addVolumeRow("MediaId = 1, MediaSideId = " + std::to_string(side) +
@@ -320,6 +334,9 @@ TEST_F(Reformat, TwoSidedMediaIsRebuiltInPlace) {
     EXPECT_EQ(volume(first).FlushBlockSizeKB, 64);
     EXPECT_EQ(volume(first).VolumeInitialized, 0);
     EXPECT_EQ(side(11).TotalSpaceMB, 5000);
+    // A data path without a block size of its own keeps the format's.
+    ASSERT_EQ(volumes.reformatVolume(1, 20001, 9, reported, nullptr), 0);
+    EXPECT_EQ(volume(first).FlushBlockSizeKB, 64);
 }
 
 TEST_F(Reformat, DiskVolumesStayAndRefusalsWriteNothing) {

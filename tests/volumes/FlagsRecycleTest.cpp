@@ -63,6 +63,17 @@ TEST_F(VolumeStates, EachSetterWritesItsFlagAndOneHistoryRow) {
     EXPECT_EQ(volumes.setVolIdle(999, nullptr), 0);
     EXPECT_EQ(history(999), 0);
 
+    // A flag that cannot be written: -1 and no history row.
+    for (Setter setter : {&MMVolumeDB::setVolActive, &MMVolumeDB::setVolIdle, &MMVolumeDB::setVolBadWithoutRecycle,
+                          &MMVolumeDB::setVolAppendAble}) {
+        const int id = volumeOnMedia(++media, "VolumeFlags = 2");
+        db::injectFailure("MMVolume", 1105, {.operations = db::Op::Update});
+        EXPECT_EQ((volumes.*setter)(id, nullptr), -1) << media;
+        db::clearInjectedFailures();
+        EXPECT_EQ(volume(id).VolumeFlags, 2) << media;
+        EXPECT_EQ(history(id), 0) << media;
+    }
+
     // A volume on no media, or on two, gets no history row.
     const int orphan = addVolumeRow("MediaId = 77");
     ASSERT_EQ(volumes.setVolIdle(orphan, nullptr), 0);
