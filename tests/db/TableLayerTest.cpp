@@ -7,6 +7,7 @@
 #include "Platform/DB/CutText.h"
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/DB/Schema.h"
+#include "Platform/DB/Sql/SqlToSqlite.h"
 #include "Platform/DB/TimeText.h"
 #include "tests/db/TestHelpers.h"
 #include "tests/support/TestDatabase.h"
@@ -46,6 +47,9 @@ TEST_F(TableLayer, ReturnCodesOfMissingRowsAndDuplicateKeys) {
     const int rc = getOneRow(broken, false, -1, 0);
     EXPECT_GT(rc, db::kDeadlock);
     EXPECT_NE(std::string(broken.getErrorStr(rc)).find("NoSuchColumn"), std::string::npos);
+    EXPECT_EQ(getOneRow(missing, false, -1, 0), db::kNoData);
+    EXPECT_EQ(std::string(missing.getErrorStr(db::kNoData)).find("NoSuchColumn"), std::string::npos)
+        << "no text of another statement's failure";
 }
 
 TEST_F(TableLayer, EveryColumnTypeRoundTripsAndTheSerialReachesTheRecord) {
@@ -216,13 +220,18 @@ TEST_F(TableLayer, LongTextsCompareByTheirFirstDifferenceBeyondCase) {
 
 TEST_F(TableLayer, AnOrderByColumnPositionOrdersByThatColumn) {
     for (const char* name : {"a", "c", "b"}) ASSERT_EQ(insertItem(name), 0);
-    for (const char* order : {"6 DESC", "6 DESC, 1", "Name DESC"}) {
+    const struct {
+        const char* order;
+        const char* names;
+    } cases[] = {{"6 DESC", "cba"},         {"6 DESC, 1", "cba"},       {"Name DESC", "cba"},
+                 {"Id * 0, 6 DESC", "cba"}, {"Id * 0, 1 DESC", "bca"}};  // a bound value before the position
+    for (const auto& c : cases) {
         ItemTable list;
-        list.setOrderBy(order);
+        list.setOrderBy(c.order);
         std::string names;
         int state = 0;
         while (getNextRow(list, &state, -1, 0) == 0) names += list.row.Name;
-        EXPECT_EQ(names, "cba") << order;
+        EXPECT_EQ(names, c.names) << c.order;
     }
 }
 
@@ -337,6 +346,12 @@ TEST_F(TableLayer, TextsOfOneShapeRunWithTheirOwnValues) {
     for (int round = 0; round < 2; ++round)
         for (const auto& c : cases) EXPECT_EQ(countItems(c.where), c.rows) << c.where << " round " << round;
 
+    // A list too long to bind runs with its values in the text: still each text its own.
+    std::string zeros;
+    for (std::size_t i = 0; i < db::sql::kMaxParameters; ++i) zeros += "0, ";
+    EXPECT_EQ(countItems(("Id IN (" + zeros + "1, 0)").c_str()), 1);
+    EXPECT_EQ(countItems(("Id IN (" + zeros + "2, 3)").c_str()), 2);
+
     ItemTable update;
     update.setWhere("Name = 'b'");
     ASSERT_EQ(update.rowUpdate("Count = 7"), 0);
@@ -402,6 +417,20 @@ TEST_F(TableLayer, TheSeamFailsTheChosenStatements) {
     EXPECT_EQ(getNextRow(list, &state, -1, 0), 0);
     EXPECT_EQ(getNextRow(list, &state, -1, 0), 1105);
     EXPECT_EQ(insertItem("f"), 0) << "only fetches were chosen";
+
+    db::watchStatements(true);
+    db::clearInjectedFailures();
+    EXPECT_EQ(insertItem("g"), 0);
+    EXPECT_TRUE(db::watchedStatements().empty()) << "clearing the seam also stops watching";
+}
+
+TEST_F(TableLayer, AKeyBesideTheSerialColumnIsUnique) {
+    static const db::ColumnDesc columns[] = {{"Id", db::ColumnType::Int, 0, 0}, {"Name", db::ColumnType::Text, 16, 4}};
+    static const char* const keys[] = {"Name"};
+    static const db::TableDesc named{"Named", 0, db::ObjectKind::Table, columns, keys, "Id", 20};
+    ASSERT_EQ(db::createTable(named), 0);
+    ASSERT_EQ(db::executeSql("INSERT INTO Named (Name) VALUES ('a')"), 0);
+    EXPECT_EQ(db::executeSql("INSERT INTO Named (Name) VALUES ('a')"), db::kDuplicateKey);
 }
 
 TEST_F(TableLayer, HistoryTablesLiveInTheAttachedFile) {

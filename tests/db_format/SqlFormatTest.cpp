@@ -82,6 +82,7 @@ TEST(SqlFormat, PlatformAndTextSpecificConversions) {
     EXPECT_EQ(viaBuffer("%8", "end"), "end");
     EXPECT_EQ(viaBuffer("'%c','%c'", '\'', 'a'), "'''','a'");
     EXPECT_EQ(viaBuffer("N'%ls'", L"\u00e9'"), "N'\xC3\xA9'''");
+    EXPECT_EQ(viaBuffer("N'%.2ls'", L"a\u00e9"), "N'a'");  // the precision never cuts a character
     int untouched = 17;
     EXPECT_EQ(viaBuffer("ab%ncd", &untouched), "abcd");
     EXPECT_EQ(untouched, 17) << "%n must never write";

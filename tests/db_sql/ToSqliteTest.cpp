@@ -102,6 +102,9 @@ TEST(SqlToSqlite, ALiteralBecomesATimeStampOnlyWhereItMeetsATimeStampColumn) {
              "' AND ModifiedAt = '" + d + "'", &kAnyText, {raw, stamp, stamp}},
         {"INSERT INTO Prop (PropName, ModifiedAt, PropValue) VALUES ('" + d + "', '" + d + "', '" + d + "'), ('a', '" + d +
              "', 'b')", &kAnyText, {raw, stamp, raw, T("a"), stamp, T("b")}},
+        {"INSERT INTO Prop (PropValue, ModifiedAt) VALUES ('" + d + "', '" + d + "')", &kAnyText, {raw, stamp}},
+        // Two literals meet no column: both stay as written, so equal texts stay equal.
+        {"'" + d + "' = '" + d + "'", &kHistoryText, {raw, raw}},
         {"UPDATE Prop SET PropValue = '" + d + "', ModifiedAt = '" + d + "' WHERE PropName = '" + d + "'", &kAnyText,
          {raw, stamp, raw}},
         // No table known: nothing is a time stamp.
@@ -122,6 +125,7 @@ TEST(SqlToSqlite, KeepsNumbersThatAreNotValues) {
         {"SELECT a FROM t ORDER BY 2, a DESC, 1", "SELECT a FROM t ORDER BY 2, a DESC, 1"},
         {"SELECT a FROM t GROUP BY 1 ORDER BY a + 1", "SELECT a FROM t GROUP BY 1 ORDER BY a + ?"},
         {"SELECT a FROM t ORDER BY (SELECT b FROM u WHERE c = 3), d", "SELECT a FROM t ORDER BY (SELECT b FROM u WHERE c = ?), d"},
+        {"x IN (SELECT a FROM t ORDER BY 1, 2)", "x IN (SELECT a FROM t ORDER BY 1, 2)"},
         {"CAST(a AS decimal(10, 2)) = 1.5", "CAST(a AS NUMERIC) = ?"},
         {"a = 0x1F AND b = 99999999999999999999", "a = 0x1F AND b = 99999999999999999999"},
         {"SELECT a AS 'n' FROM t WHERE b = 'n'", "SELECT a AS 'n' FROM t WHERE b = ?"},

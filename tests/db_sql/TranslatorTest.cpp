@@ -45,6 +45,8 @@ TEST(SqlTranslator, MovesTopToALimitOfTheSameSelect) {
         {"a = (SELECT TOP 1 b FROM u)\tAND c IN (SELECT TOP 2 d FROM v)",
          "a = (SELECT  b FROM u LIMIT 1)\tAND c IN (SELECT  d FROM v LIMIT 2)"},
         {"SELECT TOP 1 a FROM t UNION SELECT b FROM u", "SELECT * FROM (SELECT  a FROM t LIMIT 1) UNION SELECT b FROM u"},
+        {"SELECT TOP 1 a FROM t INTERSECT SELECT b FROM u", "SELECT * FROM (SELECT  a FROM t LIMIT 1) INTERSECT SELECT b FROM u"},
+        {"SELECT TOP 1 a FROM t EXCEPT SELECT b FROM u", "SELECT * FROM (SELECT  a FROM t LIMIT 1) EXCEPT SELECT b FROM u"},
         // Forms SQLite has no equivalent for stay, so the failure shows.
         {"SELECT TOP 10 PERCENT a FROM t", "SELECT TOP 10 PERCENT a FROM t"},
         {"SELECT a AS top FROM t", "SELECT a AS top FROM t"},

@@ -133,7 +133,12 @@ TEST_F(MediaHealth, ReusesPastTheThresholdMarkTheMediaBadOnceCounted) {
     EXPECT_EQ(row.MediaFlags, 2);
     EXPECT_EQ(row.MediaStatusReason, 6);
     ASSERT_GE(captured.alerts().size(), 1u);
-    EXPECT_EQ(captured.alerts()[0].fields.alertId.value_or(0), 2001);
+    const auto alert = captured.alerts()[0].fields;
+    EXPECT_EQ(alert.alertId.value_or(0), 2001);
+    EXPECT_EQ(alert.condition.value_or(0), 2012);
+    EXPECT_EQ(alert.mediaId.value_or(0), id);
+    EXPECT_EQ(alert.mediaLabel.value_or(""), "BC");
+    EXPECT_EQ(alert.threshold.value_or(0), 11u);
     bool event = false;
     for (const auto& e : captured.events()) event = event || e.messageId == 0x2000005D;
     EXPECT_TRUE(event);

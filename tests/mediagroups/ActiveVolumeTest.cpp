@@ -205,6 +205,8 @@ TEST_F(TapeRoad, AppendableVolumeSearch) {
     sql("UPDATE MMMedia SET LastBackupTime = " + std::to_string(kNow - 5000) + " WHERE MediaId = " + str(stale));
     addVolume(stale, group_, 7);
     const int fresh = addMedia("F1", 1, 3, 1, 11);
+    // Written exactly the library's limit ago: still within it.
+    sql("UPDATE MMMedia SET LastBackupTime = " + std::to_string(kNow - 1000) + " WHERE MediaId = " + str(fresh));
     const int freshVolume = addVolume(fresh, group_, 7);
     int volumeId = 0;
     bool found = false;
@@ -460,6 +462,18 @@ TEST_F(DiskRoad, RoundRobinReusesAnAppendableVolumeUnlessNewOnly) {
     ASSERT_EQ(groups.assignNewActiveVolume(group_, volumeId, 9, kBackup, true, 0, false, 0, nullptr, false), 0);
     EXPECT_NE(volumeId, appendable);
     EXPECT_EQ(volumeGroup(volumeId), group_);
+
+    // Nothing appendable on the side, or only a volume whose media another installation made: a new volume.
+    for (const bool foreign : {false, true}) {
+        const int before = ivalue("SELECT MAX(VolumeId) FROM MMVolume");
+        if (foreign) {
+            sql("UPDATE MMVolume SET VolumeFlags = 7 WHERE VolumeId = " + str(appendable));
+            sql("UPDATE MMMedia SET origTRtarrovinID = 5 WHERE MediaId = " + str(mediaOfPath(path)));
+        }
+        ASSERT_EQ(groups.assignNewActiveVolume(group_, volumeId, 9, kBackup, false, 0, false, 0, nullptr, false), 0)
+            << foreign << " " << groups.getErrorCode();
+        EXPECT_GT(volumeId, before) << foreign;
+    }
 }
 
 }  // namespace
