@@ -55,8 +55,9 @@ MmStatus MMResourceToJobDB::release(int volumeId, int driveId, long long jobId, 
     MmStatus listed = -1;
     if (volumeId > 0 && driveId > 0) listed = reservations.getListByVolAndDrive(jobId, volumeId, driveId, list, count, nullptr);
     else if (volumeId < 0 && driveId < 0) listed = reservations.getListByJobId(jobId, list, count, nullptr);
-    else if (driveId < 0 && volumeId > 0) listed = reservations.getListByVolumeId(jobId, volumeId, list, count, nullptr);
-    else if (volumeId < 0 && driveId > 0) listed = reservations.getListByDriveId(jobId, driveId, list, count, nullptr);
+    // A negative id means any: the other one, 0 included, selects.
+    else if (driveId < 0) listed = reservations.getListByVolumeId(jobId, volumeId, list, count, nullptr);
+    else if (volumeId < 0) listed = reservations.getListByDriveId(jobId, driveId, list, count, nullptr);
     if (listed != 0) {
         // No query for the combination leaves a state with no failure reason.
         getErrCodeAndString(reservations);

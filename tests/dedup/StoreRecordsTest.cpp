@@ -64,6 +64,12 @@ TEST_F(Stores, RemovalTakesLinksAndKeysButKeepsPartitions) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM archFileSIDBKeys"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM IdxSIDBSubStore"), 1);
     EXPECT_EQ(stores.removeIdxSIDBStore(store, nullptr), 0) << "a missing store is no failure";
+
+    db::injectFailure("archCopySIDBStore", 1105, {.operations = db::Op::Delete});
+    EXPECT_EQ(stores.removeIdxSIDBStore(other, nullptr), -1);
+    EXPECT_EQ(stores.getErrorCode(), MM_STATUS_DELETE_FAILED);
+    EXPECT_TRUE(stores.getErrorFlag());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM IdxSIDBStore"), 1) << "a failed link delete keeps the store";
 }
 
 TEST_F(Stores, OrphanAndAgedRemovalsHonourTheirConditions) {
@@ -320,9 +326,22 @@ TEST_F(Stores, MaintenanceStatusAndItsReason) {
     const int sealed = addStore();
     sql("UPDATE IdxSIDBStore SET SealedTime = 5 WHERE SIDBStoreId = " + std::to_string(sealed));
     std::vector<MMDDBSetMaintenanceStatus_t> selected;
-    ASSERT_EQ(stores.SetMaintenanceStatus(-1, true, false, 8, nullptr, &selected), 0);
+    const std::string refused = "Store [" + std::to_string(sealed) +
+                                "] not eligible for maintenance update. Reason [The store is sealed]. Maint [true]. "
+                                "Resync [false].";
+    {
+        CaptureLog log;
+        ASSERT_EQ(stores.SetMaintenanceStatus(-1, true, false, 8, nullptr, &selected), 0);
+        EXPECT_TRUE(log.contains(refused)) << "a store left out is logged with the procedure's reason";
+    }
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected[0].StoreId, store);
+    {
+        CaptureLog log;
+        ASSERT_EQ(stores.SetMaintenanceStatus(-1, false, false, 0, nullptr, nullptr), 0);
+        EXPECT_FALSE(log.contains("not eligible")) << "switching off logs no store left out";
+        ASSERT_EQ(stores.SetMaintenanceStatus(-1, true, false, 8, nullptr, nullptr), 0);
+    }
     bool in = false;
     int reason = -1;
     std::string text;

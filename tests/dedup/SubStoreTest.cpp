@@ -173,6 +173,21 @@ TEST_F(SubStores, HostBacksUpItsSoundPartitionsAndGetsTheBackupBitOnce) {
     stores.DeleteList(storeList, __FILE__, __LINE__);
 }
 
+TEST_F(SubStores, StoresToBackUpFailWithoutTheHostRowAndLeaveTheListToTheCaller) {
+    backupFixture();
+    sql("UPDATE IdxSIDBStore SET SubStoreCount = 2, Version = 2");
+    sql("DELETE FROM MMHost");
+    IDXSIDBStoreDB stores{logger};
+    IdxSIDBStore_t* list = nullptr;
+    int n = 0;
+    CaptureLog log;
+    EXPECT_EQ(stores.getSIDBStoresToBackupOnMA(kHost, list, n, nullptr), -1);
+    EXPECT_TRUE(log.contains("Error while getting the hostInfo for RevevEzuze[7]"));
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(list[0].SIDBStoreId, store);
+    stores.DeleteList(list, __FILE__, __LINE__);
+}
+
 TEST_F(SubStores, StoreSelectionCriteria) {
     backupFixture();
     sql("UPDATE IdxSIDBStore SET SubStoreCount = 2, Version = 2");
@@ -287,6 +302,35 @@ TEST_F(SubStores, RecordingWithSequencesMatchesEntriesByTheLow32Bits) {
     EXPECT_EQ(subs.getErrorCode(), MM_STATUS_STRING_TOO_LONG);
     EXPECT_EQ(partition(parts[0], "LastSnapTime, SnapLogSequence"), "1,second") << "nothing written";
     EXPECT_EQ(subs.setLastSnapTimeForSubStores({}, 2, 600, 9, nullptr), 0);
+}
+
+TEST_F(SubStores, AccessPathNeedsThePartitionOfDomainTwoAndItsPathRow) {
+    backupFixture();
+    std::string path;
+    ASSERT_EQ(subs.getAccessPathForSubStore(parts[0], path, nullptr), 0);
+    EXPECT_EQ(path, "/ddb/p0");
+    struct Case {
+        const char* change;
+        int partition;
+    } cases[] = {
+        {"UPDATE IdxSIDBSubStore SET IdxAccessPathId = 99", parts[0]},
+        {"UPDATE IdxSIDBSubStore SET tarrovinId = 3", parts[0]},
+        {"SELECT 1", 999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        sql(c.change);
+        path = "kept";
+        EXPECT_EQ(subs.getAccessPathForSubStore(c.partition, path, nullptr), -1);
+        EXPECT_EQ(subs.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+        EXPECT_EQ(path, "kept");
+        sql("UPDATE IdxSIDBSubStore SET tarrovinId = 2, IdxAccessPathId = 50 WHERE SubStoreId = " +
+            std::to_string(parts[0]));
+    }
+    sql("UPDATE IdxSIDBSubStore SET IdxAccessPathId = 99 WHERE SubStoreId = " + std::to_string(parts[1]));
+    EXPECT_EQ(subs.setLastSnapTimeForSubStores({parts[0], parts[1]}, 2, 500, 9, nullptr), -1)
+        << "a partition without its path fails the recording";
+    EXPECT_EQ(partition(parts[0], "LastSnapTime"), "0");
 }
 
 TEST_F(SubStores, CorruptPartitionsAreLeftOutAndTheRestCommitted) {
@@ -419,6 +463,7 @@ TEST_F(SubStores, OfflineCountTakesEachPartitionOnceAndDomainTwoOnly) {
     backupFixture();
     const int third = addPartition(store, kHost);
     sql("INSERT INTO IdxCache (IdxCacheId, Enabled, SoftState) VALUES (0, 1, 1)");
+    sql("UPDATE IdxAccessPath SET Enabled = 1, SoftState = 1");
     sql("UPDATE IdxSIDBSubStore SET IdxAccessPathId = 50 WHERE SubStoreId = " + std::to_string(third));
     int n = -1;
     ASSERT_EQ(subs.getOfflineSubStoreCount(store, n, nullptr), 0);

@@ -162,6 +162,8 @@ TEST_F(SparePools, Watermarks) {
     ASSERT_EQ(pools.setLowWaterMark(cleaning, 4, nullptr), 0);
     EXPECT_EQ(pool(cleaning).LowWaterMark, 4);
     EXPECT_EQ(pool(cleaning).LastUpdateTime, kNow + 60);
+    ASSERT_EQ(pools.setLowWaterMark(regular, 0, nullptr), 0) << "zero is a watermark";
+    EXPECT_EQ(pool(regular).LowWaterMark, 0);
 
     EXPECT_EQ(pools.setHighWaterMark(cleaning, 4, nullptr), -1);
     EXPECT_EQ(pools.getErrorCode(), MM_STATUS_INVALID_ARGUMENT);

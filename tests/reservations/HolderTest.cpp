@@ -332,6 +332,10 @@ TEST_F(Preemption, MultiplexingAndRestoreCandidates) {
     int count = 0;
     ASSERT_EQ(reservations.getMXableResourceByCopyAndPriority(1, 5, list, count, nullptr), 0);
     EXPECT_EQ(ids(list, count), IdList{mx});
+    ASSERT_EQ(reservations.getMXableResourceByDPAndPriority(20, 5, list, count, nullptr), 0);
+    EXPECT_EQ(ids(list, count), IdList{mx}) << "a copy that multiplexes once is no candidate";
+    ASSERT_EQ(reservations.getMXableResourceByDPAndPriority(21, 5, list, count, nullptr), 0);
+    EXPECT_EQ(ids(list, count), IdList{});
     ASSERT_EQ(reservations.getMXableResourceByDPAndPriority(20, 9, list, count, nullptr), 0);
     EXPECT_EQ(ids(list, count), IdList{});
 
@@ -346,6 +350,11 @@ TEST_F(Preemption, MultiplexingAndRestoreCandidates) {
     addHolder(combined, 7, 3);
     const int otherHost = addReservation([](MMResource_t& r) { r.VolumeId = 100, r.ClientId = 8; });
     addHolder(otherHost, 7, 1);
+    sql("INSERT INTO MMVolume (VolumeId, MediaGroupId, VolumeFlags) VALUES (101, 60, 0), (102, 61, 1)");
+    for (int volume : {101, 102}) {
+        const int notActive = addReservation([volume](MMResource_t& r) { r.VolumeId = volume, r.ClientId = 9; });
+        addHolder(notActive, 7, 2);
+    }
     ASSERT_EQ(reservations.getListForMXableRestores(1, list, count, nullptr), 0);
     EXPECT_EQ(ids(list, count), IdList{restore});
 }
@@ -376,6 +385,10 @@ TEST_F(Preemption, SettersWriteTheirColumnsAndResetsCountInsideTheCallersTransac
     ASSERT_EQ(reservations.getInfoByInterruptedDrive(50, row, rc, nullptr), 0);
     ASSERT_EQ(reservations.getResInfoInterruptedVol(100, row, rc, nullptr), 0);
     EXPECT_EQ(row.ReservationId, own);
+    EXPECT_EQ(reservations.getResInfoInterruptedVol(101, row, rc, nullptr), -1) << "another volume";
+    EXPECT_EQ(rc, 100);
+    EXPECT_EQ(reservations.getResInfoInterruptedDrive(51, row, rc, nullptr), -1) << "another drive";
+    EXPECT_EQ(rc, 100);
     bool only = false;
     ASSERT_EQ(reservations.isVolumeOnlyReservedByInterruptingJob(100, job, only, nullptr), 0);
     EXPECT_TRUE(only);
@@ -386,6 +399,12 @@ TEST_F(Preemption, SettersWriteTheirColumnsAndResetsCountInsideTheCallersTransac
     ASSERT_EQ(reservations.getListCausingInterruption(job, RESERVATION_TYPE_WRITE, list, count, nullptr), 0);
     EXPECT_EQ(ids(list, count), IdList{own});
 
+    // Either half above 0 marks an interrupt.
+    sql("UPDATE MMResource SET IntrJobId_h = 0 WHERE ReservationId = " + std::to_string(victim));
+    ASSERT_EQ(reservations.getInfoByInterruptedMedia(200, row, rc, nullptr), 0);
+    EXPECT_EQ(row.ReservationId, victim);
+    ASSERT_EQ(reservations.getInfoByInterruptedDrive(50, row, rc, nullptr), 0);
+    EXPECT_EQ(row.ReservationId, victim);
     // A negative half is no interrupt mark for the "> 0" look-ups.
     sql("UPDATE MMResource SET IntrJobId_h = 0, IntrJobId_l = -3 WHERE ReservationId = " + std::to_string(victim));
     EXPECT_EQ(reservations.getInfoByInterruptedMedia(200, row, rc, nullptr), -1);

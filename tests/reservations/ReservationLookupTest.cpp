@@ -303,6 +303,23 @@ TEST_F(LookupTable, AFailedCountSetsEachPresenceBoolAsItsCallersExpect) {
         EXPECT_EQ(held, test.after) << test.name;
         db::clearInjectedFailures();
     }
+    // The checks that read a list leave false after a failed list.
+    const struct {
+        const char* object;
+        std::function<MmStatus(bool&)> check;
+    } listed[] = {
+        {"MMGetReservationInfoList", [&](bool& b) { return reservations.isVolumeReserved(100, b, nullptr); }},
+        {"MMResource", [&](bool& b) { return reservations.isVolumeReservedByJob(100, 6, b, nullptr); }},
+    };
+    for (const auto& test : listed) {
+        bool held = true;
+        ASSERT_EQ(test.check(held), 0) << test.object;
+        ASSERT_TRUE(held) << test.object;
+        db::injectFailure(test.object, 1105);
+        EXPECT_EQ(test.check(held), -1) << test.object;
+        EXPECT_FALSE(held) << test.object;
+        db::clearInjectedFailures();
+    }
 }
 
 TEST_F(LookupTable, NonInterruptedInfoAnswersOnlyASingleMatch) {

@@ -1,5 +1,6 @@
 // Adding, joining and releasing reservations: copy-manager counts over pre-emption layouts, the
 // outcomes of adding and of releasing a reservation, the holder release and the entry points.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -407,15 +408,19 @@ TEST_F(HolderRelease, EntryPointsChooseWhatTheyRelease) {
         addHolder(addReservation([](MMResource_t& r) { r.VolumeId = 12, r.DriveId = 50; }), job, 1);
         addHolder(addReservation([](MMResource_t& r) { r.VolumeId = 12; }), job, 1);
         addHolder(addReservation([](MMResource_t& r) { r.VolumeId = 13; }), job, 1);
+        addHolder(addReservation([](MMResource_t& r) { r.DriveId = 51; }), job, 1);
     };
+    // A negative volume or drive means any; a 0 beside a negative one selects reservations
+    // without that resource; a 0 beside anything else selects nothing.
     const struct {
         int volume;
         int drive;
         long long job;
         MmStatus answer;
         long long left;
-    } selectors[] = {{-1, -1, 70, 0, 0}, {12, -1, 71, 0, 1}, {12, 50, 72, 0, 2}, {-1, 50, 73, 0, 2},
-                     {0, 0, 74, -1, 3},  {0, -1, 75, -1, 3}, {12, 0, 76, -1, 3}};
+    } selectors[] = {{-1, -1, 70, 0, 0}, {12, -1, 71, 0, 2}, {12, 50, 72, 0, 3}, {-1, 50, 73, 0, 3},
+                     {0, 0, 74, -1, 4},  {0, -1, 75, 0, 3},  {-1, 0, 77, 0, 2},  {12, 0, 76, -1, 4},
+                     {0, 50, 78, -1, 4}};
     for (const auto& test : selectors) {
         SCOPED_TRACE(test.job);
         setUpJob(test.job);
@@ -470,11 +475,14 @@ TEST_F(HolderRelease, ReleaseByReservationTakesEachJobOnce) {
     addHolder(victim, 6, 1);
     const int elsewhere = addReservation([](MMResource_t& r) { r.VolumeId = 0, r.DriveId = 0, r.IntrJobId_l = 7; });
     addHolder(elsewhere, 6, 1);
+    // One whose own holders are gone already ends with the release.
+    const int ownersGone = addReservation([](MMResource_t& r) { r.VolumeId = 12, r.IntrJobId_l = 7, r.Released = 1; });
     ASSERT_EQ(holders.releaseByResId(twice, 7, true, RSV_BIT_NONE, nullptr), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM MMResource WHERE ReservationId = " + std::to_string(twice)), 0);
     EXPECT_EQ(value("SELECT IntrJobId_l FROM MMResource WHERE ReservationId = " + std::to_string(victim)), 0);
     // Zero means none: a reservation without volume or drive is not handed back by volume 12.
     EXPECT_EQ(value("SELECT IntrJobId_l FROM MMResource WHERE ReservationId = " + std::to_string(elsewhere)), 7);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MMResource WHERE ReservationId = " + std::to_string(ownersGone)), 0);
 }
 
 TEST_F(HolderRelease, ReleaseByJobOrTokenFreesWhatTheJobInterruptedThenItsHolderRows) {
@@ -540,6 +548,27 @@ TEST_F(HolderRelease, ReleaseDriveByReservationTakesOnlyTheDriveWhereAVolumeIsHe
 
     EXPECT_EQ(holders.releaseDriveByResId(9999, 7, true, RSV_BIT_NONE, nullptr), -1);
     EXPECT_EQ(holders.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+
+    // A failed write of the released half is the caller's failure, with the reservation's status.
+    sql("INSERT INTO MMMedia (MediaId, MediaTypeId, BarCode) VALUES (200, 7, 'T1')");
+    const int kept = addReservation([](MMResource_t& r) { r.VolumeId = 12, r.MediaId = 200, r.DriveId = 50; });
+    addHolder(kept, 7, 1);
+    const struct {
+        const char* half;
+        std::function<MmStatus()> release;
+    } halves[] = {
+        {"drive", [&] { return holders.releaseDriveByResId(kept, 7, true, RSV_BIT_NONE, nullptr); }},
+        {"volume", [&] { return holders.releaseVolByResId(kept, 7, true, RSV_BIT_NONE, nullptr); }},
+    };
+    for (const auto& test : halves) {
+        SCOPED_TRACE(test.half);
+        db::injectFailure("MMResource", 1105, {.operations = db::Op::Update});
+        EXPECT_EQ(test.release(), -1);
+        EXPECT_EQ(holders.getErrorCode(), MM_STATUS_UPDATE_FAILED);
+        db::clearInjectedFailures();
+        EXPECT_EQ(value("SELECT VolumeId * 100 + DriveId FROM MMResource WHERE ReservationId = " + std::to_string(kept)),
+                  1250);
+    }
 }
 
 TEST_F(HolderRelease, BitMasksOfAllHolders) {
