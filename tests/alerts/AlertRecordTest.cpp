@@ -213,6 +213,15 @@ TEST_F(AlertRecord, ArgumentsFollowEachMessageFieldAndOnlyThose) {
     ASSERT_EQ(sent.fields.arguments.size(), 2u) << "appended once after each of the two message fields";
     EXPECT_EQ(sent.fields.arguments[0], EvArgument::textOf("BAR001"));
     EXPECT_EQ(sent.fields.arguments[1], EvArgument::textOf("BAR001"));
+
+    record.SetMediaList({"BAR001"});
+    record.SetMoreMediaToCome(true);
+    record.SetRecallReason("r");
+    record.SetRecallDestination("d");
+    record.SetRecallTime(5);
+    record.SetKqInitiator("i");
+    record.SetKqPolicyId(3);
+    EXPECT_EQ(send(record).fields.arguments.size(), 9u) << "once after each of the nine message fields";
 }
 
 TEST_F(AlertRecord, KeepsItsOwnCopiesAndSendsTheSameFieldsAgain) {

@@ -2,7 +2,12 @@
 // description, and the clearing of detected alerts that no longer hold.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "MediaManager/DBInterface/MMAlertsDB.h"
 #include "Platform/DB/FailureSeam.h"
@@ -169,6 +174,50 @@ TEST_F(FallenBehind, EachSenderClearsOnlyItsOwnCopiesThatAreNoLongerBehind) {
     EXPECT_TRUE(log.contains("Not Sending condition cleared flag for copy:[12][Alert configured for Auxilary copy"));
 }
 
+// Each detected alert is judged by the policy its own copy belongs to, not by the first policy.
+TEST_F(FallenBehind, ClearingJudgesEachCopyByItsOwnStoragePolicy) {
+    policy(10, {11, 12});
+    policy(20, {21, 22});
+    for (const char* entity : {"Copy|21", "Copy|22"}) detected(2, 56, entity);
+
+    EXPECT_EQ(aux(), 0);
+    EXPECT_EQ(clearedCopies(), (std::vector<unsigned long>{22})) << "21 is the default copy of policy 20";
+    const auto alerts = captured.alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].fields.storPolicyId, 20);
+    EXPECT_TRUE(log.contains("Sending condition cleared flag for copy:[22]"));
+
+    captured.clear();
+    EXPECT_EQ(backup(), 0);
+    EXPECT_EQ(clearedCopies(), (std::vector<unsigned long>{21}));
+}
+
+// The senders take no transaction: every statement they run carries isolation type 4.
+TEST_F(FallenBehind, EverySenderReadsAtIsolationTypeFour) {
+    policy(10, {11, 12});
+    detected(2, 56, "Copy|12");
+    standIns->addAuxCopyRow(auxRow(11));
+    standIns->addBackupCopyRow({.policyId = 10, .policyName = "Gold", .copyId = 11, .copyName = "Primary"});
+    standIns->addContentIndexRow({.policyId = 10, .policyName = "Gold"});
+    const std::vector<std::pair<const char*, std::function<int()>>> senders = {
+        {"archAuxCopyFallenBehindAlert", [&] { return aux(); }},
+        {"ArchBackupCopyFallenBehindAlert", [&] { return backup(); }},
+        {"archContentIndexFallenBehindAlert", [&] { return MMAlertsDB(logger).SendContentIndexFallenBehindAlerts(); }},
+    };
+    for (const auto& [procedure, send] : senders) {
+        db::watchStatements(true);
+        EXPECT_EQ(send(), 0);
+        const auto watched = db::watchedStatements();
+        db::watchStatements(false);
+        std::set<std::string> objects;
+        for (const db::WatchedStatement& statement : watched) {
+            objects.insert(statement.object);
+            EXPECT_EQ(statement.isolation, 4u) << procedure << ": " << statement.object;
+        }
+        EXPECT_EQ(objects.count(procedure), 1u) << procedure;
+    }
+}
+
 TEST_F(FallenBehind, BackupCopiesAreAlertedAndStillBehindAreNotCleared) {
     policy(10, {11, 12});
     detected(2, 56, "Copy|11");
@@ -197,6 +246,13 @@ TEST_F(FallenBehind, EntitiesWithoutACopyNumberAreClearedAsCopyMinusOneAndNeverT
                                           static_cast<unsigned long>(-1), static_cast<unsigned long>(-1),
                                           static_cast<unsigned long>(-7)}));
     EXPECT_TRUE(log.contains("Could not find storage policy for copy:[-1]"));
+}
+
+TEST_F(FallenBehind, CopyNumbersAtTheEdgesOfThirtyTwoBitsAreRead) {
+    for (const char* entity : {"Copy|2147483647", "Copy|-2147483648", "Copy|2147483648"}) detected(2, 56, entity);
+    EXPECT_EQ(aux(), 0);
+    EXPECT_EQ(clearedCopies(), (std::vector<unsigned long>{2147483647ul, static_cast<unsigned long>(INT_MIN),
+                                                           static_cast<unsigned long>(-1)}));
 }
 
 TEST_F(FallenBehind, AListOfCopiesTooLongForTheQueryStillClearsExactlyTheOthers) {

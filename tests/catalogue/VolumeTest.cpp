@@ -161,6 +161,9 @@ TEST_F(Volumes, LookUpsByArchiveFileAndCopyPrecedence) {
     second.CopyId = copy.id;
     second.TarrovinId = 2;
     const int id = add(second);
+    SMVolume_t other = volume();
+    other.ArchFileId = 8;
+    add(other);
 
     SMVolume_t row;
     ASSERT_EQ(volumes.getInfoByAFIdTRIdCopyPrecedence(7, 2, 2, row, nullptr), 0);
@@ -171,7 +174,8 @@ TEST_F(Volumes, LookUpsByArchiveFileAndCopyPrecedence) {
     SMVolume_t* list = nullptr;
     int count = 0;
     ASSERT_EQ(volumes.getListByArchFileId(7, list, count, nullptr), 0);
-    EXPECT_EQ(count, 1);
+    ASSERT_EQ(count, 1) << "one volume of the archive file, never those of another";
+    EXPECT_EQ(list[0].ArchFileId, 7);
     volumes.DeleteList(list, __FILE__, __LINE__);
 }
 

@@ -2,6 +2,8 @@
 // client-group decision.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Db/Tbl/APP_ComponentProp.h"
 #include "Db/Tbl/MMConfigs.h"
 #include "Db/Tbl/MMPowerMgmtHost.h"
@@ -234,6 +236,21 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"SqlInTheList", 1, "10) or (1=1", true, 0, "0", -1, false,
                   "Failed to get client group power management information for this client groups[10) or (1=1]."}),
     [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(PowerMgmt, GroupChangeReadsTheGroupsAtIsolationTypeFour) {
+    setting(1);
+    groupProperty(10);
+    const int id = managedHost(0);
+    bool canUpdate = false;
+    db::watchStatements(true);
+    EXPECT_EQ(misc.canUpdatePowerMgmtForclientOnCGChange(id, canUpdate, "10"), 0);
+    std::vector<unsigned> isolations;
+    for (const db::WatchedStatement& statement : db::watchedStatements())
+        if (statement.object == "APP_ComponentProp") isolations.push_back(statement.isolation);
+    db::watchStatements(false);
+    EXPECT_TRUE(canUpdate);
+    EXPECT_EQ(isolations, (std::vector<unsigned>{4}));
+}
 
 TEST_F(PowerMgmt, GroupChangeReadFailuresAreLogged) {
     setting(1);

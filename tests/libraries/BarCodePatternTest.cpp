@@ -43,12 +43,17 @@ protected:
 
 TEST_F(BarCodePatterns, A128CharacterNamePassesTheAddAndFailsTheChange) {
     const std::string longest(128, 'p');
-    auto withId = pattern(longest);
+    auto withId = pattern(longest, 3);
     withId.PatternId = 999;
     int id = 0;
     ASSERT_EQ(patterns.addBarCodePatterns(withId, id, nullptr), 0);
     EXPECT_GT(id, 0);
     EXPECT_NE(id, 999) << "the argument's number is ignored";
+    MMBarCodePatterns_t added;
+    ASSERT_EQ(patterns.getPatternInfo(id, added, nullptr), 0);
+    EXPECT_EQ(added.Name, longest);
+    EXPECT_STREQ(added.Descript, "it's 100%");
+    EXPECT_EQ(added.Flag, 3);
 
     auto change = pattern(longest, 5);
     change.PatternId = id;

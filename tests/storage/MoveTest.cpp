@@ -134,6 +134,10 @@ TEST_F(TapeCopies, TheRecordOfAJobIsCreatedOnce) {
     Tape2TapeCopyDS failing = copyOf(6);
     EXPECT_EQ(misc.checkAndInsertIntoTapeToTapeCopyTbl(failing), -1);
     EXPECT_EQ(misc.getErrorCode(), MM_STATUS_INSERT_FAILED);
+
+    db::injectFailure("MMTapetoTapeCopyInfo", 1105, {.operations = db::Op::Fetch});
+    EXPECT_EQ(misc.checkAndInsertIntoTapeToTapeCopyTbl(failing), -1) << "a failed look-up inserts nothing";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MMTapetoTapeCopyInfo"), "1");
 }
 
 TEST_F(TapeCopies, ProgressIsWrittenInTheCLocale) {

@@ -110,6 +110,23 @@ TEST_F(DeletedAF, RemovalWithoutVolumeReachesEveryVolumeAndByMountPathItsRows) {
     EXPECT_EQ(rows("MountPathId = 8"), 1);
 }
 
+// Each decoy differs from the wanted row in one key only; the wanted row alone has a retry count.
+TEST_F(DeletedAF, KeyedReadsMatchFileVolumeAndChunkTogether) {
+    addRow(5, 3, 70, 0, 1);
+    addRow(6, 3, 70);
+    addRow(5, 4, 70);
+    addRow(5, 3, 71);
+    MMDeletedAF_t* list = nullptr;
+    int count = 0;
+    ASSERT_EQ(deleted.getList(5, 3, 70, list, count, nullptr), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(list[0].Retry, 1);
+    deleted.DeleteList(list, __FILE__, __LINE__);
+    MMDeletedAF_t row;
+    ASSERT_EQ(deleted.getInfo(5, 3, 70, row, nullptr), 0);
+    EXPECT_EQ(row.Retry, 1);
+}
+
 TEST_F(DeletedAF, CallersTransactionIsNeitherCommittedNorRolledBackOnFailure) {
     addRow(5, 3, 70);
     db::registerProcedure("archFileSubStoreRemove",
@@ -290,6 +307,9 @@ TEST_F(DeletedAF, SelectionSortsRowsByPruneType) {
     EXPECT_EQ(db::asInt(seen[1]), 0);  // setting absent
     EXPECT_TRUE(log.contains("MediaManager/MMCIPruneFastOnly reg key not defined"));
     EXPECT_TRUE(log.contains("Old style pruning is active"));
+    EXPECT_TRUE(log.contains("Adding AFile [1], TarrovinNum [2], CloudId [3], AppId [0], PruneType [1] for pruning.."));
+    EXPECT_TRUE(log.contains("Adding VMA AFile [0], TarrovinNum [0], CloudId [0], AppId [0], PruneType [7]"));
+    EXPECT_TRUE(log.contains("Did NOT add AFile [2], TarrovinNum [2], CloudId [0], AppId [0], PruneType [1]"));
     EXPECT_EQ(deleted.getErrorCode(), 0);
 
     // The re-pick takes only prune type 1, with the policy and flag 0.
