@@ -134,6 +134,7 @@ TEST_F(DeviceControllerPath, SetFolderDropsTheAssociationOnlyForNonUncFoldersOfL
     const Case cases[] = {
         {0, "\\\\server\\share", false}, {0, "d:\\it's 100%", true}, {7, "d:\\x", false},
         {1001, "d:\\x", true},           {1, "e:\\x", true},         {2, "\\x", false},
+        {0, "\\x\\share", true},  // one backslash is no UNC path
     };
     int assoc = 20;
     for (const Case& c : cases) {

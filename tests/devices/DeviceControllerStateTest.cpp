@@ -44,11 +44,28 @@ TEST_F(DeviceControllerState, ReservingAControllerReleasesEveryOtherControllerOf
     EXPECT_EQ(reservedOn(7), 0);
 }
 
-TEST_F(DeviceControllerState, ReservingForAHostWithoutAControllerAnswers319AndWritesNothing) {
+TEST_F(DeviceControllerState, AFailedReleaseOfTheDeviceAnswers289AndReservesNothing) {
+    const int a = addController(5, 7);
+    const int b = addController(6, 7);
+    sql("UPDATE MMDeviceController SET VolumeScsiReserved = 1 WHERE DeviceControllerId = " + n(b));
+    db::injectFailure("MMDeviceController", 1105, {.operations = db::Op::Update});
+    EXPECT_EQ(controllers.setDeviceScsiReserved(a, 1, nullptr), -1);
+    EXPECT_EQ(controllers.getErrorCode(), 289);
+    db::injectFailure("MMDeviceController", 1105, {.operations = db::Op::Update});
+    EXPECT_EQ(controllers.setDeviceScsiReserved(7, 5, 1, nullptr), -1);
+    EXPECT_EQ(controllers.getErrorCode(), 289);
+    db::clearInjectedFailures();
+    EXPECT_EQ(controllerColumn(a, "VolumeScsiReserved"), 0);
+    EXPECT_EQ(controllerColumn(b, "VolumeScsiReserved"), 1);
+}
+
+TEST_F(DeviceControllerState, ReservingForAMissingControllerAnswersItsStatusAndWritesNothing) {
     const int a = addController(5, 7);
     sql("UPDATE MMDeviceController SET VolumeScsiReserved = 1");
     EXPECT_EQ(controllers.setDeviceScsiReserved(7, 9, 1, nullptr), -1);
     EXPECT_EQ(controllers.getErrorCode(), 319);
+    EXPECT_EQ(controllers.setDeviceScsiReserved(999, 1, nullptr), -1);  // by a number no controller has
+    EXPECT_EQ(controllers.getErrorCode(), 261);
     EXPECT_EQ(controllerColumn(a, "VolumeScsiReserved"), 1);
 }
 
@@ -146,6 +163,8 @@ TEST_F(DeviceControllerState, EnableAndDisableWriteOnlyAChangeAndFailOnAMissingC
     ASSERT_EQ(controllers.setDeviceControllerRWAccess(a, 6, nullptr), 0);
     ASSERT_EQ(controllers.setDeviceAccess(a, 0, nullptr), 0);
     EXPECT_EQ(controllerColumn(a, "DeviceAccessType"), 6);
+    ASSERT_EQ(controllers.setDeviceAccess(a, 1, nullptr), 0);  // 1 is the lowest value written
+    EXPECT_EQ(controllerColumn(a, "DeviceAccessType"), 1);
 }
 
 }  // namespace

@@ -85,6 +85,13 @@ TEST_F(DriveControllerStates, DeactivationLeavesThePathSoftEnabledAndTheHostsDri
     ASSERT_EQ(controllers.deactivateControllers(hostA, static_cast<DrvControllerType>(77), nullptr), 0);
     EXPECT_EQ(drive(d1).OfflineReason, 4);
     EXPECT_EQ(drive(d3).OfflineReason, 4);
+
+    // A failed update answers -1 and leaves the drives' reasons alone.
+    sql("UPDATE MMDrive SET OfflineReason = 0");
+    db::injectFailure("MMDriveController", 1105, {.operations = db::Op::Update});
+    EXPECT_EQ(controllers.deactivateControllers(hostA, static_cast<DrvControllerType>(77), nullptr), -1);
+    EXPECT_EQ(controllers.getErrorCode(), MM_STATUS_UPDATE_FAILED);
+    EXPECT_EQ(drive(d1).OfflineReason, 0);
 }
 
 TEST_F(DriveControllerStates, AccessibilityStampsOnlyWhenLost) {
@@ -144,6 +151,11 @@ TEST_F(DriveControllerStates, ScsiReservationsByHostAndPath) {
     ASSERT_EQ(controllers.resetScsiReserveByDrive(d1, nullptr), 0);
     ASSERT_EQ(controllers.getScsiReservedListForHost(hostB, list, count, nullptr), 0);
     EXPECT_EQ(count, 0);
+    for (const int drive : {d1, 9999}) {  // released paths; no path at all
+        reserved = true;
+        ASSERT_EQ(drives.hasDriveBeenScsiReserved(drive, reserved, nullptr), 0);
+        EXPECT_FALSE(reserved) << drive;
+    }
     reserved = true;
     EXPECT_EQ(controllers.hasHostScsiReserved(hostB, d3, reserved, nullptr), -1);
     EXPECT_TRUE(reserved) << "untouched";

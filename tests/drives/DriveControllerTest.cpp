@@ -255,6 +255,8 @@ TEST_F(DriveControllers, PoolCleanUpNeverLeavesADriveWithoutAPath) {
     EXPECT_EQ(driveId, d1);
     EXPECT_EQ(rowCount<MMDriveController>(), 3);
 
+    ASSERT_EQ(controllers.deleteByDrvPoolId(0, nullptr), 0);  // pool 0 is no negative pool
+    EXPECT_EQ(rowCount<MMDriveController>(), 3);
     ASSERT_EQ(controllers.removeController(9999, nullptr), 0);
     ASSERT_EQ(controllers.removeController(c3A, nullptr), 0);
     EXPECT_EQ(rowCount<MMDriveController>(), 2);

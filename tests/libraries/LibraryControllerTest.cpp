@@ -224,6 +224,13 @@ TEST_F(LibraryControllers, ActivationKeepsOneActiveControllerPerLibrary) {
     const int disabled = controller(other, h, 0, 1, 1, 0);
     EXPECT_EQ(controllers.activateController(disabled, nullptr), 0);
     EXPECT_EQ(activeOf(other), disabled);
+
+    // The active controller cannot be read back after the update: -1.
+    const int third = library("Third");
+    controller(third, h, 0);
+    db::injectFailure("MMLibraryController", 1105, {.operations = db::Op::Open});
+    EXPECT_EQ(controllers.activateControllerForLibraryId(third, nullptr), -1);
+    EXPECT_EQ(controllers.getErrorCode(), 261);
 }
 
 TEST_F(LibraryControllers, TheDatabasePicksAControllerOnlyWhenNoneIsActive) {
@@ -256,6 +263,8 @@ TEST_F(LibraryControllers, EnablingAndDisabling) {
     ASSERT_EQ(controllers.setEnabled(spare, nullptr), 0);
     EXPECT_EQ(ctrl(spare).LibraryControllerEnabled, 1);
     EXPECT_EQ(controllers.setEnabled(999, nullptr), -1);
+    EXPECT_EQ(controllers.setDisabled(999, nullptr), -1);
+    EXPECT_EQ(controllers.getErrorCode(), 261);
 }
 
 TEST_F(LibraryControllers, WholeLibraryAndWholeTypeSettersAndTheFieldUpdates) {

@@ -9,6 +9,7 @@
 #include "Db/Tbl/MMMedia.h"
 #include "Db/Tbl/MMMountPath.h"
 #include "Db/Tbl/MMVolume.h"
+#include "Platform/DB/FailureSeam.h"
 #include "Platform/DB/Schema.h"
 #include "MediaManager/DBInterface/MMLibraryDB.h"
 #include "Platform/DB/StandIns.h"
@@ -217,6 +218,14 @@ TEST_F(LibrarySettings, QueriesBesideTheSettings) {
     bool mismatch = true;
     ASSERT_EQ(libraries.doesLibraryHaveDrivesWithDeviceIdMismatch(id, mismatch, nullptr), 0);
     EXPECT_FALSE(mismatch);
+    db::injectFailure("MMDoesLibHaveDrvWithDeviceIdMismatch", 1105, {.operations = db::Op::Call});
+    mismatch = true;
+    libraries.setErrorFlag(false);
+    EXPECT_EQ(libraries.doesLibraryHaveDrivesWithDeviceIdMismatch(id, mismatch, nullptr), -1);
+    EXPECT_EQ(libraries.getErrorCode(), 259);
+    EXPECT_TRUE(libraries.getErrorFlag());
+    EXPECT_FALSE(mismatch);
+    db::clearInjectedFailures();
 
     ASSERT_EQ(libraries.setLibraryServerXMLConfig(id, "<config a='1'/>", nullptr), 0);
     EXPECT_STREQ(lib(id).LibSvrConfig, "<config a='1'/>");

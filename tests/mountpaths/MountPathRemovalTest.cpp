@@ -7,6 +7,7 @@
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/FailureSeam.h"
 #include "tests/mountpaths/MountPathFixture.h"
+#include "tests/support/CaptureLog.h"
 
 // The embedded database's record of client notifications, read by these tests only.
 #define AppMountPathChangeNotice_COLUMNS(C) C(id, i, 0) C(mountPathId, i, 0) C(flag, i, 0)
@@ -59,6 +60,11 @@ TEST_F(Removal, KeepsPathsWithWritersOrOnMagneticMedia) {
     bool keep = false;
     EXPECT_EQ(mountPaths.keepMountPath(99, keep, nullptr), -1);
     EXPECT_FALSE(keep);
+
+    // A writerless path whose media type cannot be read: -1, the path kept.
+    sql("UPDATE MMMountPath SET NumberOfWriters = 0, MediaSideId = 999 WHERE MountPathId = 1");
+    EXPECT_EQ(mountPaths.keepMountPath(1, keep, nullptr), -1);
+    EXPECT_TRUE(keep);
 }
 
 TEST_F(Removal, LastWriterOfANonMagneticCenteraPathRemovesItWithWhatHangsOnIt) {
@@ -114,6 +120,16 @@ TEST_F(Removal, AFailedPruningRemovalRestoresEverythingButTheNotice) {
 TEST_F(Removal, RemovingAMissingPathStillNotifiesAndSucceeds) {
     EXPECT_EQ(mountPaths.removeMountPath(99, nullptr), 0);
     EXPECT_EQ(notices(99), 1);
+}
+
+TEST_F(Removal, AFailedNoticeIsLoggedAndTheRemovalGoesOn) {
+    CaptureLog log;
+    ASSERT_EQ(mountPaths.removeMountPath(2, nullptr), 0);
+    EXPECT_FALSE(log.contains("Failed to send work tokens"));
+    db::injectFailure("AppNotifyMountPathChangesToClient", 1105, {.operations = db::Op::Call});
+    ASSERT_EQ(mountPaths.removeMountPath(4, nullptr), 0);
+    EXPECT_TRUE(log.contains("Failed to send work tokens to affected clients. DB err [1105]."));
+    EXPECT_EQ(paths(4), 0);
 }
 
 }  // namespace

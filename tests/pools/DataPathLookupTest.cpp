@@ -74,6 +74,8 @@ TEST_F(DataPathLookup, SpareGroupOfTheSameLibraryFindsThePath) {
     ASSERT_EQ(paths.getInfoForLibraryBySpareGroupAndCopy(copy, other, row, nullptr), 0);
     EXPECT_EQ(row.DataPathId, id);
     EXPECT_EQ(paths.getInfoForLibraryBySpareGroupAndCopy(copy, foreign, row, nullptr), -1);
+    addPath(copy, pool + 1, host, 4, 0);  // spare group 0 names no spare group, not the paths without one
+    EXPECT_EQ(paths.getInfoForLibraryBySpareGroupAndCopy(copy, 0, row, nullptr), -1);
 }
 
 TEST_F(DataPathLookup, SiloBitCountsAndLists) {

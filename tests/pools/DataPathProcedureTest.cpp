@@ -151,12 +151,15 @@ TEST_F(DataPathProcedures, IndexCacheCountGivesSameNotSameOrNone) {
         sql("DELETE FROM MMDataPath");
         for (int h = 0; h < c.hosts; ++h) addPath(copy, h + 1, 100 + h, 4);
         paths.setErrorCode(0);
+        paths.setErrorFlag(false);
         bool same = !c.same;
         EXPECT_EQ(paths.areCopyDatapathsUsingSameIndexCache(copy, same, nullptr), c.answer) << c.hosts;
         EXPECT_EQ(same, c.same) << c.hosts;
         EXPECT_EQ(paths.getErrorCode(), c.status) << c.hosts;
+        EXPECT_EQ(paths.getErrorFlag(), c.status != 0) << c.hosts;
     }
     db::injectFailure("MMS2AreCopyDatapathsSharingSameIndex", 1105, {.operations = db::Op::Call});
+    paths.setErrorFlag(false);
     bool same = true;
     EXPECT_EQ(paths.areCopyDatapathsUsingSameIndexCache(copy, same, nullptr), -1);
     EXPECT_EQ(paths.getErrorCode(), 259);

@@ -211,6 +211,21 @@ TEST_F(DataPathRemoval, RemovingADataMoversPathsIsOneTransaction) {
     EXPECT_TRUE(pathExists(orphan));
 }
 
+TEST_F(DataPathRemoval, AHostRemovalWhoseTransactionFailsToStartOrCommitAnswersMinusOneAndKeepsThePaths) {
+    addPath(copyX, poolA, host, 7, spare1, 0);
+    addPath(copyX, poolB, host, 4, spare1, 1);
+    struct Case { db::Op operation; const char* line; };
+    for (const Case c : {Case{db::Op::Begin, "Failed to start transaction, retCode["},
+                         Case{db::Op::Commit, "Failed to commit transaction, retCode["}}) {
+        db::injectFailure(db::kTransactionObject, 1105, {.operations = c.operation});
+        CaptureLog log;
+        EXPECT_EQ(paths.deleteByClientId(host, nullptr), -1) << c.line;
+        EXPECT_TRUE(log.contains(c.line)) << c.line;
+        db::clearInjectedFailures();
+        EXPECT_EQ(count("MMDataPath"), 2) << c.line;
+    }
+}
+
 TEST_F(DataPathRemoval, DeletingADrivePoolTakesItsPathsFirst) {
     const int elected = addPath(copyX, poolB, host, 4, spare1, 1);
     addPath(copyX, poolA, host, 7, spare1, 0);

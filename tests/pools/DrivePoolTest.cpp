@@ -147,6 +147,8 @@ TEST_F(DrivePools, NamesAreCheckedBeforeAnyStatementAndStoredAsData) {
     EXPECT_EQ(drivePools.setDrivepoolName(id, nullptr, nullptr), -1);
     EXPECT_EQ(drivePools.setCopyMgrAccessPath(id, nullptr, nullptr), -1);
     EXPECT_EQ(drivePools.getErrorCode(), 109);
+    EXPECT_EQ(drivePools.getInfoByDriveIdAndMANameForMagneticDisk(1, nullptr, row, nullptr), -1);
+    EXPECT_EQ(drivePools.getErrorCode(), 109);
     EXPECT_TRUE(db::watchedStatements().empty());
     db::watchStatements(false);
 
@@ -279,6 +281,7 @@ TEST_F(DrivePools, EnabledListsSelectByStateTypeNdmpHostAndPlace) {
     const int magnetic = addDrivePool(masterPool, host, "mag", 10001, 0);  // soft state off: still "enabled"
     sql("UPDATE MMDrivePool SET NDMPHostId = 5 WHERE DrivePoolId IN (" + std::to_string(nrs) + ", " +
         std::to_string(offNas) + ")");
+    sql("UPDATE MMDrivePool SET NDMPHostId = 0 WHERE NDMPHostId IS NULL");  // no NDMP host, as the library writes it
     struct Case {
         const char* what;
         std::function<MmStatus()> run;
