@@ -10,10 +10,12 @@
 #include <optional>
 #include <span>
 
+#include "Platform/DB/ColumnRules.h"
 #include "Platform/DB/Database.h"
 #include "Platform/DB/Dialect.h"
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/DB/RowCodec.h"
+#include "Platform/DB/SingleValue.h"
 #include "Platform/DB/StandIns.h"
 #include "Platform/DB/TableDirectory.h"
 #include "Platform/DB/TextCollation.h"
@@ -193,6 +195,7 @@ Connection* Connection::forThread(Target target, int& rc) {
     sqlite3_wal_hook(db, &Connection::walCommitted, slot.get());  // in place of the automatic checkpoint
     sqlite3_extended_result_codes(db, 1);
     sqlite3_create_collation(db, "MMTEXT", SQLITE_UTF8, nullptr, compareText);
+    registerSingleValue(db);
     for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF"}) {
         if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) {
             rc = slot->fail(sqlite3_errcode(db), pragma);
@@ -267,25 +270,36 @@ void Connection::refreshFunctions() {
 }
 
 int Connection::fail(int sqliteCode, std::string_view statement) {
-    lastError_ = sqlite3_errstr(sqliteCode);
-    if (db_ != nullptr && sqlite3_errcode(db_) == sqliteCode) lastError_ = sqlite3_errmsg(db_);
-    lastError_ += " [";
-    lastError_ += redactForLog(statement);
-    lastError_ += "]";
+    std::string message = sqlite3_errstr(sqliteCode);
+    if (db_ != nullptr && sqlite3_errcode(db_) == sqliteCode) message = sqlite3_errmsg(db_);
+    int rc = kDatabaseErrorBase + (sqliteCode & 0xFF);
     switch (sqliteCode) {
         case SQLITE_BUSY_SNAPSHOT:
         case SQLITE_LOCKED:
         case SQLITE_LOCKED_SHAREDCACHE:
-            return kDeadlock;
+            rc = kDeadlock;
+            break;
         case SQLITE_CONSTRAINT_PRIMARYKEY:
         case SQLITE_CONSTRAINT_UNIQUE:
         case SQLITE_CONSTRAINT_ROWID:
-            return kDuplicateKey;
+            rc = kDuplicateKey;
+            break;
+        case SQLITE_CONSTRAINT_CHECK:
+            if (const auto check = findWidthCheck(message)) {
+                message = textTooLongMessage(*check);
+                rc = kTextTooLong;
+            }
+            break;
         default:
+            if ((sqliteCode & 0xFF) == SQLITE_BUSY) rc = kLockTimeout;
+            if (message.ends_with(kSubqueryRowsMessage)) {
+                message = kSubqueryRowsMessage;
+                rc = kSubqueryRows;
+            }
             break;
     }
-    if ((sqliteCode & 0xFF) == SQLITE_BUSY) return kLockTimeout;
-    return kDatabaseErrorBase + (sqliteCode & 0xFF);
+    lastError_ = std::move(message) + " [" + redactForLog(statement) + "]";
+    return rc;
 }
 
 int Connection::prepareNative(const SqlText& text, StatementLease& out) {

@@ -23,4 +23,8 @@ inline constexpr int kNoKeyForUpdate = 1204;   // whole-row update of a table th
 inline constexpr int kMisuse = 1205;           // a call out of order (fetch before open, …)
 inline constexpr int kStandInFailed = 1206;    // a stand-in reported a failure of its own
 
+// Statements the production server refuses, refused alike.
+inline constexpr int kTextTooLong = 1207;      // a text longer than its column's declared width
+inline constexpr int kSubqueryRows = 1208;     // a scalar sub-query gave more than one row
+
 }  // namespace mmdb::db

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/DB/ColumnRules.h"
 #include "Platform/DB/Connection.h"
 #include "Platform/DB/Counters.h"
 #include "Platform/DB/ReturnCodes.h"
@@ -10,6 +11,17 @@
 
 namespace mmdb::db {
 namespace {
+
+// A text column's declared width, as a named check: a plain text counts bytes, a Unicode one
+// characters (SQLite's length() of a text).
+std::string widthCheck(const TableDesc& desc, const ColumnDesc& column) {
+    const int width = declaredTextWidth(column);
+    if (width == 0) return {};
+    const std::string measured = column.type == ColumnType::UnicodeText
+                                     ? std::string("length(") + column.name + ")"
+                                     : std::string("length(CAST(") + column.name + " AS BLOB))";
+    return " CONSTRAINT \"" + widthCheckName(desc, column) + "\" CHECK (" + measured + " <= " + std::to_string(width) + ")";
+}
 
 std::string columnDdl(const TableDesc& desc, const ColumnDesc& column) {
     std::string ddl = column.name;
@@ -23,7 +35,7 @@ std::string columnDdl(const TableDesc& desc, const ColumnDesc& column) {
         case ColumnType::Float: return ddl + " REAL";
         case ColumnType::Timestamp: return ddl + " TEXT";
         case ColumnType::Text:
-        case ColumnType::UnicodeText: return ddl + " TEXT COLLATE MMTEXT";
+        case ColumnType::UnicodeText: return ddl + " TEXT COLLATE MMTEXT" + widthCheck(desc, column);
     }
     return ddl;
 }

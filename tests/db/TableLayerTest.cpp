@@ -171,12 +171,76 @@ TEST_F(TableLayer, OnlyALiteralMeetingATimeStampColumnIsReadAsATime) {
 }
 
 TEST_F(TableLayer, FetchedTextsAreCutToTheirFieldWithoutSplittingACharacter) {
-    ASSERT_EQ(db::executeSql("INSERT INTO Item (Id, Name, Label) VALUES (1, 'abcdefghijklmnopqrstuvwxyz', 'ab\xE2\x82\xAC\xE2\x82\xAC')"), 0);
+    // A Unicode column counts characters, its field bytes: four characters fit the column.
+    ASSERT_EQ(db::executeSql("INSERT INTO Item (Id, Name, Label) VALUES (1, 'abcdefghijklmno', 'ab\xE2\x82\xAC\xE2\x82\xAC')"), 0);
     ItemTable read;
     read.setWhere("Id = 1");
     ASSERT_EQ(getOneRow(read, false, -1, 0), 0);
     EXPECT_STREQ(read.row.Name, "abcdefghijklmno");
     EXPECT_STREQ(read.row.Label, "ab\xE2\x82\xAC");  // 7 bytes of room: the second euro sign does not fit
+}
+
+// Name is a plain text of 15 bytes, Label a Unicode text of 7 characters.
+TEST_F(TableLayer, TextsWiderThanTheirColumnAreRefusedOnEveryWritePath) {
+    const std::string smile = "\xF0\x9F\x98\x80";  // one character, four bytes
+    std::string sevenSmiles;
+    for (int i = 0; i < 7; ++i) sevenSmiles += smile;
+    ItemTable insert;
+    std::strcpy(insert.row.Name, "abcdefghijklmno");
+    ASSERT_EQ(insert.rowInsert(true), 0) << "exactly the width is stored whole";
+    ASSERT_EQ(db::executeSql("UPDATE Item SET Label = '" + sevenSmiles + "' WHERE Id = 1"), 0);
+
+    const auto expectRefused = [&](int rc, DBtable& binding, const char* column) {
+        EXPECT_EQ(rc, db::kTextTooLong);
+        const std::string error = binding.getErrorStr(rc);
+        EXPECT_NE(error.find(std::string("Item.") + column), std::string::npos) << error;
+    };
+    // A bound row's field filled to its last byte, with no terminating NUL, is one byte over.
+    ItemTable overInsert;
+    std::memset(overInsert.row.Name, 'a', sizeof overInsert.row.Name);
+    expectRefused(overInsert.rowInsert(true), overInsert, "Name");
+    ItemTable bound;
+    bound.setWhere("Id = 1");
+    ASSERT_EQ(getOneRow(bound, false, -1, 0), 0);
+    bound.row.Count = 5;
+    std::memset(bound.row.Name, 'a', sizeof bound.row.Name);
+    expectRefused(bound.rowUpdate(nullptr), bound, "Name");
+    ItemTable overSet;
+    overSet.setWhere("Id = 1");
+    expectRefused(overSet.rowUpdate("Count = 5, Name = 'abcdefghijklmnop'"), overSet, "Name");
+    expectRefused(overSet.rowUpdate(("Label = N'" + sevenSmiles + smile + "'").c_str()), overSet, "Label");
+    EXPECT_EQ(countItems(), 1);
+
+    ItemTable read;
+    read.setWhere("Id = 1");
+    ASSERT_EQ(getOneRow(read, false, -1, 0), 0);
+    EXPECT_EQ(read.row.Count, 0) << "a refused statement writes nothing";
+    EXPECT_STREQ(read.row.Name, "abcdefghijklmno");
+    EXPECT_STREQ(read.row.Label, smile.c_str()) << "seven four-byte characters fit; the field keeps one";
+}
+
+TEST_F(TableLayer, AScalarSubqueryOfSeveralRowsFailsTheStatement) {
+    ASSERT_EQ(insertItem("tape"), 0);
+    ASSERT_EQ(insertItem("TAPE  "), 0);
+    ASSERT_EQ(insertItem("disk"), 0);
+    ItemTable one;
+    one.setWhere("Id = (SELECT Id FROM Item WHERE Name = 'disk')");
+    ASSERT_EQ(getOneRow(one, false, -1, 0), 0);
+    EXPECT_STREQ(one.row.Name, "disk");
+    ItemTable none;
+    none.setWhere("Id = (SELECT Id FROM Item WHERE Name = 'none') OR Id IS NULL");
+    EXPECT_EQ(getOneRow(none, false, -1, 0), db::kNoData);
+
+    ItemTable several;
+    several.setWhere("Id = (SELECT Id FROM Item WHERE Name = 'tape')");
+    const int rc = getOneRow(several, false, -1, 0);
+    EXPECT_EQ(rc, db::kSubqueryRows);
+    EXPECT_NE(std::string(several.getErrorStr(rc)).find("more than one row"), std::string::npos);
+    ItemTable update;
+    update.setWhere("Name = 'disk'");
+    EXPECT_EQ(update.rowUpdate("Count = (SELECT Id FROM Item WHERE Name = 'tape')"), db::kSubqueryRows);
+    EXPECT_EQ(countItems("Count <> 0"), 0) << "the failed update wrote nothing";
+    EXPECT_EQ(countItems("Id IN (SELECT Id FROM Item WHERE Name = 'tape')"), 2) << "IN takes every row";
 }
 
 TEST_F(TableLayer, ThirtyTwoBitColumnsRefuseValuesOutsideTheirRange) {

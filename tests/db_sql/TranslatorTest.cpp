@@ -53,10 +53,31 @@ TEST(SqlTranslator, MovesTopToALimitOfTheSameSelect) {
     });
 }
 
+TEST(SqlTranslator, GuardsTheValueOfEveryScalarSubquery) {
+    expectTranslations({
+        {"WHERE a = (SELECT b FROM u WHERE c = 1)", "WHERE a = (SELECT mmdb_single_value(b) FROM u WHERE c = 1)"},
+        {"SET a = (SELECT DISTINCT u.b AS x FROM u), c = 2", "SET a = (SELECT  mmdb_single_value(DISTINCT u.b) AS x FROM u), c = 2"},
+        {"SELECT a, (SELECT b + 1 FROM u WHERE u.k = t.k) FROM t",
+         "SELECT a, (SELECT mmdb_single_value(b + 1) FROM u WHERE u.k = t.k) FROM t"},
+        {"WHERE a = (SELECT b FROM u WHERE c = (SELECT d FROM v))",
+         "WHERE a = (SELECT mmdb_single_value(b) FROM u WHERE c = (SELECT mmdb_single_value(d) FROM v))"},
+        // One row at most, or not a value: left alone.
+        {"WHERE a = (SELECT MAX(b) FROM u) AND c = (SELECT count(*) FROM v) AND d = (SELECT 5)",
+         "WHERE a = (SELECT MAX(b) FROM u) AND c = (SELECT count(*) FROM v) AND d = (SELECT 5)"},
+        {"WHERE a IN (SELECT b FROM u) AND EXISTS (SELECT c FROM v) AND d = ANY (SELECT e FROM w)",
+         "WHERE a IN (SELECT b FROM u) AND EXISTS (SELECT c FROM v) AND d = ANY (SELECT e FROM w)"},
+        {"SELECT x FROM (SELECT a AS x FROM t) d JOIN (SELECT b FROM u) e ON 1=1, (SELECT c FROM v) f",
+         "SELECT x FROM (SELECT a AS x FROM t) d JOIN (SELECT b FROM u) e ON 1=1, (SELECT c FROM v) f"},
+        {"WHERE a = (SELECT b FROM u GROUP BY b) OR a = (SELECT b FROM u UNION SELECT c FROM v)",
+         "WHERE a = (SELECT b FROM u GROUP BY b) OR a = (SELECT b FROM u UNION SELECT c FROM v)"},
+        {"WHERE a = (SELECT TOP 1 b FROM u)", "WHERE a = (SELECT  b FROM u LIMIT 1)"},
+    });
+}
+
 TEST(SqlTranslator, RewritesFunctionsAndConversions) {
     expectTranslations({
         {"(Node <> 'x' AND ISNULL(Node,'') <> '')", "(Node <> 'x' AND ifnull(Node,'') <> '')"},
-        {"x = isnull((select a from t WHERE b = 5), x)", "x = ifnull((select a from t WHERE b = 5), x)"},
+        {"x = isnull((select a from t WHERE b = 5), x)", "x = ifnull((select mmdb_single_value(a) from t WHERE b = 5), x)"},
         {"CONVERT(nvarchar(max),S.value) = 'true'", "CAST(S.value AS TEXT) = 'true'"},
         {"a = CONVERT(varchar(20), b, 120) AND c = CONVERT(int, CONVERT(varchar, d))",
          "a = CAST(b AS TEXT) AND c = CAST(CAST(d AS TEXT) AS INTEGER)"},

@@ -72,7 +72,7 @@ TEST_F(MediaLookup, OldestWrittenMediaAreConfidentSlotGroupMediaBeforeTheTime) {
 
 TEST_F(MediaLookup, MediaGroupListMapsTheProcedureRows) {
     const int a = addMedia({.barCode = "A", .inGroup = 1});
-    sql("UPDATE MMMedia SET IsAged = 1, HwEncKey = 'k', ExternalGUID = '0123456789012345678901234567890123' WHERE "
+    sql("UPDATE MMMedia SET IsAged = 1, HwEncKey = 'k', ExternalGUID = '012345678901234567890123456789012' WHERE "
         "MediaId = " + std::to_string(a));
     addVolume(a, addSide(a), 2, 77);
     addVolume(addMedia({.barCode = "OTHER"}), 0, 2, 78);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <optional>
 
 #include "Platform/DB/Sql/SqlTimeLiteral.h"
@@ -291,6 +292,90 @@ bool isCompoundWord(const Piece& p) {
     return isWord(p, "UNION") || isWord(p, "INTERSECT") || isWord(p, "EXCEPT");
 }
 
+// ---- scalar sub-queries -------------------------------------------------------------------
+//
+// The production server fails a statement whose sub-query, used as a value, gives more than
+// one row; SQLite would take the first. Such a sub-query's value is wrapped in the aggregate
+// mmdb_single_value(), which gives the one value (NULL for none) and fails on a second row.
+// Sub-queries that cannot give several rows or are not values are left alone: TOP, aggregates,
+// no FROM; IN, EXISTS, ANY/ALL, derived tables and compound members.
+
+bool isOneOf(const Piece& p, std::initializer_list<std::string_view> words) {
+    return p.kind == TokenKind::Identifier &&
+           std::any_of(words.begin(), words.end(), [&](std::string_view w) { return equalsIgnoreCase(p.text, w); });
+}
+
+// The clause a piece at `at` belongs to: the nearest clause word before it at its own depth,
+// or null when an enclosing parenthesis comes first.
+const Piece* clauseOf(const Pieces& v, std::size_t at) {
+    int depth = 0;
+    for (std::size_t j = at; j-- > 0;) {
+        if (isOp(v[j], ")")) ++depth;
+        if (isOp(v[j], "(") && depth-- == 0) return nullptr;
+        if (depth == 0 && isOneOf(v[j], {"SELECT", "FROM", "JOIN", "WHERE", "SET", "VALUES", "ON", "HAVING", "BY"}))
+            return &v[j];
+    }
+    return nullptr;
+}
+
+// Whether the '(' at `open` starts a sub-query used as a value.
+bool opensValueSubquery(const Pieces& v, std::size_t open) {
+    const std::size_t before = prevSig(v, open);
+    if (before == npos) return false;
+    const Piece& p = v[before];
+    if (p.kind == TokenKind::Operator) {
+        if (isOp(p, ")")) return false;  // INSERT INTO t (a, b) (SELECT ...)
+        if (!isOp(p, ",")) return true;
+        const Piece* clause = clauseOf(v, before);
+        return clause == nullptr || !isOneOf(*clause, {"FROM", "JOIN", "ON"});  // a FROM list
+    }
+    return isOneOf(p, {"SELECT", "WHERE", "AND", "OR", "NOT", "SET", "THEN", "ELSE", "WHEN", "CASE", "BETWEEN", "IS",
+                       "ON", "HAVING", "LIKE", "RETURN"});
+}
+
+bool isAggregateName(const Piece& p) {
+    return isOneOf(p, {"COUNT", "COUNT_BIG", "SUM", "MIN", "MAX", "AVG", "STDEV", "STDEVP", "VAR", "VARP",
+                       "GROUP_CONCAT", "STRING_AGG", "CHECKSUM_AGG", "mmdb_single_value"});
+}
+
+// Wraps the value of the sub-query whose SELECT is at `select` and whose ')' is at `close`.
+void guardSubquery(Pieces& v, std::size_t select, std::size_t close) {
+    std::size_t first = nextSig(v, select);
+    const bool distinct = first != npos && isWord(v[first], "DISTINCT");
+    if (distinct || (first != npos && isWord(v[first], "ALL"))) first = nextSig(v, first);
+    if (first == npos || first >= close || isWord(v[first], "TOP") || isOp(v[first], "*")) return;
+    std::size_t from = npos;
+    int depth = 0;
+    for (std::size_t j = first; j < close; ++j) {
+        if (isOp(v[j], "(")) ++depth;
+        if (isOp(v[j], ")")) --depth;
+        if (depth != 0) continue;
+        if (isCompoundWord(v[j]) || isWord(v[j], "GROUP")) return;
+        if (from == npos && isWord(v[j], "FROM")) from = j;
+        if (from == npos && isOp(v[j], ",")) return;  // not one value
+    }
+    if (from == npos) return;
+    std::size_t end = prevSig(v, from);  // the value's last piece, before any alias
+    for (std::size_t j = first; j <= end; ++j)
+        if (isAggregateName(v[j]) && nextSig(v, j) != npos && isOp(v[nextSig(v, j)], "(")) return;
+    const std::size_t beforeEnd = prevSig(v, end);
+    if (beforeEnd != npos && beforeEnd >= first && isWord(v[beforeEnd], "AS")) end = prevSig(v, beforeEnd);
+    if (end == npos || end < first) return;
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(end) + 1, text(")"));
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(first), text(distinct ? "mmdb_single_value(DISTINCT " : "mmdb_single_value("));
+    if (distinct) v[nextSig(v, select)] = Piece{TokenKind::Whitespace, "", -1};
+}
+
+void guardScalarSubqueries(Pieces& v) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (!isOp(v[i], "(")) continue;
+        const std::size_t select = nextSig(v, i);
+        if (select == npos || !isWord(v[select], "SELECT") || !opensValueSubquery(v, i)) continue;
+        const std::size_t close = matchParen(v, i);
+        if (close != npos) guardSubquery(v, select, close);
+    }
+}
+
 // Moves one TOP of a SELECT to a LIMIT; answers whether it did (the vector changed).
 bool moveTop(Pieces& v, std::size_t top) {
     std::size_t select = prevSig(v, top);
@@ -370,6 +455,7 @@ std::string translatePieces(Pieces v, std::vector<int>* order) {
     renameIsNull(v);
     rewriteConversions(v);
     expandCompoundAssignments(v);
+    guardScalarSubqueries(v);
     moveTopsToLimits(v);
     return render(v, order);
 }

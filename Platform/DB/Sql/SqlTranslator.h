@@ -13,6 +13,10 @@
 //   - CONVERT(type, x [, style]) and CAST(x AS type) with SQL Server types -> CAST(x AS affinity);
 //   - col += x, -=, *=, /=, %=, &=, |=  ->  col = col op (x);
 //   - dbo. before a name dropped (functions are registered under their bare names);
+//   - the value of a scalar sub-query, (SELECT x FROM ...), wrapped as mmdb_single_value(x), an
+//     aggregate of the table layer that fails the statement when the sub-query gives several
+//     rows, as the production server does (sub-queries with TOP or an aggregate, and those of
+//     IN, EXISTS and FROM, are left alone);
 //   - a number glued to a keyword ("5WHERE") gets a blank.
 // Everything else passes unchanged. Pure function; thread-safe.
 //
