@@ -1,37 +1,21 @@
 #include "Platform/DB/Connection.h"
 
-#include <sqlite3.h>
-
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <span>
 
-#include "Platform/DB/ColumnRules.h"
 #include "Platform/DB/Database.h"
-#include "Platform/DB/Dialect.h"
 #include "Platform/DB/ReturnCodes.h"
-#include "Platform/DB/RowCodec.h"
-#include "Platform/DB/SingleValue.h"
 #include "Platform/DB/StandIns.h"
 #include "Platform/DB/TableDirectory.h"
-#include "Platform/DB/TextCollation.h"
-#include "Platform/DB/WriterQueue.h"
 
 namespace mmdb::db {
 namespace {
 
 constexpr std::size_t kMaxCachedStatements = 512;
 constexpr std::size_t kMaxPlans = 1024;
-// A commit that leaves this many pages in the write-ahead log checkpoints it (SQLite's own
-// automatic checkpoint, run by the writer once it has handed its turn on). Past the second
-// figure the checkpoint runs before the turn passes: no writer adds to the log meanwhile, so
-// the checkpoint can take in all of it and the next writer starts the log over.
-constexpr int kCheckpointFrames = 1000;
-constexpr int kCheckpointInTurnFrames = 4 * kCheckpointFrames;
 
 // ---- The files in force -------------------------------------------------------------------
 
@@ -45,19 +29,19 @@ std::filesystem::path beside(const std::filesystem::path& main, const char* suff
 
 // Binds one value (a SqlValue, or a literal's value) to the parameter at `index`.
 template <class Value>
-void bindValue(sqlite3_stmt* stmt, int index, const Value& value) {
+void bindValue(BackendStatement& stmt, int index, const Value& value) {
     std::visit([&](const auto& v) {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::monostate>) sqlite3_bind_null(stmt, index);
-        else if constexpr (std::is_same_v<T, std::int64_t>) sqlite3_bind_int64(stmt, index, v);
-        else if constexpr (std::is_same_v<T, double>) sqlite3_bind_double(stmt, index, v);
-        else sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        if constexpr (std::is_same_v<T, std::monostate>) stmt.bindNull(index);
+        else if constexpr (std::is_same_v<T, std::int64_t>) stmt.bindInteger(index, v);
+        else if constexpr (std::is_same_v<T, double>) stmt.bindReal(index, v);
+        else stmt.bindText(index, v, false);
     }, value);
 }
 
 // Binds the values from `index` on, as far as the statement's `wanted` parameters go; answers
 // the index after the last one bound.
-int bindValues(sqlite3_stmt* stmt, std::span<const SqlValue> values, int index, int wanted) {
+int bindValues(BackendStatement& stmt, std::span<const SqlValue> values, int index, int wanted) {
     for (const SqlValue& value : values) {
         if (index > wanted) break;
         bindValue(stmt, index++, value);
@@ -67,27 +51,15 @@ int bindValues(sqlite3_stmt* stmt, std::span<const SqlValue> values, int index, 
 
 // Binds NULL to the parameters from `index` to `wanted`. Every parameter is bound on every use,
 // so a statement given back keeps its bindings until the next use replaces them all.
-void bindNullsFrom(sqlite3_stmt* stmt, int index, int wanted) {
-    for (; index <= wanted; ++index) sqlite3_bind_null(stmt, index);
+void bindNullsFrom(BackendStatement& stmt, int index, int wanted) {
+    for (; index <= wanted; ++index) stmt.bindNull(index);
 }
 
 // Binds the values in order from `index` on; values beyond the statement's parameters are left
 // out, and parameters beyond the values are NULL.
-void bindParameters(sqlite3_stmt* stmt, std::span<const SqlValue> parameters, int index = 1) {
-    const int wanted = sqlite3_bind_parameter_count(stmt);
+void bindParameters(BackendStatement& stmt, std::span<const SqlValue> parameters, int index = 1) {
+    const int wanted = stmt.parameterCount();
     bindNullsFrom(stmt, bindValues(stmt, parameters, index, wanted), wanted);
-}
-
-WriterQueue& writerQueue(Connection::Target target) {
-    static WriterQueue queues[2];
-    return queues[target == Connection::Target::Main ? 0 : 1];
-}
-
-// Held by the connection of this process that checkpoints a database. SQLite lets one
-// checkpoint run at a time and answers any other one busy at once.
-std::mutex& checkpointGate(Connection::Target target) {
-    static std::mutex gates[2];
-    return gates[target == Connection::Target::Main ? 0 : 1];
 }
 
 // The thread's connection to the main database, also reached through a plain pointer: a
@@ -129,9 +101,8 @@ void closeDatabase() {
 // ---- Statement leases -----------------------------------------------------------------------
 
 StatementLease::StatementLease(StatementLease&& other) noexcept
-    : owner_(other.owner_), stmt_(other.stmt_), cached_(other.cached_), turn_(other.turn_) {
+    : owner_(other.owner_), stmt_(other.stmt_), cached_(other.cached_), oneUse_(std::move(other.oneUse_)) {
     other.stmt_ = nullptr;
-    other.turn_ = false;
 }
 
 StatementLease& StatementLease::operator=(StatementLease&& other) noexcept {
@@ -140,9 +111,8 @@ StatementLease& StatementLease::operator=(StatementLease&& other) noexcept {
         owner_ = other.owner_;
         stmt_ = other.stmt_;
         cached_ = other.cached_;
-        turn_ = other.turn_;
+        oneUse_ = std::move(other.oneUse_);
         other.stmt_ = nullptr;
-        other.turn_ = false;
     }
     return *this;
 }
@@ -150,15 +120,15 @@ StatementLease& StatementLease::operator=(StatementLease&& other) noexcept {
 StatementLease::~StatementLease() { release(); }
 
 void StatementLease::release() {
-    if (stmt_ != nullptr) owner_->giveBack(stmt_, cached_, turn_);
+    if (stmt_ != nullptr) owner_->giveBack(stmt_, cached_);
     stmt_ = nullptr;
-    turn_ = false;
+    oneUse_.reset();
 }
 
 // ---- Connection -----------------------------------------------------------------------------
 
-Connection::Connection(sqlite3* db, std::uint64_t generation, Target target, int busyTimeoutMs)
-    : db_(db), generation_(generation), target_(target), busyTimeoutMs_(busyTimeoutMs) {
+Connection::Connection(std::unique_ptr<BackendSession> session, std::uint64_t generation)
+    : session_(std::move(session)), generation_(generation) {
     static std::atomic<std::uint64_t> serials{0};
     serial_ = serials.fetch_add(1, std::memory_order_relaxed) + 1;
 }
@@ -182,124 +152,17 @@ Connection* Connection::forThread(Target target, int& rc) {
         rc = kNotOpen;
         return nullptr;
     }
-    const std::filesystem::path& path = target == Target::Main ? current->main : current->counters;
-    sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        rc = kDatabaseErrorBase + SQLITE_CANTOPEN;
-        return nullptr;
-    }
-    slot.reset(new Connection(db, generation, target, current->busyTimeoutMs));
-    sqlite3_busy_timeout(db, current->busyTimeoutMs);
-    sqlite3_wal_hook(db, &Connection::walCommitted, slot.get());  // in place of the automatic checkpoint
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_create_collation(db, "MMTEXT", SQLITE_UTF8, nullptr, compareText);
-    registerSingleValue(db);
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF"}) {
-        if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            rc = slot->fail(sqlite3_errcode(db), pragma);
-            slot.reset();
-            return nullptr;
-        }
-    }
-    if (target == Target::Main) {
-        rc = slot->executeNative(SqlText{"ATTACH DATABASE ? AS history", {current->history.string()}}, nullptr);
-        if (rc != kOk) {
-            slot.reset();
-            return nullptr;
-        }
-        mainOfThread = slot.get();
-    }
+    std::unique_ptr<BackendSession> session = openSqliteSession(*current, target, rc);
+    if (session == nullptr) return nullptr;
+    slot.reset(new Connection(std::move(session), generation));
+    if (target == Target::Main) mainOfThread = slot.get();
     return slot.get();
 }
 
 Connection::~Connection() {
-    // An open transaction of a thread that goes away is rolled back by closing.
-    for (auto& [sql, entry] : cache_) sqlite3_finalize(entry.stmt);
-    sqlite3_close_v2(db_);
-    if (hasTurn_) writerQueue(target_).leave();
-}
-
-bool Connection::takeTurn(int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (!writerQueue(target_).enter(deadline)) return false;
-    hasTurn_ = true;
-    return true;
-}
-
-void Connection::giveTurn() {
-    if (walFrames_ >= kCheckpointInTurnFrames) checkpoint(true);
-    hasTurn_ = false;
-    writerQueue(target_).leave();
-    if (walFrames_ > 0) checkpoint(false);
-}
-
-int Connection::walCommitted(void* connection, sqlite3*, const char*, int frames) {
-    if (frames >= kCheckpointFrames) static_cast<Connection*>(connection)->walFrames_ = frames;
-    return SQLITE_OK;
-}
-
-void Connection::checkpoint(bool inTurn) {
-    walFrames_ = 0;
-    // In turn, the checkpoint waits for one that another writer is still running out of turn:
-    // answered busy, it would leave the log growing for as long as writers keep committing. Out
-    // of turn it gives way, as SQLite would: the running one copies the log, and later commits
-    // ask again.
-    std::unique_lock gate(checkpointGate(target_), std::defer_lock);
-    if (inTurn) {
-        gate.lock();
-    } else if (!gate.try_lock()) {
-        return;
-    }
-    // Passive, as the automatic one: it copies what no reader still needs and waits for nobody.
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-}
-
-void Connection::endTransactionTurn() {
-    if (!turnOfTransaction_) return;
-    turnOfTransaction_ = false;
-    giveTurn();
-}
-
-void Connection::refreshFunctions() {
-    const std::uint64_t version = functionsVersion();
-    if (version == functionsVersion_) return;
-    installFunctions(*this);
-    functionsVersion_ = version;
-}
-
-int Connection::fail(int sqliteCode, std::string_view statement) {
-    std::string message = sqlite3_errstr(sqliteCode);
-    if (db_ != nullptr && sqlite3_errcode(db_) == sqliteCode) message = sqlite3_errmsg(db_);
-    int rc = kDatabaseErrorBase + (sqliteCode & 0xFF);
-    switch (sqliteCode) {
-        case SQLITE_BUSY_SNAPSHOT:
-        case SQLITE_LOCKED:
-        case SQLITE_LOCKED_SHAREDCACHE:
-            rc = kDeadlock;
-            break;
-        case SQLITE_CONSTRAINT_PRIMARYKEY:
-        case SQLITE_CONSTRAINT_UNIQUE:
-        case SQLITE_CONSTRAINT_ROWID:
-            rc = kDuplicateKey;
-            break;
-        case SQLITE_CONSTRAINT_CHECK:
-            if (const auto check = findWidthCheck(message)) {
-                message = textTooLongMessage(*check);
-                rc = kTextTooLong;
-            }
-            break;
-        default:
-            if ((sqliteCode & 0xFF) == SQLITE_BUSY) rc = kLockTimeout;
-            if (message.ends_with(kSubqueryRowsMessage)) {
-                message = kSubqueryRowsMessage;
-                rc = kSubqueryRows;
-            }
-            break;
-    }
-    lastError_ = std::move(message) + " [" + redactForLog(statement) + "]";
-    return rc;
+    // The statements go before the session they belong to.
+    recentTexts_ = {};
+    cache_.clear();
 }
 
 int Connection::prepareNative(const SqlText& text, StatementLease& out) {
@@ -309,12 +172,12 @@ int Connection::prepareNative(const SqlText& text, StatementLease& out) {
 int Connection::prepareNative(std::string_view sql, std::span<const SqlValue> parameters, StatementLease& out) {
     CachedStatement* entry = nullptr;
     const int rc = lease(sql, entry, out);
-    if (rc == kOk) bindParameters(out.get(), parameters);
+    if (rc == kOk) bindParameters(*out.get(), parameters);
     return rc;
 }
 
 int Connection::lease(std::string_view sql, CachedStatement*& entry, StatementLease& out) {
-    refreshFunctions();
+    session_->beforeStatement();
     if (out) out.release();
     const bool lookedUp = entry == nullptr;
     if (lookedUp) {
@@ -325,41 +188,33 @@ int Connection::lease(std::string_view sql, CachedStatement*& entry, StatementLe
             recentTexts_.remember(sql, &*found);
         }
     }
-    sqlite3_stmt* stmt = nullptr;
-    CachedStatement* cached = nullptr;
-    if (entry != nullptr && !entry->inUse) {
-        stmt = entry->stmt;
-    } else {
-        const int code = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                            &stmt, nullptr);
-        if (code != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            return fail(code, sql);
-        }
-        if (entry == nullptr && cache_.size() < kMaxCachedStatements) {
-            auto& cached = *cache_.emplace(std::string(sql), CachedStatement{stmt, false, -1, {}}).first;
-            entry = &cached.second;
-            if (lookedUp) recentTexts_.remember(sql, &cached);
-        }
-    }
-    if (entry != nullptr && entry->stmt == stmt) {
-        entry->inUse = true;
-        cached = entry;
-    }
     // `out` was released above: it takes the statement as it is.
     out.owner_ = this;
-    out.stmt_ = stmt;
-    out.cached_ = cached;
+    out.cached_ = nullptr;
+    if (entry != nullptr && !entry->inUse) {
+        entry->inUse = true;
+        out.cached_ = entry;
+        out.stmt_ = entry->stmt.get();
+        return kOk;
+    }
+    std::unique_ptr<BackendStatement> stmt;
+    if (const int rc = session_->prepare(sql, stmt); rc != kOk) return rc;
+    if (entry == nullptr && cache_.size() < kMaxCachedStatements) {
+        auto& cached = *cache_.emplace(std::string(sql), CachedStatement{std::move(stmt), true, {}}).first;
+        entry = &cached.second;
+        if (lookedUp) recentTexts_.remember(sql, &cached);
+        out.cached_ = entry;
+        out.stmt_ = entry->stmt.get();
+        return kOk;
+    }
+    out.oneUse_ = std::move(stmt);
+    out.stmt_ = out.oneUse_.get();
     return kOk;
 }
 
-void Connection::giveBack(sqlite3_stmt* stmt, CachedStatement* cached, bool turn) {
-    sqlite3_reset(stmt);
-    if (turn) giveTurn();
-    if (cached != nullptr)
-        cached->inUse = false;
-    else
-        sqlite3_finalize(stmt);
+void Connection::giveBack(BackendStatement* stmt, CachedStatement* cached) {
+    stmt->reset();
+    if (cached != nullptr) cached->inUse = false;
 }
 
 // ---- Planned statements -----------------------------------------------------------------------
@@ -417,8 +272,8 @@ std::vector<SqlValue> Connection::plannedValues(const PlannedText& text, const P
 }
 
 void Connection::bindPlanned(const StatementLease& statement, const PlannedText& text, const Plan& plan) {
-    sqlite3_stmt* stmt = statement.get();
-    const int wanted = sqlite3_bind_parameter_count(stmt);
+    BackendStatement& stmt = *statement.get();
+    const int wanted = stmt.parameterCount();
     int index = bindValues(stmt, text.values_, 1, wanted);
     // The cached statement's literal texts are kept with it and bound where they are (its room
     // made ready at the first text); a statement prepared for one use has SQLite copy them.
@@ -440,11 +295,10 @@ void Connection::bindPlanned(const StatementLease& statement, const PlannedText&
     forEachPlannedLiteral(text, plan, [&](const sql::Token& literal, bool stamp) {
         if (index > wanted) return;
         if (const auto integer = sql::plainLiteralInteger(literal)) {
-            sqlite3_bind_int64(stmt, index, *integer);
+            stmt.bindInteger(index, *integer);
         } else if (const auto plain = sql::plainLiteralText(literal, stamp)) {
-            const int size = static_cast<int>(plain->size());
-            if (kept != nullptr) sqlite3_bind_text(stmt, index, keep(*plain), size, SQLITE_STATIC);
-            else sqlite3_bind_text(stmt, index, plain->data(), size, SQLITE_TRANSIENT);
+            if (kept != nullptr) stmt.bindText(index, std::string_view(keep(*plain), plain->size()), true);
+            else stmt.bindText(index, *plain, false);
         } else {
             bindValue(stmt, index, sql::literalParameter(literal, stamp).value);
         }
@@ -472,7 +326,7 @@ int Connection::executePlanned(PlannedText& text, DBtran* tran, const SqlText* r
     rc = stepToEnd(statement);
     if (rc != kNoData) return rc;
     // Only a write that record() keeps is copied into a record of its own.
-    if (wouldRecord(tran) && !sqlite3_stmt_readonly(statement.get()))
+    if (wouldRecord(tran) && !statement->readOnly())
         record(replay != nullptr ? *replay : SqlText{planned->sql, plannedValues(text, *planned)}, tran,
                replay == nullptr);
     return kOk;
@@ -489,29 +343,17 @@ int Connection::executeFields(std::string_view sql, EntryMemo& memo, const Table
         memo.connection_ = serial_;
         memo.entry_ = entry;
     }
-    sqlite3_stmt* stmt = statement.get();
-    const int wanted = sqlite3_bind_parameter_count(stmt);
-    int index = bindFields(stmt, 1, desc, row, skip);
+    BackendStatement& stmt = *statement.get();
+    const int wanted = stmt.parameterCount();
+    int index = stmt.bindFields(1, desc, row, skip);
     for (const ColumnDesc* column : then)
-        if (index <= wanted) bindField(stmt, index++, *column, row);
+        if (index <= wanted) stmt.bindField(index++, *column, row);
     bindNullsFrom(stmt, index, wanted);
     rc = stepToEnd(statement);
     return rc == kNoData ? kOk : rc;
 }
 
-int Connection::step(StatementLease& statement) {
-    sqlite3_stmt* stmt = statement.get();
-    // A write outside any transaction takes its turn among the writers first; its lock, and
-    // the turn, last until the statement is reset.
-    if (!hasTurn_ && !sqlite3_stmt_readonly(stmt) && sqlite3_get_autocommit(db_) && !sqlite3_stmt_busy(stmt)) {
-        if (!takeTurn(busyTimeoutMs_)) return fail(SQLITE_BUSY, sqlite3_sql(stmt));
-        statement.turn_ = true;
-    }
-    const int code = sqlite3_step(stmt);
-    if (code == SQLITE_ROW) return kOk;
-    if (code == SQLITE_DONE) return kNoData;
-    return fail(sqlite3_reset(statement.get()), sqlite3_sql(statement.get()));
-}
+int Connection::step(StatementLease& statement) { return statement->step(); }
 
 int Connection::stepToEnd(StatementLease& statement) {
     int rc = kOk;
@@ -522,33 +364,8 @@ int Connection::stepToEnd(StatementLease& statement) {
 }
 
 bool Connection::endsAfterRow(const StatementLease& statement) {
-    CachedStatement* cached = statement.cached_;
-    // Once prepared again (schema changed, or a plan made for the values bound), the program
-    // that runs may not be the one read.
-    if (cached == nullptr || sqlite3_stmt_status(statement.get(), SQLITE_STMTSTATUS_REPREPARE, 0) != 0) return false;
-    if (cached->endsAfterRow < 0) cached->endsAfterRow = programEndsAfterRow(statement.get()) ? 1 : 0;
-    return cached->endsAfterRow == 1;
-}
-
-// Reads the program of a statement that stands on a row (so its schema is the one loaded) from
-// its EXPLAIN listing: a read whose every ResultRow is followed by a plain Halt gives no row
-// after one it gave. A statement that writes or explains, or a listing that cannot be read,
-// counts as going on.
-bool Connection::programEndsAfterRow(sqlite3_stmt* stmt) {
-    if (!sqlite3_stmt_readonly(stmt) || sqlite3_stmt_isexplain(stmt) != 0) return false;
-    const std::string listing = std::string("EXPLAIN ") + sqlite3_sql(stmt);
-    sqlite3_stmt* program = nullptr;
-    int code = sqlite3_prepare_v2(db_, listing.c_str(), static_cast<int>(listing.size()), &program, nullptr);
-    bool ends = code == SQLITE_OK && program != nullptr;
-    bool afterRow = false;  // the instruction before is a ResultRow
-    while (ends && (code = sqlite3_step(program)) == SQLITE_ROW) {
-        const auto* opcode = reinterpret_cast<const char*>(sqlite3_column_text(program, 1));
-        const std::string_view op = opcode != nullptr ? opcode : "";
-        if (afterRow && !(op == "Halt" && sqlite3_column_int(program, 2) == 0)) ends = false;
-        afterRow = op == "ResultRow";
-    }
-    sqlite3_finalize(program);
-    return ends && code == SQLITE_DONE && !afterRow;
+    // Only a cached statement is asked: its answer is read once and kept with it.
+    return statement.cached_ != nullptr && statement->endsAfterRow();
 }
 
 int Connection::executeNative(const SqlText& text, DBtran* tran, const SqlText* replay) {
@@ -558,12 +375,8 @@ int Connection::executeNative(const SqlText& text, DBtran* tran, const SqlText* 
     if (rc != kOk) return rc;
     rc = stepToEnd(statement);
     if (rc != kNoData) return rc;
-    if (!sqlite3_stmt_readonly(statement.get())) record(replay ? *replay : text, tran, replay == nullptr);
+    if (!statement->readOnly()) record(replay ? *replay : text, tran, replay == nullptr);
     return kOk;
 }
-
-std::int64_t Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
-
-int Connection::changes() const { return sqlite3_changes(db_); }
 
 }  // namespace mmdb::db

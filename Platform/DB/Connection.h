@@ -1,23 +1,23 @@
 #pragma once
 
-// One SQLite connection per thread, with its prepared-statement cache and the thread's stack of
-// open transactions. Only the table layer uses this class; nothing above Platform/DB sees it.
+// The thread's connection to the database, one per thread (and one more for the counters), with
+// its prepared-statement cache and its stack of open transactions. Written once for every back
+// end: what differs lives in the session behind it (Backend.h). Only the table layer uses this
+// class; nothing above Platform/DB sees it.
 //
 // Transaction model (what the production server gives and the data-access code relies on):
 //  1. A statement given no transaction runs on the thread's connection, so it sees what the
 //     thread's open transaction wrote (isolation types 3 and 4 need nothing more).
-//  2. A thread never waits on its own write lock: the outermost transaction begins immediately
-//     (taking the write lock) with a savepoint; a transaction started while one is open is a
-//     nested savepoint; a write given no transaction joins the open SQLite transaction.
+//  2. A thread never waits on its own write lock: the outermost transaction begins (on the
+//     embedded database, taking the write lock) with a savepoint; a transaction started while
+//     one is open is a nested savepoint; a write given no transaction joins the open one.
 //  3. Writes given no transaction, and nested transactions once committed, were independent on
 //     the production server and survive a rollback of the outer transaction. They are recorded
 //     (each SQL statement with its values) and re-run after the rollback, before the lock is
 //     released.
-//  5. Other connections never see uncommitted rows (WAL snapshots).
-//  6. Writers of other threads and processes queue for busyTimeoutMs, then answer 1012. The
-//     writers of this process wait in one queue per database, first come first served, and
-//     only the writer at its head asks SQLite for the lock (a writer of another process is
-//     waited for by SQLite's busy handler within the same time).
+//  5. Other connections never see uncommitted rows.
+//  6. Writers of other threads and processes wait for the lock for busyTimeoutMs, then answer
+//     1012 (the embedded database queues them, a server locks rows; see the sessions).
 
 #include <cstdint>
 #include <memory>
@@ -27,49 +27,46 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/DB/Backend.h"
 #include "Platform/DB/PlannedText.h"
 #include "Platform/DB/Sql/SqlToSqlite.h"
+#include "Platform/DB/Sqlite/SqliteSession.h"
 #include "Platform/DB/SqlText.h"
 #include "Platform/DB/SqlValue.h"
 #include "Platform/DB/StatementLease.h"
 #include "Platform/DB/TableDesc.h"
 #include "Platform/DB/TextMemo.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
 class DBtran;
 
 namespace mmdb::db {
 
 // A statement of a connection's cache.
 struct CachedStatement {
-    sqlite3_stmt* stmt = nullptr;
+    std::unique_ptr<BackendStatement> stmt;
     bool inUse = false;
-    // Whether its program ends right after giving a row (-1: not read yet); see endsAfterRow().
-    signed char endsAfterRow = -1;
-    // The literal texts the statement is bound to where they are (SQLITE_STATIC): kept here
-    // until its next use binds again.
+    // The literal texts the statement is bound to where they are: kept here until its next use
+    // binds again.
     std::string boundTexts;
 };
 
 class Connection {
 public:
-    enum class Target { Main, Counters };
+    using Target = DatabaseTarget;
 
-    // The calling thread's connection to the main (and attached history) database, or to the
-    // counters database; opened on first use. Null with rc set when no database is open.
+    // The calling thread's connection to the main database, or to the counters; opened on first
+    // use. Null with rc set when no database is open.
     static Connection* forThread(Target target, int& rc);
 
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Runs a statement in SQLite's dialect (the callers' fragments already translated, see
+    // Runs a statement in the back end's dialect (the callers' fragments already translated, see
     // Dialect.h), prepared from the cache and bound. `tran` is the transaction the statement
     // belongs to, or null; a write is recorded for re-running as the model above says.
     // `replay` replaces the statement in that record (an insert re-runs with its serial value).
     int executeNative(const SqlText& text, DBtran* tran, const SqlText* replay = nullptr);
-
     // Prepares and binds a statement for stepping by the caller; values beyond the statement's
     // parameters are left out. The lease resets the statement when it goes away.
     int prepareNative(const SqlText& text, StatementLease& out);
@@ -86,7 +83,7 @@ public:
         std::uint64_t connection_ = 0;  // the serial of the connection it belongs to
         CachedStatement* entry_ = nullptr;
     };
-    // Runs a write of `sql` (SQLite's dialect, every parameter one of the record's fields: every
+    // Runs a write of `sql` (the back end's dialect, every parameter one of the record's fields: every
     // column of `desc` but `skip`, in order, then the columns of `then`) with the record's fields
     // bound where they are. For a write that is not recorded for re-running (see wouldRecord()).
     int executeFields(std::string_view sql, EntryMemo& memo, const TableDesc& desc, const void* row,
@@ -96,9 +93,7 @@ public:
     // (0 = a row is there, 100 = no more rows).
     int step(StatementLease& statement);
     // Whether a read that stands on the row it just gave has no further row, so that the row's
-    // reader may give the statement back instead of stepping to its end: its program ends right
-    // after it gives a row. Read once from a cached statement's byte code, and trusted only while
-    // SQLite has not prepared the statement again (a new preparation may differ).
+    // reader may give the statement back instead of stepping to its end.
     bool endsAfterRow(const StatementLease& statement);
 
     // Records a write that ran through a leased statement, as executeNative() would. An insert
@@ -117,45 +112,30 @@ public:
     bool inTransaction() const { return !frames_.empty(); }
     bool isOpen(const DBtran* tran) const;
 
-    std::int64_t lastInsertRowId() const;
-    int changes() const;
+    std::int64_t lastInsertRowId() const { return session_->lastInsertId(); }
+    int changes() const { return session_->changes(); }
 
     // The text of the last failure: the database's message and the statement (secret values
     // redacted, so the text may reach any log).
-    const std::string& lastError() const { return lastError_; }
-    void setLastError(std::string text) { lastError_ = std::move(text); }
+    const std::string& lastError() const { return session_->lastError(); }
+    void setLastError(std::string text) { session_->setLastError(std::move(text)); }
 
-    sqlite3* handle() const { return db_; }
+    BackendSession& session() const { return *session_; }
     std::uint64_t generation() const { return generation_; }
-
-    // Maps a SQLite result code to the table layer's code and records the error text.
-    int fail(int sqliteCode, std::string_view statement);
 
 private:
     friend class StatementLease;
-    Connection(sqlite3* db, std::uint64_t generation, Target target, int busyTimeoutMs);
+    Connection(std::unique_ptr<BackendSession> session, std::uint64_t generation);
     // The planned form of a statement of the table layer (see PlannedText).
     struct Plan {
         std::string sql;
         std::vector<sql::LiteralPlan> fragments;
         CachedStatement* entry = nullptr;  // its statement in the cache, once prepared there
     };
-    void giveBack(sqlite3_stmt* stmt, CachedStatement* cached, bool turn);
-    bool programEndsAfterRow(sqlite3_stmt* stmt);
+    void giveBack(BackendStatement* stmt, CachedStatement* cached);
     // Steps a statement until it gives no further row; answers the last code (100: it ran to
     // its end).
     int stepToEnd(StatementLease& statement);
-    // The writers' queue of this connection's database: waits for this writer's turn, at most
-    // `timeoutMs`; false when the time ran out first.
-    bool takeTurn(int timeoutMs);
-    // Gives the turn to the next writer, then runs the checkpoint this writer's commit made due
-    // (before, when the log has grown so long that it must start over).
-    void giveTurn();
-    void endTransactionTurn();  // gives the turn back if the outermost transaction took it
-    // Called by SQLite after each commit to a write-ahead log of `frames` pages.
-    static int walCommitted(void* connection, sqlite3* db, const char* database, int frames);
-    // Checkpoints the log; `inTurn`: run while this writer still holds the turn.
-    void checkpoint(bool inTurn);
     // Leases the statement of `sql` from the cache (entering it when there is room), or prepares
     // one for this use when the cached one is in use. The caller binds every parameter.
     int lease(std::string_view sql, CachedStatement*& entry, StatementLease& out);
@@ -170,8 +150,6 @@ private:
     // Calls `take(literal, stamp)` for each literal a plan binds, in the order of its parameters.
     template <class Take>
     static void forEachPlannedLiteral(const PlannedText& text, const Plan& plan, Take&& take);
-    int runSavepointCommand(const std::string& sql);
-    void refreshFunctions();
 
     struct RecordedWrite {
         SqlText text;
@@ -184,15 +162,9 @@ private:
         std::vector<RecordedWrite> pending;   // writes of a nested frame, kept if it commits
     };
 
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<BackendSession> session_;
     std::uint64_t generation_ = 0;
     std::uint64_t serial_;  // unique in the process: never that of a connection closed before
-    Target target_;
-    int busyTimeoutMs_;
-    bool hasTurn_ = false;              // this connection is the writer at the head of the queue
-    bool turnOfTransaction_ = false;    // ... for its outermost transaction
-    int walFrames_ = 0;                 // pages in the log after a commit that made a checkpoint due
-    std::uint64_t functionsVersion_ = 0;
     std::vector<Frame> frames_;
     void record(const SqlText& text, DBtran* tran, bool pinInsert);
 
@@ -208,7 +180,6 @@ private:
     TextMemo<std::pair<const std::string, CachedStatement>, 16> recentTexts_;
     std::unordered_map<std::string, Plan> plans_;
     std::uint64_t plansVersion_ = 0;  // the table directory's version the plans were made under
-    std::string lastError_;
     int savepointSerial_ = 0;
 };
 

@@ -1,7 +1,5 @@
 #include "Platform/DB/Connection.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -75,9 +73,12 @@ void Connection::record(const SqlText& text, DBtran* tran, bool pinInsert) {
     // to the id the insert got now, which rows and callers may already hold. Pinning never
     // collides: the rows present after the re-run all held their ids together before it.
     std::optional<std::string> table = pinInsert ? insertTarget(text.sql) : std::nullopt;
-    if (table && sqlite3_changes(db_) == 1) {
-        const std::int64_t rowId = sqlite3_last_insert_rowid(db_);
-        list->push_back(RecordedWrite{SqlText{"UPDATE " + *table + " SET rowid = ? WHERE rowid = last_insert_rowid()", {rowId}}, true});
+    std::string pin = table ? session_->pinInsertedRow(*table) : std::string();
+    if (table && pin.empty()) table.reset();
+    if (table && session_->changes() == 1) {
+        list->push_back(RecordedWrite{SqlText{std::move(pin), {session_->lastInsertId()}}, true});
+    } else {
+        table.reset();
     }
     lastRecorded_ = &(*list)[list->size() - (table ? 2 : 1)].text;
 }
@@ -87,37 +88,14 @@ void Connection::patchLastRecordedSerial(std::int64_t serial) {
     lastRecorded_ = nullptr;
 }
 
-int Connection::runSavepointCommand(const std::string& sql) {
-    const int code = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
-    return code == SQLITE_OK ? kOk : fail(sqlite3_extended_errcode(db_), sql);
-}
-
 int Connection::begin(DBtran* tran) {
     if (isOpen(tran)) return kMisuse;
-    if (frames_.empty()) {
-        // The outermost transaction waits for its turn among this process's writers, then for
-        // the lock (held by another process at most) within what is left of the time-out.
-        const auto asked = std::chrono::steady_clock::now();
-        if (!hasTurn_) {
-            if (!takeTurn(busyTimeoutMs_)) return fail(SQLITE_BUSY, "BEGIN IMMEDIATE");
-            turnOfTransaction_ = true;
-        }
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
-        sqlite3_busy_timeout(db_, std::max(0, busyTimeoutMs_ - static_cast<int>(waited.count())));
-        const int rc = runSavepointCommand("BEGIN IMMEDIATE");
-        sqlite3_busy_timeout(db_, busyTimeoutMs_);
-        if (rc != kOk) {
-            endTransactionTurn();
-            return rc;
-        }
-    }
+    if (frames_.empty())
+        if (const int rc = session_->beginTransaction(); rc != kOk) return rc;
     std::string savepoint = "mmdb_sp_" + std::to_string(++savepointSerial_);
-    const int rc = runSavepointCommand("SAVEPOINT " + savepoint);
+    const int rc = session_->command("SAVEPOINT " + savepoint);
     if (rc != kOk) {
-        if (frames_.empty()) {
-            runSavepointCommand("ROLLBACK");
-            endTransactionTurn();
-        }
+        if (frames_.empty()) session_->rollbackTransaction();
         return rc;
     }
     frames_.push_back(Frame{tran, std::move(savepoint), survivors_.size(), {}});
@@ -127,7 +105,7 @@ int Connection::begin(DBtran* tran) {
 int Connection::commit(DBtran* tran) {
     if (frames_.empty() || frames_.back().owner != tran) return kMisuse;
     Frame& frame = frames_.back();
-    int rc = runSavepointCommand("RELEASE " + frame.savepoint);
+    const int rc = session_->command("RELEASE SAVEPOINT " + frame.savepoint);
     if (rc != kOk) return rc;
     if (frames_.size() > 1) {
         // A nested transaction was independent on the production server: once committed, its
@@ -138,10 +116,7 @@ int Connection::commit(DBtran* tran) {
     }
     frames_.pop_back();
     survivors_.clear();
-    rc = runSavepointCommand("COMMIT");
-    if (rc != kOk) runSavepointCommand("ROLLBACK");
-    endTransactionTurn();
-    return rc;
+    return session_->commitTransaction();
 }
 
 void Connection::rollback(DBtran* tran) {
@@ -150,7 +125,7 @@ void Connection::rollback(DBtran* tran) {
     if (k == frames_.size()) return;
     const Frame frame = std::move(frames_[k]);
     frames_.resize(k);  // the frames nested in it go with it
-    runSavepointCommand("ROLLBACK TO " + frame.savepoint);
+    session_->command("ROLLBACK TO SAVEPOINT " + frame.savepoint);
     // Re-run the independent writes that the rollback undid, before the lock is released.
     // Recording is off while they run: frames_ no longer holds the rolled-back frame, and the
     // survivors stay listed for an outer rollback.
@@ -165,11 +140,11 @@ void Connection::rollback(DBtran* tran) {
     }
     frames_ = std::move(outer);
     for (RecordedWrite& write : keep) survivors_.push_back(std::move(write));
-    runSavepointCommand("RELEASE " + frame.savepoint);
+    session_->command("RELEASE SAVEPOINT " + frame.savepoint);
     if (k == 0) {
         survivors_.clear();
-        runSavepointCommand("COMMIT");
-        endTransactionTurn();
+        // The re-run writes are kept: a failed commit leaves nothing else to do.
+        session_->commitTransaction();
     }
 }
 

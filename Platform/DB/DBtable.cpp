@@ -1,6 +1,5 @@
 #include "Platform/DB/DBtable.h"
 
-#include <sqlite3.h>
 
 #include <cstdarg>
 #include <cstring>
@@ -247,8 +246,7 @@ int DBtable::fetch(void* row, bool asCopied) {
     int code = m_selection.owner()->step(m_selection);
     if (code == rc::kOk) {
         if (m_desc == nullptr) return rc::kOk;
-        if (asCopied) rc::readRowAsCopied(m_selection.get(), *m_desc, row, m_indicators);
-        else rc::readRow(m_selection.get(), *m_desc, row, m_indicators);
+        m_selection->readRow(*m_desc, row, m_indicators, asCopied);
         return rc::kOk;
     }
     m_selection.release();  // done: no read snapshot stays open
@@ -277,7 +275,7 @@ int DBtable::countRows(int& returnCode) {
         failed(returnCode);
         return -1;
     }
-    return sqlite3_column_int(statement.get(), 0);
+    return static_cast<int>(statement->columnInteger(0));
 }
 
 void DBtable::closeCursor() {

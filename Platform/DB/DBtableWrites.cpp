@@ -1,6 +1,5 @@
 #include "Platform/DB/DBtable.h"
 
-#include <sqlite3.h>
 
 #include <cstring>
 #include <unordered_map>

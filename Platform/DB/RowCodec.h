@@ -1,9 +1,10 @@
 #pragma once
 
 // Moves values between SQL results and row records, by the record's column layout (letters,
-// widths, offsets): no per-table fetch or insert code exists anywhere.
+// widths, offsets): no per-table fetch or insert code exists anywhere. A back end's statement
+// reads its rows through the same codec (RowFill.h, BackendStatement::readRow()).
 
-#include <sqlite3.h>
+#include <cstdint>
 
 #include "Platform/DB/SqlValue.h"
 #include "Platform/DB/StandIns.h"
@@ -14,25 +15,15 @@ namespace mmdb::db {
 // Fills the record from a result row whose columns are in the record's column order. A NULL
 // column sets its indicator (when there is an indicator array) and leaves the field at the
 // record's cleared value (0, empty text, null owned text, a time stamp of zeros).
-void readRow(sqlite3_stmt* stmt, const TableDesc& desc, void* row, long long* indicators);
 void readRow(const ResultRow& values, const TableDesc& desc, void* row, long long* indicators);
-// The same into a record that already holds a row, leaving it as reading into a cleared record
-// and copying that over it would (fixed texts up to a NUL in the value, columns the statement
-// lacks cleared); time stamps' text and flag bytes are the caller's to settle.
-void readRowAsCopied(sqlite3_stmt* stmt, const TableDesc& desc, void* row, long long* indicators);
+// readRowAsCopied (a statement's row, BackendStatement::readRow with `asCopied`): the same into a
+// record that already holds a row, leaving it as reading into a cleared record and copying that
+// over it would (fixed texts up to a NUL in the value, columns the statement lacks cleared);
+// time stamps' text and flag bytes are the caller's to settle.
 
 // The value of a record's field as the database stores it (a null owned text and a cleared
 // time stamp are NULL).
 SqlValue fieldValue(const ColumnDesc& column, const void* row);
-
-// Binds the record's fields, in column order, to the statement's parameters from `first` on,
-// leaving out `skip` (the serial column, or null): the same values fieldValue() gives, without
-// making them. Texts are bound where they are (the record must outlive the statement's run).
-// Answers the index after the last one bound.
-int bindFields(sqlite3_stmt* stmt, int first, const TableDesc& desc, const void* row, const ColumnDesc* skip);
-
-// Binds one of the record's fields, as bindFields() does, to the parameter at `index`.
-void bindField(sqlite3_stmt* stmt, int index, const ColumnDesc& column, const void* row);
 
 // Writes a serial value into the record's field (32- or 64-bit).
 void setSerialField(const ColumnDesc& column, void* row, std::int64_t value);

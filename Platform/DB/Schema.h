@@ -13,6 +13,7 @@
 
 namespace mmdb::db {
 
+// The embedded database's CREATE TABLE statement of a table.
 std::string tableDdl(const TableDesc& desc);
 
 // Creates the table if it does not exist yet: 0 or a return code. Procedures and the cursor

@@ -15,7 +15,7 @@
 
 #include "Platform/DB/Connection.h"
 #include "Platform/DB/ReturnCodes.h"
-#include "Platform/DB/TextCollation.h"
+#include "Platform/DB/Sqlite/TextCollation.h"
 #include "Platform/DB/TextMemo.h"
 #include "Platform/DB/TimeText.h"
 #include "Platform/Util/TimeSource.h"
@@ -407,7 +407,7 @@ int ProcedureCall::queryValues(std::string_view sql, std::span<const SqlValue> p
     StatementLease statement;
     int rc = connection_.prepareNative(sql, parameters, statement);
     if (rc != kOk) return rc;
-    const auto columns = static_cast<std::size_t>(sqlite3_column_count(statement.get()));
+    const auto columns = static_cast<std::size_t>(statement->columnCount());
     CallRoom* room = room_;
     if (room != nullptr && rows.capacity() == 0) rows.swap(room->rows);
     while ((rc = connection_.step(statement)) == kOk) {
@@ -416,12 +416,12 @@ int ProcedureCall::queryValues(std::string_view sql, std::span<const SqlValue> p
         if (room != nullptr && room->row.capacity() >= columns) row.swap(room->row);
         else row.reserve(columns);
         if (row.size() != columns) row.resize(columns);
-        for (std::size_t i = 0; i < columns; ++i) readSqliteValueInto(row[i], sqlite3_column_value(statement.get(), static_cast<int>(i)));
+        for (std::size_t i = 0; i < columns; ++i) statement->readValue(static_cast<int>(i), row[i]);
         // A read that can give no further row is not stepped to its end: giving it back ends it.
         if (connection_.endsAfterRow(statement)) return kOk;
     }
     if (rc != kNoData) return rc;
-    if (!sqlite3_stmt_readonly(statement.get()))
+    if (!statement->readOnly())
         connection_.recordWrite(SqlText{std::string(sql), std::vector<SqlValue>(parameters.begin(), parameters.end())},
                                 tran_);
     return kOk;
@@ -607,14 +607,14 @@ std::uint64_t functionsVersion() {
     return functionsGeneration.load(std::memory_order_acquire);
 }
 
-void installFunctions(Connection& connection) {
+void installFunctions(sqlite3* db) {
     std::lock_guard lock(registryMutex);
     for (const auto& [name, function] : functions) {
         // The registry keeps the function alive for the life of the process.
-        sqlite3_create_function_v2(connection.handle(), name.c_str(), function->argumentCount,
-                                   SQLITE_UTF8, function.get(), callFunction, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, name.c_str(), function->argumentCount, SQLITE_UTF8, function.get(),
+                                   callFunction, nullptr, nullptr, nullptr);
     }
-    installTableFunctions(connection.handle());
+    installTableFunctions(db);
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include "Platform/DB/SqlValue.h"
 
 class DBtran;
+struct sqlite3;
 
 namespace mmdb::db {
 
@@ -129,8 +130,8 @@ using BuiltInInstaller = void (*)();
 void addBuiltInInstaller(BuiltInInstaller install);
 void installBuiltIns();
 
-// Creates the registered functions on a connection; used by the table layer.
+// Creates the registered functions on an embedded database connection; used by its session.
 std::uint64_t functionsVersion();
-void installFunctions(Connection& connection);
+void installFunctions(sqlite3* db);
 
 }  // namespace mmdb::db

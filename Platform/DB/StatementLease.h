@@ -3,10 +3,11 @@
 // A prepared statement of a connection (Connection.h), checked out for one run. Small enough to
 // live inside the binding that runs it, so opening a selection allocates nothing.
 
-struct sqlite3_stmt;
+#include <memory>
 
 namespace mmdb::db {
 
+class BackendStatement;
 class Connection;
 struct CachedStatement;
 
@@ -19,7 +20,8 @@ public:
     StatementLease& operator=(StatementLease&& other) noexcept;
     ~StatementLease();
 
-    sqlite3_stmt* get() const { return stmt_; }
+    BackendStatement* get() const { return stmt_; }
+    BackendStatement* operator->() const { return stmt_; }
     class Connection* owner() const { return owner_; }  // the connection it was leased from
     explicit operator bool() const { return stmt_ != nullptr; }
     void release();
@@ -27,9 +29,9 @@ public:
 private:
     friend class Connection;
     class Connection* owner_ = nullptr;
-    sqlite3_stmt* stmt_ = nullptr;
+    BackendStatement* stmt_ = nullptr;
     CachedStatement* cached_ = nullptr;  // its cache entry; null for a statement prepared for one use
-    bool turn_ = false;      // a write outside a transaction: holds the writers' turn until reset
+    std::unique_ptr<BackendStatement> oneUse_;  // a statement prepared for this use alone
 };
 
 }  // namespace mmdb::db

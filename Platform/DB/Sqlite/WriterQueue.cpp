@@ -1,4 +1,4 @@
-#include "Platform/DB/WriterQueue.h"
+#include "Platform/DB/Sqlite/WriterQueue.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Platform/DB/TextCollation.h"
+#include "Platform/DB/Sqlite/TextCollation.h"
 
 #include <bit>
 #include <cstddef>

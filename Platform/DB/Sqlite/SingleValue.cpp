@@ -1,4 +1,4 @@
-#include "Platform/DB/SingleValue.h"
+#include "Platform/DB/Sqlite/SingleValue.h"
 
 #include <sqlite3.h>
 

@@ -1,0 +1,101 @@
+#pragma once
+
+// The seam between the table layer and the database it runs on. The layer's own logic is written
+// once, above this seam: the transaction model (a connection per thread, savepoints, writes
+// recorded and re-run after a rollback), the statement cache and the plans that turn literals
+// into parameters, the row codec by column layout, the stand-in registry, the return codes. A
+// back end gives what differs: connecting, preparing, binding, stepping and reading statements,
+// the transaction commands, its error mapping, its schema DDL and its counter draw.
+//
+// Two back ends implement it side by side: Sqlite/ (the embedded default) and Odbc/ (a server
+// reached through ODBC). Only Connection (Connection.h) talks to a session; nothing above
+// Platform/DB knows which back end runs.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/DB/SqlValue.h"
+#include "Platform/DB/TableDesc.h"
+
+namespace mmdb::db {
+
+// A statement prepared by a back end, bound and run through the connection that prepared it.
+// Parameters are numbered from 1, columns from 0.
+class BackendStatement {
+public:
+    virtual ~BackendStatement() = default;
+
+    virtual std::string_view sql() const = 0;
+    virtual int parameterCount() const = 0;
+    // Whether running it changes no rows.
+    virtual bool readOnly() const = 0;
+
+    virtual void bindNull(int index) = 0;
+    virtual void bindInteger(int index, std::int64_t value) = 0;
+    virtual void bindReal(int index, double value) = 0;
+    // `stable`: the bytes stay where they are until the statement is bound again or reset.
+    virtual void bindText(int index, std::string_view text, bool stable) = 0;
+    // The record's fields in column order from `first` on, leaving out `skip`, bound where they
+    // are (the record outlives the run); answers the index after the last one bound.
+    virtual int bindFields(int first, const TableDesc& desc, const void* row, const ColumnDesc* skip) = 0;
+    virtual void bindField(int index, const ColumnDesc& column, const void* row) = 0;
+
+    // Runs the statement or moves to its next row: kOk (a row is there), kNoData (no further
+    // row), or a failure code, whose text the session keeps.
+    virtual int step() = 0;
+    // Ends a run: the next step() starts over; bindings stay until replaced.
+    virtual void reset() = 0;
+    // Whether a read standing on the row it just gave has no further row, so that its reader may
+    // give it back instead of stepping to its end. False when the back end cannot tell.
+    virtual bool endsAfterRow() { return false; }
+
+    virtual int columnCount() const = 0;
+    virtual std::int64_t columnInteger(int column) const = 0;
+    virtual void readValue(int column, SqlValue& into) const = 0;
+    // Fills a record from the current row by its column layout (RowFill.h); `asCopied`: as
+    // readRowAsCopied() does (RowCodec.h).
+    virtual void readRow(const TableDesc& desc, void* row, long long* indicators, bool asCopied) const = 0;
+};
+
+// One connection of a back end, used by one thread.
+class BackendSession {
+public:
+    virtual ~BackendSession() = default;
+
+    // Prepares a statement in the back end's dialect; a failure code with the text kept.
+    virtual int prepare(std::string_view sql, std::unique_ptr<BackendStatement>& out) = 0;
+    // Called before every statement is leased: a session brings its SQL functions up to date.
+    virtual void beforeStatement() {}
+
+    // The outermost transaction (taking the write lock where the database has one), savepoints
+    // within it, and its end. A rollback of the outermost transaction never fails.
+    virtual int beginTransaction() = 0;
+    virtual int command(std::string_view sql) = 0;
+    virtual int commitTransaction() = 0;
+    virtual void rollbackTransaction() = 0;
+
+    // After a write: the rows it changed, the serial value the last insert received.
+    virtual int changes() const = 0;
+    virtual std::int64_t lastInsertId() const = 0;
+    // A statement that gives the row the last insert into `table` made the serial value held by
+    // its one parameter: a re-run insert keeps the id its first run handed out. Empty when the
+    // back end cannot (the insert then re-runs as recorded).
+    virtual std::string pinInsertedRow(std::string_view table) const = 0;
+
+    // The text of the last failure: the database's message and the statement, secrets hidden.
+    const std::string& lastError() const { return lastError_; }
+    void setLastError(std::string text) { lastError_ = std::move(text); }
+
+    // What the schema call runs for a table of this back end.
+    virtual std::vector<std::string> tableDdl(const TableDesc& desc) const = 0;
+    // Draws a counter's next value (see Counters.h): atomic, on a statement of its own.
+    virtual int drawCounter(const std::string& name, long long& value) = 0;
+
+protected:
+    std::string lastError_;
+};
+
+}  // namespace mmdb::db

@@ -1,0 +1,30 @@
+#pragma once
+
+// The embedded back end: a connection to the SQLite files of DatabaseFiles (Database.h).
+//  - The main database has the history file attached, so bare table names resolve in either;
+//    the counters file is a database of its own, on connections of their own.
+//  - Writers of other threads and processes queue for the busy time-out, then answer 1012. The
+//    writers of this process wait in one queue per database, first come first served, and only
+//    the writer at its head asks SQLite for the lock (a writer of another process is waited for
+//    by SQLite's busy handler within the same time).
+//  - Other connections never see uncommitted rows (write-ahead log snapshots).
+
+#include <memory>
+
+#include "Platform/DB/Backend.h"
+#include "Platform/DB/Database.h"
+
+struct sqlite3;
+
+namespace mmdb::db {
+
+enum class DatabaseTarget { Main, Counters };
+
+// Opens the thread's connection to the main or the counters file; null with rc set on failure.
+std::unique_ptr<BackendSession> openSqliteSession(const DatabaseFiles& files, DatabaseTarget target, int& rc);
+
+// The SQLite handle of an embedded session (its SQL functions are created on it); null for a
+// session of another back end.
+sqlite3* sqliteHandle(BackendSession& session);
+
+}  // namespace mmdb::db
