@@ -76,7 +76,8 @@ set(MMDB_TEST_POSTGRESQL_DIR /tmp/mmdb-pg-${build_folder_hash})
 # A test that runs on the test server: ctest starts the server before the first such test and
 # stops it after the last (fixture `postgresql`, tests/support), also when tests fail. The test
 # finds the server through the env file named by MMDB_TEST_POSTGRESQL_ENV
-# (tests/support/PostgresTestServer.h); `ctest -L postgresql` runs only these.
+# (tests/support/PostgresTestServer.h); that variable being set is what tells a suite to run on
+# the server. `ctest -L postgresql` runs only these tests; `ctest -LE postgresql` leaves them out.
 function(mmdb_add_postgresql_test)
   cmake_parse_arguments(ARG "" "NAME" "COMMAND;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   set(environment "MMDB_TEST_POSTGRESQL_ENV=${MMDB_TEST_POSTGRESQL_DIR}/env" ${ARG_ENVIRONMENT})

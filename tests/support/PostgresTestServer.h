@@ -35,8 +35,8 @@ public:
 
     // Runs a statement; its rows, if any, are discarded.
     void execute(std::string_view sql);
-    // The first column of the query's first row, as text; throws when there is no row or the
-    // value is NULL.
+    // The first column of the query's first row, as text (cut at 4095 bytes); throws when
+    // there is no row or the value is NULL.
     std::string queryText(std::string_view sql);
 
 private:
