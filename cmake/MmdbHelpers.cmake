@@ -25,15 +25,17 @@ function(mmdb_library_sources)
   endif()
 endfunction()
 
-# mmdb_add_test(NAME SOURCES a_test.cpp ... [SHARDS n] [RESOURCE_LOCK name ...])
+# mmdb_add_test(NAME SOURCES a_test.cpp ... [SHARDS n] [RESOURCE_LOCK name ...] [POSTGRESQL])
 # One GoogleTest executable, run by ctest as a few shards (GoogleTest's own sharding): each shard
 # is one process running its share of the cases, so `ctest -j` runs the shards in parallel and
 # the start-up of a sanitized process is paid a few times per suite, not once per case. The
 # cases of a suite therefore share a process and must leave no state behind.
 # RESOURCE_LOCK serialises shards that touch a process-wide resource (a fixed file path, say).
+# POSTGRESQL runs the shards a second time on the test server (NAME.postgresql.<i>, see
+# mmdb_add_postgresql_test).
 set(MMDB_TEST_SHARDS 4 CACHE STRING "Processes each test executable is split into under ctest")
 function(mmdb_add_test name)
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "POSTGRESQL" "SHARDS" "SOURCES;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   mmdb_warnings(${name})
   # A suite's sources are compiled a few at a time as one unit: GoogleTest's and the fixtures'
@@ -51,13 +53,40 @@ function(mmdb_add_test name)
   endif()
   math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})
+    set(shard "GTEST_TOTAL_SHARDS=${shards}" "GTEST_SHARD_INDEX=${index}")
     add_test(NAME ${name}.${index} COMMAND ${name})
-    set_tests_properties(${name}.${index} PROPERTIES
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    set_tests_properties(${name}.${index} PROPERTIES ENVIRONMENT "${shard}")
     if(ARG_RESOURCE_LOCK)
       set_tests_properties(${name}.${index} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
     endif()
+    if(ARG_POSTGRESQL)
+      mmdb_add_postgresql_test(NAME ${name}.postgresql.${index} COMMAND ${name}
+        ENVIRONMENT ${shard} RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
   endforeach()
+endfunction()
+
+# The test run's PostgreSQL server lives in a directory named after the build folder, so two
+# build folders never share a server, and under /tmp, since its socket's path must stay short.
+string(SHA1 build_folder_hash "${PROJECT_BINARY_DIR}")
+string(SUBSTRING ${build_folder_hash} 0 12 build_folder_hash)
+set(MMDB_TEST_POSTGRESQL_DIR /tmp/mmdb-pg-${build_folder_hash})
+
+# mmdb_add_postgresql_test(NAME name COMMAND command ... [ENVIRONMENT VAR=value ...] [RESOURCE_LOCK name ...])
+# A test that runs on the test server: ctest starts the server before the first such test and
+# stops it after the last (fixture `postgresql`, tests/support), also when tests fail. The test
+# finds the server through the env file named by MMDB_TEST_POSTGRESQL_ENV
+# (tests/support/PostgresTestServer.h); that variable being set is what tells a suite to run on
+# the server. `ctest -L postgresql` runs only these tests; `ctest -LE postgresql` leaves them out.
+function(mmdb_add_postgresql_test)
+  cmake_parse_arguments(ARG "" "NAME" "COMMAND;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  set(environment "MMDB_TEST_POSTGRESQL_ENV=${MMDB_TEST_POSTGRESQL_DIR}/env" ${ARG_ENVIRONMENT})
+  add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND})
+  set_tests_properties(${ARG_NAME} PROPERTIES
+    FIXTURES_REQUIRED postgresql LABELS postgresql ENVIRONMENT "${environment}")
+  if(ARG_RESOURCE_LOCK)
+    set_tests_properties(${ARG_NAME} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
 endfunction()
 
 # mmdb_unity_batches(target set batches source ...)

@@ -7,6 +7,9 @@ packages=(
   g++ make cmake ninja-build pkg-config
   libsqlite3-dev libboost-dev libxml2-dev libinih-dev nettle-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  unixodbc-dev
+  # The test run's own server and its driver (citext is part of the server package).
+  postgresql-15 odbc-postgresql
 )
 
 missing=()
