@@ -183,8 +183,8 @@ public:
     MmStatus getInfoByReservationId(int reservationId, MMLibrary_t& rec, DBtran* tran);
     MmStatus getInfoByMountPathId(int mountPathId, MMLibrary_t& rec, DBtran* tran);
     MmStatus getInfoByMasterPoolId(int masterPoolId, MMLibrary_t& rec, DBtran* tran);
-    // The three below use a scalar sub-select; when it matches several rows the embedded
-    // database takes the first.
+    // The three below use a scalar sub-select; when it gives several rows the database refuses
+    // the statement and the read fails with 261.
     MmStatus getInfoByDriveId(int driveId, MMLibrary_t& rec, DBtran* tran);
     MmStatus getInfoBySlot(int slotId, MMLibrary_t& rec, DBtran* tran);
     MmStatus getInfoByDeviceId(int deviceId, MMLibrary_t& rec, DBtran* tran);

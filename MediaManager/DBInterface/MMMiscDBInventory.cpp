@@ -117,8 +117,8 @@ MmStatus MMMiscDB::isReplicaGroupReserved(int copyId, int appId, bool& reserved,
 // ---- Block-level replication pairs ------------------------------------------------------------------
 
 MmStatus MMMiscDB::getBLRPairsForMountPath(int mountPathId, BlrPair_t*& list, int& count, DBtran* tran) {
-    // At most one store lies on a mount path. Should several, the production server refuses the
-    // scalar sub-select (a failed list read); the embedded database compares with the first.
+    // At most one store lies on a mount path. Should several, the database refuses the scalar
+    // sub-select, and the operation fails as a failed list read.
     char where[4096];
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1,
                       "rpStoreId = (SELECT RPStoreId FROM MMRPStoreConfig WHERE currMountPathId = %d)", mountPathId);

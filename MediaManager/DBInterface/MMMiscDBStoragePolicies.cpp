@@ -39,9 +39,8 @@ MmStatus MMMiscDB::getSPCopyInfo(int copyId, ArchGroupCopy_t& copy, DBtran* tran
 }
 
 // The WHERE text compares id with a scalar sub-select over the copy's streams of the media group.
-// When one copy has two such streams, the production server refuses the sub-select (more than
-// one value) and the read fails; the embedded database takes the first stream's copy, which is
-// the same copy, so the answer there is that copy.
+// When one copy has two such streams, the database refuses the sub-select (more than one value)
+// and the read fails.
 MmStatus MMMiscDB::getSPCopyInfoByMediaGroupId(int mediaGroupId, ArchGroupCopy_t& copy, DBtran* tran) {
     char where[4096];
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1,

@@ -12,6 +12,7 @@
 #include "Platform/Util/LongSplit.h"
 #include "tests/devices/DeviceFixture.h"
 #include "tests/support/CaptureLog.h"
+#include "tests/support/TextWidthCases.h"
 
 namespace mmdb::test {
 namespace {
@@ -72,6 +73,50 @@ TEST_F(DruCentera, ReadyValuesAreOneLiteralWrittenAsItsValue) {
     EXPECT_EQ(text("SELECT NetHostName FROM MMCenteraAccessNode"), "host's");
     EXPECT_EQ(nodes.setNetHostName(nodeId, nullptr, nullptr), -1);
     EXPECT_EQ(nodes.getErrorCode(), 103);
+}
+
+TEST_F(DruCentera, ReadyTextsWiderThanTheirColumnAreRefusedWithTheUpdateStatus) {
+    MMDRUInfoDB units(logger);
+    MMDRUInfo_t unit;
+    int druId = 0;
+    ASSERT_EQ(units.addDRU(unit, druId, nullptr), 0);
+    MMCenteraInfoDB clusters(logger);
+    MMCenteraInfo_t cluster;
+    int clusterId = 0;
+    ASSERT_EQ(clusters.addCenteraInfo(cluster, clusterId, nullptr), 0);
+    MMCenteraAccessNodeDB nodes(logger);
+    MMCenteraAccessNode_t node;
+    int nodeId = 0;
+    ASSERT_EQ(nodes.addAccessNode(node, nodeId, nullptr), 0);
+
+    const std::string dru = " FROM MMDRUInfo WHERE DRUId = " + n(druId);
+    const std::string user = quotedLiteral("user");
+    const std::string password = quotedLiteral("pw");
+    checkTextWidths({
+        {"DRU user name", units,
+         [&](const std::string& text) {
+             return units.setUserNameAndPassword(druId, quotedLiteral(text).c_str(), password.c_str(), nullptr);
+         },
+         1024, "SELECT DRUUserName" + dru, MM_STATUS_UPDATE_FAILED},
+        {"DRU password", units,
+         [&](const std::string& text) {
+             return units.setUserNameAndPassword(druId, user.c_str(), quotedLiteral(text).c_str(), nullptr);
+         },
+         2048, "SELECT DRUPassword" + dru, MM_STATUS_UPDATE_FAILED},
+        {"replication address", clusters,
+         [&](const std::string& text) {
+             return clusters.setReplicateAddress(clusterId, quotedLiteral(text).c_str(), nullptr);
+         },
+         512, "SELECT ReplicateAddress FROM MMCenteraInfo WHERE CenteraId = " + n(clusterId), MM_STATUS_UPDATE_FAILED},
+        {"access node host name", nodes,
+         [&](const std::string& text) { return nodes.setNetHostName(nodeId, quotedLiteral(text).c_str(), nullptr); },
+         1024, "SELECT NetHostName FROM MMCenteraAccessNode WHERE AccessNodeId = " + n(nodeId),
+         MM_STATUS_UPDATE_FAILED},
+    });
+    // The user name of a refused pair is not written either.
+    const std::string tooLong = quotedLiteral(std::string(2049, 'p'));
+    EXPECT_EQ(units.setUserNameAndPassword(druId, "'other'", tooLong.c_str(), nullptr), -1);
+    EXPECT_EQ(text("SELECT DRUUserName" + dru), "user");
 }
 
 TEST_F(DruCentera, DruRowsByMountPathAndRemovalLeavesDevices) {

@@ -13,6 +13,7 @@
 #include "Platform/DB/StandIns.h"
 #include "tests/drives/DriveFixture.h"
 #include "tests/support/ListedValues.h"
+#include "tests/support/TextWidthCases.h"
 
 namespace mmdb::test {
 namespace {
@@ -394,6 +395,20 @@ TEST_F(DriveRecords, LongAndAwkwardTextsRoundTripUnchanged) {
     EXPECT_EQ(stored.DriveNumber, 9);
     ASSERT_EQ(drives.getInfo("S'N", lib2, row, nullptr), 0);
     EXPECT_EQ(row.DriveId, d3);
+}
+
+TEST_F(DriveRecords, UncheckedTextsWiderThanTheirColumnAreRefusedWithTheUpdateStatus) {
+    const std::string row = " FROM MMDrive WHERE DriveId = " + std::to_string(d1);
+    checkTextWidths({
+        {"alias", drives, [&](const std::string& text) { return drives.setAliasName(d1, text.c_str(), nullptr); },
+         4096, "SELECT AliasName" + row, MM_STATUS_UPDATE_FAILED},
+        {"server using the drive", drives,
+         [&](const std::string& text) { return drives.setQWUsingDrive(d1, text, nullptr); }, 512,
+         "SELECT LSQWName" + row, MM_STATUS_UPDATE_FAILED},
+        {"slot of the volume", drives,
+         [&](const std::string& text) { return drives.setVolume(d1, 8, 3, text.c_str(), 12, nullptr); }, 32,
+         "SELECT SlotName" + row, MM_STATUS_UPDATE_FAILED},
+    });
 }
 
 // ---- Description --------------------------------------------------------------------------------

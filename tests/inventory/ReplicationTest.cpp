@@ -13,6 +13,7 @@
 #include "Platform/Config/Settings.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/FailureSeam.h"
+#include "Platform/DB/ReturnCodes.h"
 #include "tests/inventory/InventoryFixture.h"
 #include "tests/support/CaptureLog.h"
 #include "tests/support/FakeTimeSource.h"
@@ -71,6 +72,28 @@ TEST_F(ReplicationPairs, PairsOfTheStoreOnTheMountPathByAscendingId) {
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(misc.getErrorCode(), MM_STATUS_FETCH_FAILED);
+}
+
+TEST_F(ReplicationPairs, AMountPathNamedByTwoStoresFailsAsAFailedListRead) {
+    const int first = addStore(30);
+    const int second = addStore(30);
+    sql("INSERT INTO BlrPair (id, rpStoreId) VALUES (1, " + std::to_string(first) + "), (2, " +
+        std::to_string(second) + ")");
+    BlrPair_t* list = nullptr;
+    int count = 0;
+    EXPECT_EQ(misc.getBLRPairsForMountPath(30, list, count, nullptr), -1);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(misc.getErrorCode(), MM_STATUS_GET_ROWS_FAILED);  // the count is the first statement to run it
+    EXPECT_TRUE(misc.getErrorFlag());
+    EXPECT_EQ(misc.getDBError(), db::kSubqueryRows);
+
+    // Once the second store has moved on, the mount path answers the first store's pairs.
+    sql("UPDATE MMRPStoreConfig SET currMountPathId = 31 WHERE RPStoreId = " + std::to_string(second));
+    ASSERT_EQ(misc.getBLRPairsForMountPath(30, list, count, nullptr), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(list[0].rpStoreId, first);
+    misc.DeleteList(list, __FILE__, __LINE__);
 }
 
 TEST_F(ReplicationPairs, DeleteListNamesTheCallersFileAndLine) {

@@ -349,12 +349,19 @@ protected:
         return ivalue("SELECT MS.MediaId FROM MMMountPath MP JOIN MMMediaSide MS ON MS.MediaSideId = MP.MediaSideId "
                       "WHERE MP.MountPathId = " + str(mountPath));
     }
+    // A volume on the mount path's side, the one side of its disk media; answers its id.
+    int addVolumeOnPath(int mountPath, int mediaGroup, int flags) {
+        sql("INSERT INTO MMVolume (MediaId, MediaSideId, VolumeFlags, MediaGroupId, RecordingFormatId) SELECT "
+            "MS.MediaId, MS.MediaSideId, " + str(flags) + ", " + str(mediaGroup) + ", 1 FROM MMMountPath MP JOIN "
+            "MMMediaSide MS ON MS.MediaSideId = MP.MediaSideId WHERE MP.MountPathId = " + str(mountPath));
+        return ivalue("SELECT MAX(VolumeId) FROM MMVolume");
+    }
     void addWriter(int mountPath) {
         sql("INSERT INTO MMResource (MediaId, ReservationType, ClientId, HasJobInterrupted) VALUES (" +
             str(mediaOfPath(mountPath)) + ", 2, 5, 0)");
     }
     void addChunkMB(int mountPath, long long megabytes) {
-        const int volume = addVolume(mediaOfPath(mountPath), 0, 2);
+        const int volume = addVolumeOnPath(mountPath, 0, 2);
         sql("INSERT INTO ArchChunk (volumeId, physicalSize) VALUES (" + str(volume) + ", " +
             std::to_string(megabytes * 1024 * 1024) + ")");
     }
@@ -394,9 +401,7 @@ TEST_F(DiskRoad, WalkOverMountPaths) {
 TEST_F(DiskRoad, PreviousVolumesMountPathIsExemptOrExcluded) {
     const int full = addMountPath({.writers = 1});
     addWriter(full);
-    const int previous = addVolume(mediaOfPath(full), group_, 2);
-    sql("UPDATE MMVolume SET MediaSideId = (SELECT MediaSideId FROM MMMountPath WHERE MountPathId = " + str(full) +
-        ") WHERE VolumeId = " + str(previous));
+    const int previous = addVolumeOnPath(full, group_, 2);
     EXPECT_EQ(walk(previous, false), full);
     EXPECT_EQ(walk(previous, true), -278);
 }
@@ -451,9 +456,7 @@ TEST_F(DiskRoad, DevicesAndControllersDropMountPaths) {
 TEST_F(DiskRoad, RoundRobinReusesAnAppendableVolumeUnlessNewOnly) {
     sql("UPDATE MMLibrary SET ExtendedAttributes = 1 WHERE LibraryId = 1");
     const int path = addMountPath({});
-    const int side = ivalue("SELECT MediaSideId FROM MMMountPath WHERE MountPathId = " + str(path));
-    const int appendable = addVolume(mediaOfPath(path), group_, 7);
-    sql("UPDATE MMVolume SET MediaSideId = " + str(side) + " WHERE VolumeId = " + str(appendable));
+    const int appendable = addVolumeOnPath(path, group_, 7);
     int volumeId = 0;
     ASSERT_EQ(groups.assignNewActiveVolume(group_, volumeId, 9, kBackup, false, 0, false, 0, nullptr, false), 0)
         << groups.getErrorCode();

@@ -16,6 +16,7 @@
 #include "tests/support/CaptureEvents.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/ListedValues.h"
+#include "tests/support/TextWidthCases.h"
 
 namespace mmdb::test {
 namespace {
@@ -143,6 +144,17 @@ TEST_F(SparePools, NamesAndGuidsAreData) {
     EXPECT_EQ(pools.getErrorCode(), MM_STATUS_NULL_ARGUMENT);
     EXPECT_EQ(pools.setSpareGroupName(999, "x", nullptr), -1);
     EXPECT_EQ(pools.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
+}
+
+TEST_F(SparePools, UncheckedNameAndGuidWiderThanTheirColumnAreRefusedWithTheUpdateStatus) {
+    const int id = createDefault();
+    const std::string row = " FROM MMSpareGroup WHERE SpareGroupId = " + str(id);
+    checkTextWidths({
+        {"name", pools, [&](const std::string& text) { return pools.setSpareGroupName(id, text.c_str(), nullptr); },
+         768, "SELECT SpareGroupName" + row, MM_STATUS_UPDATE_FAILED},
+        {"GUID", pools, [&](const std::string& text) { return pools.setExternalGUID(id, text.c_str(), nullptr); }, 33,
+         "SELECT ExternalGUID" + row, MM_STATUS_UPDATE_FAILED},
+    });
 }
 
 TEST_F(SparePools, Watermarks) {

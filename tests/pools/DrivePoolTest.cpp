@@ -8,6 +8,7 @@
 #include "tests/pools/PoolFixture.h"
 #include "tests/support/CaptureEvents.h"
 #include "tests/support/ListedValues.h"
+#include "tests/support/TextWidthCases.h"
 
 namespace mmdb::test {
 namespace {
@@ -166,6 +167,19 @@ TEST_F(DrivePools, NamesAreCheckedBeforeAnyStatementAndStoredAsData) {
     ASSERT_EQ(drivePools.getInfoByDriveIdAndMANameForMagneticDisk(drive, "mover's", row, nullptr), 0);
     EXPECT_EQ(row.DrivePoolId, id);
     EXPECT_EQ(drivePools.getInfoByDriveIdAndMANameForMagneticDisk(drive, "x' OR '1'='1", row, nullptr), -1);
+}
+
+TEST_F(DrivePools, UncheckedPoolNamesWiderThanTheirColumnAreRefusedWithTheUpdateStatus) {
+    const int id = addDrivePool(masterPool, host, "Plain");
+    checkTextWidths({
+        {"drive pool", drivePools,
+         [&](const std::string& text) { return drivePools.setDrivepoolName(id, text.c_str(), nullptr); }, 256,
+         "SELECT DrivePoolName FROM MMDrivePool WHERE DrivePoolId = " + std::to_string(id), MM_STATUS_UPDATE_FAILED},
+        {"master pool", masterPools,
+         [&](const std::string& text) { return masterPools.setMasterpoolName(masterPool, text.c_str(), nullptr); },
+         256, "SELECT MasterPoolName FROM MMMasterPool WHERE MasterPoolId = " + std::to_string(masterPool),
+         MM_STATUS_UPDATE_FAILED},
+    });
 }
 
 TEST_F(DrivePools, DataPathTypeFromPoolTypeAndNdmpHost) {

@@ -9,6 +9,7 @@
 #include "Db/Tbl/ArchFileMarkedForRecopy.h"
 #include "Platform/DB/FailureSeam.h"
 #include "tests/storage/StorageFixture.h"
+#include "tests/support/TextWidthCases.h"
 
 namespace mmdb::test {
 namespace {
@@ -179,6 +180,16 @@ TEST_F(VmaLinks, SettersWriteTheLinkTheLookUpFound) {
     copyId = 5;
     EXPECT_EQ(misc.updateArchVMAAppAFLinkFlag(10, copyId, 7, nullptr), -1);
     EXPECT_EQ(misc.getErrorCode(), MM_STATUS_UPDATE_FAILED);
+}
+
+TEST_F(VmaLinks, AMountGuidWiderThanItsColumnIsRefusedWithStatus289Alone) {
+    int copyId = 5;
+    checkTextWidths({
+        {"mount GUID", misc,
+         [&](const std::string& text) { return misc.updateArchVMAAppAFLinkMountVMGUID(10, copyId, text, nullptr); },
+         1024, "SELECT mountVMGUID FROM archVMAAppAFLink WHERE childAFId = 10 AND copyId = 5",
+         MM_STATUS_UPDATE_FAILED, false},
+    });
 }
 
 }  // namespace
