@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "Platform/DB/Odbc/PostgresSchema.h"
+
 namespace mmdb::test {
 namespace {
 
@@ -46,9 +48,14 @@ const std::string& testSchema() {
     if (!schemaMade) {
         if (connection.execute("CREATE SCHEMA " + testSchema()) != kOk) return failure("schema", connection);
         schemaMade = true;
+        if (connection.execute(db::odbc::postgresSessionSql(testSchema())) != kOk) return failure("session", connection);
+        connection.setAutocommit(false);
+        for (const std::string& sql : db::odbc::postgresSetupSql())
+            if (connection.execute(sql) != kOk) return failure("setup", connection);
+        if (connection.commit() != kOk) return failure("setup commit", connection);
+        connection.setAutocommit(true);
     }
-    if (connection.execute("SET search_path = " + testSchema() + ", pg_catalog") != kOk)
-        return failure("session", connection);
+    if (connection.execute(db::odbc::postgresSessionSql(testSchema())) != kOk) return failure("session", connection);
     return ::testing::AssertionSuccess();
 }
 

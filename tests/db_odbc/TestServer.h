@@ -2,8 +2,8 @@
 
 // The database server the ODBC suites run against: the connection string in the environment
 // variable MMDB_TEST_ODBC_CONNECTION (each test skips, saying so, when it is unset). Each test
-// process works in a schema of its own, made on first use and dropped when the process ends,
-// so shards and runs never see each other's tables.
+// process works in a schema of its own, made with the server setup (PostgresSchema.h) on first
+// use and dropped when the process ends, so shards and runs never see each other's tables.
 
 #include <gtest/gtest.h>
 
