@@ -27,4 +27,9 @@ inline constexpr int kStandInFailed = 1206;    // a stand-in reported a failure 
 inline constexpr int kTextTooLong = 1207;      // a text longer than its column's declared width
 inline constexpr int kSubqueryRows = 1208;     // a scalar sub-query gave more than one row
 
+// Failures of the database server (the ODBC back end).
+inline constexpr int kConnectionFailed = 1209; // no connection to the server, or it was lost
+inline constexpr int kServerError = 1210;      // any other error of the server or its driver;
+                                               // its SQLSTATE and message are in the error text
+
 }  // namespace mmdb::db

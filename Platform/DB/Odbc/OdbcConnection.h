@@ -1,0 +1,91 @@
+#pragma once
+
+// One connection to a database server through the ODBC driver manager: connect, plain SQL,
+// autocommit and transactions, and the error of the last call. Statements run through
+// OdbcStatement (OdbcStatement.h).
+//
+//   OdbcConnection connection;
+//   if (connection.connect(settings.connectionString, password) != kOk) log(connection.lastError());
+//   connection.execute("SET lock_timeout = 5000");
+//
+// Answers are the table layer's return codes (ReturnCodes.h, mapped from the SQLSTATE by
+// ServerErrors.h): kOk, or a code whose text lastError() gives. Never throws.
+// Not thread-safe: one thread at a time uses a connection and its statements.
+//
+// Secrets: the password given to connect() goes to the driver only and is wiped from memory
+// afterwards; describe() and every error text show the connection string with it hidden.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace mmdb::db::odbc {
+
+class OdbcConnection {
+public:
+    OdbcConnection() = default;
+    ~OdbcConnection();  // disconnects
+    OdbcConnection(const OdbcConnection&) = delete;
+    OdbcConnection& operator=(const OdbcConnection&) = delete;
+
+    // ---- Connecting
+    // Connects (disconnecting first if connected). `password`, when given, replaces any in the
+    // text (as PWD={…}); otherwise the driver's own configuration supplies one (a DSN, the
+    // server's password file). A failure answers kConnectionFailed with a text that names the
+    // server and database, never the password.
+    int connect(std::string_view connectionString, std::string_view password = {});
+    // Disconnects; the statements of this connection can no longer run (they answer kMisuse).
+    void disconnect();
+    bool connected() const { return dbc_ != nullptr; }
+    // Whether a statement failed because the connection is gone (kConnectionFailed): the
+    // caller connects again before its next statement outside a transaction.
+    bool lost() const { return lost_; }
+    // The connection string given to connect(), with any password hidden.
+    const std::string& describe() const { return shown_; }
+
+    // ---- Running plain SQL
+    // Runs SQL without parameters (SAVEPOINT x, SET lock_timeout = 100, DDL); any rows it
+    // gives are discarded.
+    int execute(std::string_view sql);
+
+    // ---- Transactions
+    // Autocommit is on after connect(); off, every statement joins the open transaction until
+    // commit() or rollback().
+    int setAutocommit(bool on);
+    bool autocommit() const { return autocommit_; }
+    int commit();
+    int rollback();
+
+    // ---- Diagnostics
+    // The text of the last failure: the driver's message and the statement (secret values
+    // redacted, so the text may reach any log); and its SQLSTATE.
+    const std::string& lastError() const { return lastError_; }
+    const std::string& lastSqlState() const { return lastSqlState_; }
+
+    // ---- For OdbcStatement
+    void* handle() const { return dbc_; }
+    // Counts connects, so that a statement knows whether its handle still belongs to this one.
+    std::uint64_t generation() const { return generation_; }
+    // Records the failure of the last call on `handle` (of ODBC handle type `handleType`) while
+    // running `statement`, and answers its return code.
+    int failOn(short handleType, void* handle, std::string_view statement);
+    // Records a failure of the caller's own (no SQLSTATE, or the one given).
+    int fail(int code, std::string text, std::string sqlState = {});
+
+private:
+    int endTransaction(bool commit);
+
+    std::shared_ptr<void> environment_;
+    void* dbc_ = nullptr;
+    void* plain_ = nullptr;  // the statement handle execute() reuses
+    std::uint64_t generation_ = 0;
+    bool autocommit_ = true;
+    bool lost_ = false;
+    std::string shown_;
+    std::u16string wideSql_;  // execute()'s text for the driver, its room reused
+    std::string lastError_;
+    std::string lastSqlState_;
+};
+
+}  // namespace mmdb::db::odbc
