@@ -84,13 +84,24 @@ std::optional<std::int64_t> shortInteger(std::string_view text) {
     return value;
 }
 
-// The mark of a number in a literal key: 'i' for an integer, 'r' for a real, none for a number
-// that stays in the text (as numberValue() answers).
+constexpr std::int64_t kInt32Max = 2147483647;
+
+// The mark of a number in a literal key: 'i' for an integer of 32 bits, 'l' for a wider one (SQL
+// Server types the two apart, and so does the server's translation), 'r' for a real, none for a
+// number that stays in the text (as numberValue() answers).
 char numberMark(std::string_view text) {
-    if (shortInteger(text)) return 'i';
+    if (const auto value = shortInteger(text)) return *value <= kInt32Max ? 'i' : 'l';
     const auto value = numberValue(text);
     if (!value) return '\0';
-    return value->isInteger() ? 'i' : 'r';
+    if (!value->isInteger()) return 'r';
+    return value->integer() <= kInt32Max ? 'i' : 'l';
+}
+
+// The kind of a parameter's value, as numberMark() marks it ('s' for a text).
+char valueKind(const SqlParameter& value) {
+    if (value.isText()) return 's';
+    if (value.isReal()) return 'r';
+    return value.integer() <= kInt32Max ? 'i' : 'l';
 }
 
 // Nesting state while walking the text: which parentheses hold type lengths, and which
@@ -192,15 +203,17 @@ struct Translation {
     std::vector<int> parameterOrder;
 };
 
-// Least-recently-used map from shape to translation.
+// Least-recently-used map from a shape (for the server: with its values' kinds) to its translation.
 class TranslationCache {
 public:
     explicit TranslationCache(std::size_t capacity) : capacity_(capacity) {}
 
-    Translation get(const std::string& shape) {
+    // The translation cached under `key`, or the one `make()` gives, then cached.
+    template <class Make>
+    Translation get(const std::string& key, Make&& make) {
         {
             std::lock_guard lock(mutex_);
-            if (auto it = map_.find(shape); it != map_.end()) {
+            if (auto it = map_.find(key); it != map_.end()) {
                 ++hits_;
                 order_.splice(order_.begin(), order_, it->second.position);
                 return it->second.translation;
@@ -208,16 +221,15 @@ public:
             ++misses_;
         }
         // Translate outside the lock; two threads racing on one new shape both compute it.
-        Translation t;
-        t.sql = translateWithPlaceholders(shape, t.parameterOrder);
+        Translation t = make();
         std::lock_guard lock(mutex_);
-        if (map_.find(shape) == map_.end()) {
+        if (map_.find(key) == map_.end()) {
             if (map_.size() >= capacity_) {
                 map_.erase(order_.back());
                 order_.pop_back();
             }
-            order_.push_front(shape);
-            map_.emplace(shape, Entry{t, order_.begin()});
+            order_.push_front(key);
+            map_.emplace(key, Entry{t, order_.begin()});
         }
         return t;
     }
@@ -247,9 +259,76 @@ private:
     std::size_t misses_ = 0;
 };
 
-TranslationCache& cache() {
+// One cache per target: a shape translates differently for each.
+TranslationCache& sqliteCache() {
     static TranslationCache instance(kCacheCapacity);
     return instance;
+}
+TranslationCache& postgresCache() {
+    static TranslationCache instance(kCacheCapacity);
+    return instance;
+}
+TranslationCache& cache(Target target) { return target == Target::Sqlite ? sqliteCache() : postgresCache(); }
+
+Translation sqliteTranslation(const Shape& shape) {
+    return sqliteCache().get(shape.text, [&] {
+        Translation t;
+        t.sql = translateWithPlaceholders(shape.text, t.parameterOrder);
+        return t;
+    });
+}
+
+// The server receives every parameter untyped and would read two numbers compared with each
+// other (? > ?) as texts, and find no operator for ~? or ? - ?. A number's parameter therefore
+// carries its type, as SQL Server types the literal: integer, bigint beyond 32 bits, double
+// precision for a real. A text's stays untyped, so the server reads it as the type it meets,
+// as SQL Server converts a quoted number compared with an integer column.
+std::string typedPlaceholders(std::string_view sql, const std::vector<int>& order, std::string_view kinds) {
+    std::string out;
+    out.reserve(sql.size() + order.size() * 24);
+    std::size_t k = 0;
+    scan::tokens(sql, [&](TokenKind kind, std::size_t begin, std::size_t end, bool) {
+        const std::string_view token = sql.substr(begin, end - begin);
+        if (kind != TokenKind::Parameter || k >= order.size()) {
+            out += token;
+            return true;
+        }
+        switch (kinds[static_cast<std::size_t>(order[k++])]) {
+            case 'i': out += "CAST(? AS integer)"; break;
+            case 'l': out += "CAST(? AS bigint)"; break;
+            case 'r': out += "CAST(? AS double precision)"; break;
+            default: out += token; break;
+        }
+        return true;
+    });
+    return out;
+}
+
+Translation postgresTranslation(const Shape& shape) {
+    std::string kinds;
+    kinds.reserve(shape.values.size());
+    for (const SqlParameter& value : shape.values) kinds += valueKind(value);
+    std::string key = shape.text;
+    key += '\0';
+    key += kinds;
+    return postgresCache().get(key, [&] {
+        Translation t;
+        t.sql = translateWithPlaceholders(shape.text, t.parameterOrder, Target::Postgres);
+        if (!isUnsupported(t.sql)) t.sql = typedPlaceholders(t.sql, t.parameterOrder, kinds);
+        return t;
+    });
+}
+
+// The translated shape with its parameters' values in the translation's order.
+PreparedText prepared(Shape& shape, Translation t) {
+    PreparedText out{std::move(t.sql), {}};
+    out.parameters.reserve(t.parameterOrder.size());
+    for (int index : t.parameterOrder) out.parameters.push_back(shape.values[static_cast<std::size_t>(index)]);
+    return out;
+}
+
+Translation translationOf(const Shape& shape, Target target) {
+    return target == Target::Sqlite ? sqliteTranslation(shape) : postgresTranslation(shape);
 }
 
 }  // namespace
@@ -285,16 +364,21 @@ bool literalKey(std::string_view text, std::string& key, std::vector<Token>& lit
     return keyed;
 }
 
-LiteralPlan planLiterals(std::string_view text, const TimeColumns& columns) {
+LiteralPlan planLiterals(std::string_view text, const TimeColumns& columns, Target target) {
     const std::vector<Token> tokens = tokenize(text);
     std::optional<Shape> shape = takeLiteralsOut(text, tokens, columns);
     LiteralPlan plan;
     if (!shape) {
-        plan.sql = translate(text, columns);
+        plan.sql = translate(text, columns, target);
         plan.parameterized = false;
         return plan;
     }
-    const Translation t = cache().get(shape->text);
+    const Translation t = translationOf(*shape, target);
+    if (isUnsupported(t.sql)) {
+        plan.sql = t.sql;
+        plan.parameterized = false;
+        return plan;
+    }
     plan.sql = t.sql;
     plan.sources.reserve(t.parameterOrder.size());
     for (int index : t.parameterOrder) plan.sources.push_back(shape->sources[static_cast<std::size_t>(index)]);
@@ -328,16 +412,21 @@ PreparedText toSqlite(std::string_view sqlServerText, const TimeColumns& columns
     const std::vector<Token> tokens = tokenize(sqlServerText);
     std::optional<Shape> shape = takeLiteralsOut(sqlServerText, tokens, columns);
     if (!shape) return PreparedText{translate(sqlServerText, columns), {}};
-    const Translation t = cache().get(shape->text);
-    PreparedText out;
-    out.sql = t.sql;
-    out.parameters.reserve(t.parameterOrder.size());
-    for (int index : t.parameterOrder) out.parameters.push_back(shape->values[static_cast<std::size_t>(index)]);
-    return out;
+    return prepared(*shape, sqliteTranslation(*shape));
 }
 
-TranslationCacheStats translationCacheStats() { return cache().stats(); }
+PreparedText toPostgres(std::string_view sqlServerText, const TimeColumns& columns) {
+    const std::vector<Token> tokens = tokenize(sqlServerText);
+    std::optional<Shape> shape = takeLiteralsOut(sqlServerText, tokens, columns);
+    if (!shape) return PreparedText{translate(sqlServerText, columns, Target::Postgres), {}};
+    return prepared(*shape, postgresTranslation(*shape));
+}
 
-void clearTranslationCache() { cache().clear(); }
+TranslationCacheStats translationCacheStats(Target target) { return cache(target).stats(); }
+
+void clearTranslationCache() {
+    cache(Target::Sqlite).clear();
+    cache(Target::Postgres).clear();
+}
 
 }  // namespace mmdb::db::sql

@@ -1,20 +1,34 @@
 #pragma once
 
-// The one call the table layer makes on every finished SQL text before it prepares it on
-// SQLite: the literals become `?` parameters, and the literal-free text is translated to
-// SQLite's dialect (SqlTranslator.h). Because the same operation with other values gives the
-// same SQL, the layer's per-connection statement cache reuses one prepared statement for it.
+// The one call the table layer makes on every finished SQL text before it prepares it: the
+// literals become `?` parameters, and the literal-free text is translated to the dialect of the
+// database (SqlTranslator.h): toSqlite() for the embedded database, toPostgres() for the server.
+// Because the same operation with other values gives the same SQL, the layer's per-connection
+// statement cache reuses one prepared statement for it.
 //
 //   PreparedText p = mmdb::db::sql::toSqlite("MediaId = 5 AND Name = N'x'")  // in a statement
 //   // p.sql == "MediaId = ? AND Name = ?", p.parameters == {5, "x"}
 //   sqlite3_prepare_v2(db, p.sql.c_str(), ...);  then bind p.parameters[i] to ?(i+1)
 //
+//   PreparedText q = mmdb::db::sql::toPostgres("MediaId = 5 AND Name = N'x'")
+//   // q.sql == "MediaId = CAST(? AS integer) AND Name = ?", q.parameters == {5, "x"}
+//
 // Order of work: literals are taken out first, on the SQL Server text, and turned into their
-// SQLite values on the way (the N of N'x' is dropped; a date-time literal that meets a
-// time-stamp column, and only such a one, becomes the canonical time-stamp text, see
-// SqlTimeColumns.h), so the parameter values are already right. Then the shape
-// (the text with `?` in place of each literal) is translated; the translation depends only on
-// the shape, so it is cached by it (bounded, least recently used out first).
+// values on the way (the N of N'x' is dropped; a date-time literal that meets a time-stamp
+// column, and only such a one, becomes the canonical time-stamp text, see SqlTimeColumns.h,
+// which the server also reads as a timestamp), so the parameter values are already right. Then
+// the shape (the text with `?` in place of each literal) is translated; the translation depends
+// only on the shape (and, for the server, on the kinds of the values), so it is cached by it,
+// per target (bounded, least recently used out first).
+//
+// The server receives parameters untyped (the ODBC driver sends them so), and would compare two
+// numbers as texts. So on the server a number's `?` carries its type, as SQL Server types the
+// literal: CAST(? AS integer), CAST(? AS bigint) beyond 32 bits, CAST(? AS double precision)
+// for a real; a text's `?` stays untyped and takes the type of what it meets (a quoted number
+// compared with an integer column is read as a number, as on SQL Server).
+//
+// A text the server cannot run with its meaning gives the unsupported marker as its SQL
+// (isUnsupported(), SqlTranslator.h) and no parameters.
 //
 // Literals that stay in the text: numbers inside type lengths (nvarchar(50), decimal(10,2)),
 // ORDER BY / GROUP BY column positions (ORDER BY 2), names written as strings after AS, hex
@@ -35,6 +49,7 @@
 
 #include "Platform/DB/Sql/SqlTimeColumns.h"
 #include "Platform/DB/Sql/SqlTokenizer.h"
+#include "Platform/DB/Sql/SqlTranslator.h"
 
 namespace mmdb::db::sql {
 
@@ -64,18 +79,21 @@ inline constexpr std::size_t kMaxParameters = 999;
 
 // `columns` tells which columns hold time stamps; with none, no literal is a time stamp.
 PreparedText toSqlite(std::string_view sqlServerText, const TimeColumns& columns = {});
+PreparedText toPostgres(std::string_view sqlServerText, const TimeColumns& columns = {});
 
-// ---- plans: what toSqlite() does to a text, kept for texts that differ only in values -----
+// ---- plans: what toSqlite() or toPostgres() does to a text, kept for texts that differ only
+// in values ---------------------------------------------------------------------------------
 //
 // The literal key of a text is the text with each literal (string, N-string, number) replaced
-// by a mark of its kind; a number that could not become a parameter keeps its digits. Texts
-// with one key differ only in their literals' values, and toSqlite() treats them alike: the
-// same SQL, each parameter taken from the literal in the same place. A plan records that once,
-// so the table layer can cache it per key and only read the literals of the next text:
+// by a mark of its kind (a text, an integer of 32 bits, a wider one, a real); a number that
+// could not become a parameter keeps its digits. Texts with one key differ only in their
+// literals' values, and toSqlite() and toPostgres() treat them alike: the same SQL, each
+// parameter taken from the literal in the same place. A plan records that once, per target, so
+// the table layer can cache it per key and only read the literals of the next text:
 //
 //   std::string key; std::vector<Token> literals;
 //   if (literalKey(text, key, literals)) {   // appends to both
-//       LiteralPlan plan = planLiterals(text, columns);      // once per key (and time columns)
+//       LiteralPlan plan = planLiterals(text, columns, target);  // once per key (and time columns)
 //       if (plan.fits(literals)) ... literalParameter(literals[source.literal], source.stamp)
 //   }
 //
@@ -88,7 +106,7 @@ struct LiteralPlan {
         std::uint32_t literal = 0;  // place among the text's literals
         bool stamp = false;         // meets a time-stamp column: read as a time stamp
     };
-    std::string sql;                  // SQLite's text, `?` for each parameter
+    std::string sql;                  // the target's text, `?` for each parameter
     std::vector<Source> sources;      // for each `?` in order, where its value comes from
     struct Kept {
         std::uint32_t literal = 0;
@@ -96,7 +114,8 @@ struct LiteralPlan {
     };
     std::vector<Kept> kept;           // literals written into `sql` as they stand
     std::uint32_t literals = 0;       // literals of the planned text
-    bool parameterized = true;        // false: `sql` is the text translated as it stands
+    bool parameterized = true;        // false: `sql` is the text translated as it stands (or
+                                      // the unsupported marker)
 
     // Whether the plan serves a text of its key with these literals.
     bool fits(std::span<const Token> literalsOfText) const;
@@ -105,8 +124,8 @@ struct LiteralPlan {
 // Appends the key to `key` and the literal tokens (views into `text`) to `literals`. False for
 // a text that toSqlite() translates as it stands (an unterminated literal, a `?`).
 bool literalKey(std::string_view text, std::string& key, std::vector<Token>& literals);
-LiteralPlan planLiterals(std::string_view text, const TimeColumns& columns = {});
-// A literal's value as toSqlite() binds it.
+LiteralPlan planLiterals(std::string_view text, const TimeColumns& columns = {}, Target target = Target::Sqlite);
+// A literal's value as toSqlite() and toPostgres() bind it.
 SqlParameter literalParameter(const Token& literal, bool stamp);
 // The same for a string literal whose value is its own characters (no doubled quote, not read
 // as a time stamp), without a copy: a view of them; none for any other literal.
@@ -124,8 +143,9 @@ struct TranslationCacheStats {
     std::size_t capacity = 0;
 };
 
-TranslationCacheStats translationCacheStats();
-// Empties the cache and zeroes its counters (tests; never needed for correctness).
+TranslationCacheStats translationCacheStats(Target target = Target::Sqlite);
+// Empties the caches of both targets and zeroes their counters (tests; never needed for
+// correctness).
 void clearTranslationCache();
 
 }  // namespace mmdb::db::sql

@@ -4,64 +4,17 @@
 #include <array>
 #include <initializer_list>
 #include <optional>
+#include <span>
 
+#include "Platform/DB/Sql/SqlPieces.h"
+#include "Platform/DB/Sql/SqlPostgresRules.h"
 #include "Platform/DB/Sql/SqlTimeLiteral.h"
 #include "Platform/DB/Sql/SqlTokenizer.h"
 
 namespace mmdb::db::sql {
 namespace {
 
-constexpr std::size_t npos = static_cast<std::size_t>(-1);
-
-// A token of the text being rewritten. Rewrites insert pieces of their own text (kind Other).
-struct Piece {
-    TokenKind kind = TokenKind::Other;
-    std::string text;
-    int parameter = -1;  // index of a `?` placeholder in the input, or -1
-};
-
-using Pieces = std::vector<Piece>;
-
-bool isWord(const Piece& p, std::string_view word) {
-    return p.kind == TokenKind::Identifier && equalsIgnoreCase(p.text, word);
-}
-bool isOp(const Piece& p, std::string_view op) { return p.kind == TokenKind::Operator && p.text == op; }
-bool isTrivia(const Piece& p) { return p.kind == TokenKind::Whitespace || p.kind == TokenKind::Comment; }
-
-std::size_t nextSig(const Pieces& v, std::size_t i) {
-    for (std::size_t j = i + 1; j < v.size(); ++j)
-        if (!isTrivia(v[j])) return j;
-    return npos;
-}
-
-std::size_t prevSig(const Pieces& v, std::size_t i) {
-    for (std::size_t j = i; j-- > 0;)
-        if (!isTrivia(v[j])) return j;
-    return npos;
-}
-
-// Index of the ')' matching the '(' at `open`, or npos when the text ends first.
-std::size_t matchParen(const Pieces& v, std::size_t open) {
-    int depth = 0;
-    for (std::size_t j = open; j < v.size(); ++j) {
-        if (isOp(v[j], "(")) ++depth;
-        if (isOp(v[j], ")") && --depth == 0) return j;
-    }
-    return npos;
-}
-
-// First index in [from, to) of a ',' at the nesting level of `from`, or `to`.
-std::size_t topLevelComma(const Pieces& v, std::size_t from, std::size_t to) {
-    int depth = 0;
-    for (std::size_t j = from; j < to; ++j) {
-        if (isOp(v[j], "(")) ++depth;
-        if (isOp(v[j], ")")) --depth;
-        if (depth == 0 && isOp(v[j], ",")) return j;
-    }
-    return to;
-}
-
-Piece text(std::string s) { return Piece{TokenKind::Other, std::move(s), -1}; }
+using namespace pieces;
 
 Pieces toPieces(std::string_view sql, const TimeColumns& columns) {
     Pieces out;
@@ -73,7 +26,7 @@ Pieces toPieces(std::string_view sql, const TimeColumns& columns) {
         Piece p{t.kind, std::string(t.text), -1};
         if (t.kind == TokenKind::Parameter) p.parameter = parameter++;
         if ((t.kind == TokenKind::String || t.kind == TokenKind::NString) && !t.unterminated) {
-            // N'x' is plain 'x' for SQLite (texts are UTF-8 either way).
+            // N'x' is plain 'x' for both targets (texts are UTF-8 either way).
             if (t.kind == TokenKind::NString) p.text.erase(0, 1);
             p.kind = TokenKind::String;
             if (stamps[i])
@@ -150,10 +103,11 @@ void dropTableHints(Pieces& v) {
 
 // ---- ISNULL, CONVERT, CAST -----------------------------------------------------------------
 
-void renameIsNull(Pieces& v) {
+void renameIsNull(Pieces& v, Target target) {
     for (std::size_t i = 0; i < v.size(); ++i) {
         const std::size_t next = nextSig(v, i);
-        if (isWord(v[i], "ISNULL") && next != npos && isOp(v[next], "(")) v[i].text = "ifnull";
+        if (isWord(v[i], "ISNULL") && next != npos && isOp(v[next], "("))
+            v[i].text = target == Target::Sqlite ? "ifnull" : "COALESCE";
     }
 }
 
@@ -176,30 +130,63 @@ std::optional<std::string_view> sqliteType(std::string_view name) {
     return std::nullopt;
 }
 
-// The affinity of the type written in [from, to): a name and an optional (length) part.
-std::optional<std::string_view> typeIn(const Pieces& v, std::size_t from, std::size_t to) {
+// The type written in [from, to): a name and an optional parenthesised part, or npos.
+struct TypeAt {
+    std::size_t name = npos;
+    std::size_t open = npos;  // its '(' or npos
+};
+
+TypeAt typeAt(const Pieces& v, std::size_t from, std::size_t to) {
     std::size_t name = from;
     while (name < to && isTrivia(v[name])) ++name;
-    if (name >= to || v[name].kind != TokenKind::Identifier) return std::nullopt;
+    if (name >= to || v[name].kind != TokenKind::Identifier) return {};
     const std::size_t after = nextSig(v, name);
-    if (after != npos && after < to && !(isOp(v[after], "(") && matchParen(v, after) != npos &&
-                                         nextSig(v, matchParen(v, after)) >= to))
-        return std::nullopt;
-    return sqliteType(v[name].text);
+    if (after == npos || after >= to) return TypeAt{name, npos};
+    if (isOp(v[after], "(") && matchParen(v, after) != npos && nextSig(v, matchParen(v, after)) >= to)
+        return TypeAt{name, after};
+    return {};
 }
 
-Pieces slice(Pieces& v, std::size_t from, std::size_t to) {
-    return Pieces(std::make_move_iterator(v.begin() + static_cast<std::ptrdiff_t>(from)),
-                  std::make_move_iterator(v.begin() + static_cast<std::ptrdiff_t>(to)));
+// The affinity of the type written in [from, to): a name and an optional (length) part.
+std::optional<std::string_view> typeIn(const Pieces& v, std::size_t from, std::size_t to) {
+    const TypeAt at = typeAt(v, from, to);
+    if (at.name == npos) return std::nullopt;
+    return sqliteType(v[at.name].text);
 }
 
-void replaceRange(Pieces& v, std::size_t from, std::size_t toInclusive, Pieces replacement) {
-    v.erase(v.begin() + static_cast<std::ptrdiff_t>(from), v.begin() + static_cast<std::ptrdiff_t>(toInclusive) + 1);
-    v.insert(v.begin() + static_cast<std::ptrdiff_t>(from), std::make_move_iterator(replacement.begin()),
-             std::make_move_iterator(replacement.end()));
+// The server's type written in [from, to), or nullopt when it is no SQL Server type.
+std::optional<postgres::Type> postgresTypeIn(const Pieces& v, std::size_t from, std::size_t to) {
+    const TypeAt at = typeAt(v, from, to);
+    if (at.name == npos) return std::nullopt;
+    std::string size;
+    if (at.open != npos) {
+        const std::size_t close = matchParen(v, at.open);
+        for (std::size_t j = at.open + 1; j < close; ++j) {
+            if (isTrivia(v[j])) continue;
+            size += v[j].text;
+            if (isOp(v[j], ",")) size += ' ';
+        }
+    }
+    return postgres::typeFor(v[at.name].text, size);
 }
 
-void rewriteConversions(Pieces& v) {
+// CAST(expression AS type) on the server, as pieces that keep the call's parentheses visible.
+Pieces postgresCast(Pieces expression, const postgres::Type& type) {
+    Pieces out;
+    out.push_back(Piece{TokenKind::Identifier, "CAST", -1});
+    out.push_back(op("("));
+    if (type.truth) out.push_back(op("("));
+    out.insert(out.end(), std::make_move_iterator(expression.begin()), std::make_move_iterator(expression.end()));
+    if (type.truth) {
+        out.push_back(op(")"));
+        out.push_back(text(" <> 0"));
+    }
+    out.push_back(text(" AS " + type.name));
+    out.push_back(op(")"));
+    return out;
+}
+
+void rewriteConversions(Pieces& v, Target target, std::string& unsupported) {
     for (std::size_t i = 0; i < v.size(); ++i) {
         const bool convert = isWord(v[i], "CONVERT");
         if (!convert && !isWord(v[i], "CAST")) continue;
@@ -208,14 +195,30 @@ void rewriteConversions(Pieces& v) {
         const std::size_t close = matchParen(v, open);
         if (close == npos) continue;
         if (convert) {
-            // CONVERT(type, expression [, style]): the style only formats dates and is dropped.
+            // CONVERT(type, expression [, style]): the style only formats dates and is dropped
+            // on SQLite, whose dates are texts already; the server would need its meaning.
             const std::size_t comma = topLevelComma(v, open + 1, close);
             if (comma == close) continue;
-            const auto type = typeIn(v, open + 1, comma);
-            if (!type) continue;
             std::size_t exprStart = comma + 1;
             while (exprStart < close && isTrivia(v[exprStart])) ++exprStart;
             const std::size_t exprEnd = topLevelComma(v, exprStart, close);
+            if (target == Target::Postgres) {
+                const auto type = postgresTypeIn(v, open + 1, comma);
+                if (!type) {
+                    const TypeAt at = typeAt(v, open + 1, comma);
+                    if (unsupported.empty())
+                        unsupported = "CONVERT to " + (at.name == npos ? std::string("this type") : v[at.name].text);
+                    continue;
+                }
+                if (exprEnd != close) {
+                    if (unsupported.empty()) unsupported = "CONVERT with a style";
+                    continue;
+                }
+                replaceRange(v, i, close, postgresCast(slice(v, exprStart, exprEnd), *type));
+                continue;
+            }
+            const auto type = typeIn(v, open + 1, comma);
+            if (!type) continue;
             Pieces out;
             out.push_back(text("CAST("));
             Pieces expr = slice(v, exprStart, exprEnd);
@@ -232,6 +235,16 @@ void rewriteConversions(Pieces& v) {
                 if (depth == 1 && isWord(v[j], "AS")) as = j;
             }
             if (as == npos) continue;
+            if (target == Target::Postgres) {
+                const auto type = postgresTypeIn(v, as + 1, close);
+                if (!type) continue;  // a type of the server's own, or one it reports
+                std::size_t exprStart = open + 1;
+                while (exprStart < as && isTrivia(v[exprStart])) ++exprStart;
+                std::size_t exprEnd = as;
+                while (exprEnd > exprStart && isTrivia(v[exprEnd - 1])) --exprEnd;
+                replaceRange(v, i, close, postgresCast(slice(v, exprStart, exprEnd), *type));
+                continue;
+            }
             const auto type = typeIn(v, as + 1, close);
             if (!type) continue;
             Pieces out;
@@ -243,16 +256,19 @@ void rewriteConversions(Pieces& v) {
 
 // ---- compound assignment -----------------------------------------------------------------
 
-void expandCompoundAssignments(Pieces& v) {
-    static constexpr std::array<std::string_view, 7> kOps = {"+=", "-=", "*=", "/=", "%=", "&=", "|="};
+// col op= x -> col = col op (x). The server takes no qualifier on an assignment's target, and
+// writes SQL Server's ^ (exclusive or) as #.
+void expandCompoundAssignments(Pieces& v, Target target) {
+    static constexpr std::array<std::string_view, 8> kOps = {"+=", "-=", "*=", "/=", "%=", "&=", "|=", "^="};
+    const auto ops = target == Target::Sqlite ? std::span(kOps).first(7) : std::span(kOps);
     for (std::size_t i = 0; i < v.size(); ++i) {
-        if (v[i].kind != TokenKind::Operator ||
-            std::find(kOps.begin(), kOps.end(), v[i].text) == kOps.end())
+        if (v[i].kind != TokenKind::Operator || std::find(ops.begin(), ops.end(), v[i].text) == ops.end())
             continue;
         // The target: a column, possibly qualified (t.col).
         std::size_t first = prevSig(v, i);
         if (first == npos || (v[first].kind != TokenKind::Identifier && v[first].kind != TokenKind::QuotedIdentifier))
             continue;
+        const std::size_t column = first;
         for (;;) {
             const std::size_t dot = prevSig(v, first);
             if (dot == npos || !isOp(v[dot], ".")) break;
@@ -260,9 +276,9 @@ void expandCompoundAssignments(Pieces& v) {
             if (owner == npos) break;
             first = owner;
         }
-        std::string target;
+        std::string targetText;
         for (std::size_t j = first; j < i; ++j)
-            if (!isTrivia(v[j])) target += v[j].text;
+            if (!isTrivia(v[j])) targetText += v[j].text;
 
         // The value runs to the next comma or the end of the SET list.
         std::size_t end = i + 1;
@@ -277,12 +293,16 @@ void expandCompoundAssignments(Pieces& v) {
         std::size_t last = end;  // one past the value's last significant piece
         while (last > i + 1 && isTrivia(v[last - 1])) --last;
         if (last == i + 1) continue;  // no value: leave the text for SQLite to report
-        const std::string op = v[i].text.substr(0, 1);
+        const std::string op = v[i].text[0] == '^' ? "#" : v[i].text.substr(0, 1);
         v.insert(v.begin() + static_cast<std::ptrdiff_t>(last), text(")"));
-        v[i] = text("= " + target + " " + op + " (");
+        v[i] = text("= " + targetText + " " + op + " (");
         // Drop the blanks between the operator and the value, the piece above ends in "(".
         while (i + 1 < v.size() && v[i + 1].kind == TokenKind::Whitespace)
             v.erase(v.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        if (target == Target::Postgres && column != first) {
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(first), v.begin() + static_cast<std::ptrdiff_t>(column));
+            i -= column - first;
+        }
     }
 }
 
@@ -299,11 +319,6 @@ bool isCompoundWord(const Piece& p) {
 // mmdb_single_value(), which gives the one value (NULL for none) and fails on a second row.
 // Sub-queries that cannot give several rows or are not values are left alone: TOP, aggregates,
 // no FROM; IN, EXISTS, ANY/ALL, derived tables and compound members.
-
-bool isOneOf(const Piece& p, std::initializer_list<std::string_view> words) {
-    return p.kind == TokenKind::Identifier &&
-           std::any_of(words.begin(), words.end(), [&](std::string_view w) { return equalsIgnoreCase(p.text, w); });
-}
 
 // The clause a piece at `at` belongs to: the nearest clause word before it at its own depth,
 // or null when an enclosing parenthesis comes first.
@@ -376,12 +391,20 @@ void guardScalarSubqueries(Pieces& v) {
     }
 }
 
-// Moves one TOP of a SELECT to a LIMIT; answers whether it did (the vector changed).
-bool moveTop(Pieces& v, std::size_t top) {
+// Moves one TOP of a SELECT to a LIMIT; answers whether it did (the vector changed). A compound
+// member takes no LIMIT of its own: SQLite reads it from a sub-select, the server from a
+// parenthesised member, which also ends before an ORDER BY of the whole compound.
+bool moveTop(Pieces& v, std::size_t top, Target target) {
     std::size_t select = prevSig(v, top);
     if (select == npos) return false;
     if (isWord(v[select], "DISTINCT") || isWord(v[select], "ALL")) select = prevSig(v, select);
     if (select == npos || !isWord(v[select], "SELECT")) return false;
+    bool afterCompound = false;
+    if (target == Target::Postgres) {
+        std::size_t before = prevSig(v, select);
+        if (before != npos && (isWord(v[before], "ALL") || isWord(v[before], "DISTINCT"))) before = prevSig(v, before);
+        afterCompound = before != npos && isCompoundWord(v[before]);
+    }
 
     std::size_t countFirst = nextSig(v, top);
     if (countFirst == npos) return false;
@@ -407,27 +430,34 @@ bool moveTop(Pieces& v, std::size_t top) {
             compound = true;
             break;
         }
+        if (depth == 0 && afterCompound && isWord(v[end], "ORDER")) break;
     }
-    std::size_t insertAt = end;
-    while (insertAt > countLast + 1 && isTrivia(v[insertAt - 1])) --insertAt;
+    if (target == Target::Postgres) compound = compound || afterCompound;
+    std::size_t limitAt = end;
+    while (limitAt > countLast + 1 && isTrivia(v[limitAt - 1])) --limitAt;
 
     Pieces limit;
     limit.push_back(text(" LIMIT "));
     Pieces count = slice(v, countFirst, countLast + 1);
     limit.insert(limit.end(), std::make_move_iterator(count.begin()), std::make_move_iterator(count.end()));
-    if (compound) limit.push_back(text(")"));  // a compound member takes no LIMIT of its own
+    if (compound) limit.push_back(target == Target::Sqlite ? text(")") : op(")"));
 
-    v.insert(v.begin() + static_cast<std::ptrdiff_t>(insertAt), std::make_move_iterator(limit.begin()),
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(limitAt), std::make_move_iterator(limit.begin()),
              std::make_move_iterator(limit.end()));
     v.erase(v.begin() + static_cast<std::ptrdiff_t>(top), v.begin() + static_cast<std::ptrdiff_t>(countLast) + 1);
-    if (compound) v.insert(v.begin() + static_cast<std::ptrdiff_t>(select), text("SELECT * FROM ("));
+    if (compound) insertAt(v, select, target == Target::Sqlite ? text("SELECT * FROM (") : op("("));
     return true;
 }
 
-void moveTopsToLimits(Pieces& v) {
+void moveTopsToLimits(Pieces& v, Target target, std::string& unsupported) {
     for (std::size_t i = 0; i < v.size(); ++i) {
-        if (isWord(v[i], "TOP") && moveTop(v, i)) i = 0;
+        if (isWord(v[i], "TOP") && moveTop(v, i, target)) i = 0;
     }
+    // What is left is TOP in a form the server has no like for (PERCENT, WITH TIES, outside a
+    // SELECT); SQLite reports it as it stands.
+    if (target == Target::Postgres && unsupported.empty())
+        for (const Piece& p : v)
+            if (isWord(p, "TOP")) unsupported = "TOP with PERCENT or WITH TIES, or outside a SELECT";
 }
 
 // ---- rendering ---------------------------------------------------------------------------
@@ -449,26 +479,45 @@ std::string render(const Pieces& v, std::vector<int>* order) {
     return out;
 }
 
-std::string translatePieces(Pieces v, std::vector<int>* order) {
+std::string translatePieces(Pieces v, std::vector<int>* order, Target target) {
+    std::string unsupported;
     dropSchemaPrefix(v);
     dropTableHints(v);
-    renameIsNull(v);
-    rewriteConversions(v);
-    expandCompoundAssignments(v);
-    guardScalarSubqueries(v);
-    moveTopsToLimits(v);
+    renameIsNull(v, target);
+    rewriteConversions(v, target, unsupported);
+    expandCompoundAssignments(v, target);
+    if (target == Target::Sqlite) guardScalarSubqueries(v);
+    moveTopsToLimits(v, target, unsupported);
+    if (target == Target::Postgres) {
+        postgres::rewriteFunctions(v, unsupported);
+        postgres::quoteNames(v);
+        postgres::rewriteOperators(v, unsupported);
+        if (!unsupported.empty()) {
+            if (order) order->clear();
+            return std::string(kUnsupported) + unsupported;
+        }
+    }
     return render(v, order);
 }
 
 }  // namespace
 
 std::string translate(std::string_view sqlServerText, const TimeColumns& columns) {
-    return translatePieces(toPieces(sqlServerText, columns), nullptr);
+    return translatePieces(toPieces(sqlServerText, columns), nullptr, Target::Sqlite);
+}
+
+std::string translate(std::string_view sqlServerText, const TimeColumns& columns, Target target) {
+    return translatePieces(toPieces(sqlServerText, columns), nullptr, target);
 }
 
 std::string translateWithPlaceholders(std::string_view text, std::vector<int>& parameterOrder) {
     parameterOrder.clear();
-    return translatePieces(toPieces(text, TimeColumns{}), &parameterOrder);
+    return translatePieces(toPieces(text, TimeColumns{}), &parameterOrder, Target::Sqlite);
+}
+
+std::string translateWithPlaceholders(std::string_view text, std::vector<int>& parameterOrder, Target target) {
+    parameterOrder.clear();
+    return translatePieces(toPieces(text, TimeColumns{}), &parameterOrder, target);
 }
 
 }  // namespace mmdb::db::sql
