@@ -85,6 +85,7 @@ TEST(SqlTranslatorPostgres, ExpandsCompoundAssignmentsOnAnUnqualifiedTarget) {
         {"subStoreBitField |= 8, Flags &= ~2", "subStoreBitField = subStoreBitField | (8), Flags = Flags & (~2)"},
         {"Flags ^= 3", "Flags = Flags # (3)"},
         {"UPDATE T SET T.n -= (a + 1) * 2, m = 0 WHERE Id = 3", "UPDATE T SET n = T.n - ((a + 1) * 2), m = 0 WHERE Id = 3"},
+        {"[Count] += 1, t.[Limit] *= 2", "\"count\" = \"count\" + (1), \"limit\" = t.\"limit\" * (2)"},
     });
 }
 

@@ -320,7 +320,7 @@ Translation postgresTranslation(const Shape& shape) {
 }
 
 // The translated shape with its parameters' values in the translation's order.
-PreparedText prepared(Shape& shape, Translation t) {
+PreparedText prepared(const Shape& shape, Translation t) {
     PreparedText out{std::move(t.sql), {}};
     out.parameters.reserve(t.parameterOrder.size());
     for (int index : t.parameterOrder) out.parameters.push_back(shape.values[static_cast<std::size_t>(index)]);

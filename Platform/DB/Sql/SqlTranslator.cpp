@@ -485,12 +485,13 @@ std::string translatePieces(Pieces v, std::vector<int>* order, Target target) {
     dropTableHints(v);
     renameIsNull(v, target);
     rewriteConversions(v, target, unsupported);
+    // Names are quoted before an assignment's target is copied into its value.
+    if (target == Target::Postgres) postgres::quoteNames(v);
     expandCompoundAssignments(v, target);
     if (target == Target::Sqlite) guardScalarSubqueries(v);
     moveTopsToLimits(v, target, unsupported);
     if (target == Target::Postgres) {
         postgres::rewriteFunctions(v, unsupported);
-        postgres::quoteNames(v);
         postgres::rewriteOperators(v, unsupported);
         if (!unsupported.empty()) {
             if (order) order->clear();
