@@ -2,6 +2,7 @@
 
 #include "Db/Embedded/UnownedTables.h"
 #include "Db/RowModel/Catalogue.h"
+#include "Platform/DB/DBtran.h"
 #include "Platform/DB/Schema.h"
 
 namespace mmdb::embedded {
@@ -14,22 +15,20 @@ int createTables() {
         if (const int rc = db::createTable(*entry.desc); rc != 0) return rc;
     }
     for (const UnownedTable& table : unownedTables())
-        if (const int rc = db::executeSql(table.ddl); rc != 0) return rc;
+        if (const int rc = db::executeSchemaSql(table.ddl); rc != 0) return rc;
     return 0;
 }
 
 }  // namespace
 
 int createSchema() {
-    // One transaction for the main and history files: a few hundred tables are written once,
-    // not committed one by one. (The counters file has its own connection and commits per table.)
-    if (const int rc = db::executeSql("BEGIN IMMEDIATE"); rc != 0) return rc;
+    // One transaction for the main and history tables: a few hundred tables are written once,
+    // not committed one by one. (The counters have their own connection and commit per table.)
+    DBtran tran;
+    if (const int rc = tran.startTran(); rc != 0) return rc;
     const int rc = createTables();
-    if (rc != 0) {
-        db::executeSql("ROLLBACK");
-        return rc;
-    }
-    return db::executeSql("COMMIT");
+    if (rc != 0) return rc;  // the transaction rolls back as it goes
+    return tran.commitTran();
 }
 
 int schemaTableCount() {

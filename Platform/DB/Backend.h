@@ -17,10 +17,15 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/DB/Sql/SqlTranslator.h"
 #include "Platform/DB/SqlValue.h"
 #include "Platform/DB/TableDesc.h"
 
 namespace mmdb::db {
+
+// The database a session reaches: the main one (with the history tables), or the counters
+// (on a connection of its own that never joins a caller's transaction).
+enum class DatabaseTarget { Main, Counters };
 
 // A statement prepared by a back end, bound and run through the connection that prepared it.
 // Parameters are numbered from 1, columns from 0.
@@ -65,6 +70,8 @@ class BackendSession {
 public:
     virtual ~BackendSession() = default;
 
+    // The dialect the SQL texts are translated to for this back end.
+    virtual sql::Target dialect() const = 0;
     // Prepares a statement in the back end's dialect; a failure code with the text kept.
     virtual int prepare(std::string_view sql, std::unique_ptr<BackendStatement>& out) = 0;
     // Called before every statement is leased: a session brings its SQL functions up to date.
@@ -90,12 +97,22 @@ public:
     void setLastError(std::string text) { lastError_ = std::move(text); }
 
     // What the schema call runs for a table of this back end.
-    virtual std::vector<std::string> tableDdl(const TableDesc& desc) const = 0;
+    virtual std::vector<std::string> tableDdl(const TableDesc& desc) = 0;
+    // A statement of the embedded database's schema in this back end's form.
+    virtual std::string schemaText(std::string_view embeddedDdl) const { return std::string(embeddedDdl); }
+    // Whether the counters' table lives in a database of its own (made on the counters'
+    // connection), not among the others.
+    virtual bool countersApart() const { return false; }
     // Draws a counter's next value (see Counters.h): atomic, on a statement of its own.
     virtual int drawCounter(const std::string& name, long long& value) = 0;
 
+    // Whether the connection was lost: the thread connects again before its next statement
+    // outside a transaction.
+    bool lost() const { return lost_; }
+
 protected:
     std::string lastError_;
+    bool lost_ = false;
 };
 
 }  // namespace mmdb::db

@@ -7,6 +7,9 @@
 #include <span>
 
 #include "Platform/DB/Database.h"
+#include "Platform/DB/Dialect.h"
+#include "Platform/DB/Odbc/OdbcSession.h"
+#include "Platform/DB/ServerDatabase.h"
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/DB/StandIns.h"
 #include "Platform/DB/TableDirectory.h"
@@ -21,6 +24,7 @@ constexpr std::size_t kMaxPlans = 1024;
 
 std::mutex filesMutex;
 std::optional<DatabaseFiles> files;
+std::optional<ServerDatabase> server;  // in place of the files when set
 std::atomic<std::uint64_t> filesGeneration{1};
 
 std::filesystem::path beside(const std::filesystem::path& main, const char* suffix) {
@@ -72,6 +76,20 @@ struct ThreadConnections {
     ~ThreadConnections() { mainOfThread = nullptr; }
 };
 
+// A session of the back end in force: the server's, or the files'.
+std::unique_ptr<BackendSession> openSession(Connection::Target target, int& rc) {
+    std::optional<DatabaseFiles> current = currentDatabase();
+    std::optional<ServerDatabase> remote = currentServerDatabase();
+    if (!current && !remote && openDatabaseFromSettings()) {
+        current = currentDatabase();
+        remote = currentServerDatabase();
+    }
+    if (remote) return openOdbcSession(*remote, target, rc);
+    if (current) return openSqliteSession(*current, target, rc);
+    rc = kNotOpen;
+    return nullptr;
+}
+
 }  // namespace
 
 // ---- Database files -------------------------------------------------------------------------
@@ -82,9 +100,27 @@ void openDatabase(DatabaseFiles requested) {
     {
         std::lock_guard lock(filesMutex);
         files = std::move(requested);
+        server.reset();
+        useDialect(sql::Target::Sqlite);
         filesGeneration.fetch_add(1, std::memory_order_acq_rel);
     }
     installBuiltIns();
+}
+
+void openServerDatabase(ServerDatabase requested) {
+    {
+        std::lock_guard lock(filesMutex);
+        server = std::move(requested);
+        files.reset();
+        useDialect(sql::Target::Postgres);
+        filesGeneration.fetch_add(1, std::memory_order_acq_rel);
+    }
+    installBuiltIns();
+}
+
+std::optional<ServerDatabase> currentServerDatabase() {
+    std::lock_guard lock(filesMutex);
+    return server;
 }
 
 std::optional<DatabaseFiles> currentDatabase() {
@@ -95,6 +131,7 @@ std::optional<DatabaseFiles> currentDatabase() {
 void closeDatabase() {
     std::lock_guard lock(filesMutex);
     files.reset();
+    server.reset();
     filesGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -135,24 +172,20 @@ Connection::Connection(std::unique_ptr<BackendSession> session, std::uint64_t ge
 
 Connection* Connection::forThread(Target target, int& rc) {
     const std::uint64_t generation = filesGeneration.load(std::memory_order_acquire);
-    if (Connection* known = mainOfThread; target == Target::Main && known != nullptr && known->generation_ == generation)
+    if (Connection* known = mainOfThread;
+        target == Target::Main && known != nullptr && known->generation_ == generation && !known->session_->lost())
         return known;
     thread_local ThreadConnections connections;
     std::unique_ptr<Connection>& slot = target == Target::Main ? connections.main : connections.counters;
     if (target == Target::Main) mainOfThread = nullptr;
-    if (slot && slot->generation_ == generation) {
+    // A connection to a server that was lost is made anew, once no transaction is open on it.
+    if (slot && slot->generation_ == generation && !(slot->session_->lost() && !slot->inTransaction())) {
         if (target == Target::Main) mainOfThread = slot.get();
         return slot.get();
     }
     slot.reset();
 
-    std::optional<DatabaseFiles> current = currentDatabase();
-    if (!current && openDatabaseFromSettings()) current = currentDatabase();
-    if (!current) {
-        rc = kNotOpen;
-        return nullptr;
-    }
-    std::unique_ptr<BackendSession> session = openSqliteSession(*current, target, rc);
+    std::unique_ptr<BackendSession> session = openSession(target, rc);
     if (session == nullptr) return nullptr;
     slot.reset(new Connection(std::move(session), generation));
     if (target == Target::Main) mainOfThread = slot.get();
@@ -232,12 +265,16 @@ Connection::Plan* Connection::plan(const PlannedText& text) {
     if (found == plans_.end()) {
         if (plans_.size() >= kMaxPlans) return nullptr;
         Plan made;
+        const sql::Target dialect = session_->dialect();
         for (const PlannedText::Piece& piece : room.pieces) {
             if (!piece.fragment) {
-                made.sql += piece.text;
+                // The layer's own text is SQLite's, which a server takes once its names are
+                // quoted as the server's schema writes them.
+                made.sql += dialect == sql::Target::Sqlite ? std::string(piece.text)
+                                                           : sql::translate(piece.text, {}, dialect);
                 continue;
             }
-            made.fragments.push_back(sql::planLiterals(piece.text, sql::TimeColumns{text.own_, &findTable}));
+            made.fragments.push_back(sql::planLiterals(piece.text, sql::TimeColumns{text.own_, &findTable}, dialect));
             made.sql += made.fragments.back().sql;
         }
         found = plans_.emplace(room.key, std::move(made)).first;

@@ -1,6 +1,5 @@
 #include "Platform/DB/DBtable.h"
 
-
 #include <cstdarg>
 #include <cstring>
 
@@ -8,6 +7,7 @@
 #include "Platform/DB/ArgumentText.h"
 #include "Platform/DB/Connection.h"
 #include "Platform/DB/Counters.h"
+#include "Platform/DB/Odbc/OdbcSession.h"
 #include "Platform/DB/CutText.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/Dialect.h"
@@ -99,7 +99,7 @@ Connection* DBtable::connection(int& code) {
     code = rc::kOk;
     const auto target = rc::isCounterTable(m_name) ? Connection::Target::Counters : Connection::Target::Main;
     Connection* connection = Connection::forThread(target, code);
-    if (connection == nullptr) m_error = "no database is open";
+    if (connection == nullptr) m_error = code == rc::kConnectionFailed ? rc::lastOpenFailure() : "no database is open";
     return connection;
 }
 
@@ -168,7 +168,7 @@ void DBtable::selectText(bool countOnly, rc::PlannedText& text, std::string& lim
         limit = " LIMIT " + std::to_string(m_top);
         text.shaped(limit);
     }
-    if (countOnly) text.shaped(")");
+    if (countOnly) text.shaped(") AS counted");  // a server names every derived table
 }
 
 // ---- Selection ---------------------------------------------------------------------------------

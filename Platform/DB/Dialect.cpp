@@ -1,13 +1,24 @@
 #include "Platform/DB/Dialect.h"
 
+#include <atomic>
+
 #include "Platform/DB/Sql/SqlRedact.h"
 #include "Platform/DB/Sql/SqlToSqlite.h"
 #include "Platform/DB/TableDirectory.h"
 
 namespace mmdb::db {
 
+namespace {
+std::atomic<sql::Target> target{sql::Target::Sqlite};
+}
+
+void useDialect(sql::Target dialect) { target.store(dialect, std::memory_order_relaxed); }
+
 SqlText toNative(std::string_view sqlServerText, const TableDesc* own) {
-    sql::PreparedText prepared = sql::toSqlite(sqlServerText, sql::TimeColumns{own, &findTable});
+    const sql::TimeColumns columns{own, &findTable};
+    sql::PreparedText prepared = target.load(std::memory_order_relaxed) == sql::Target::Sqlite
+                                     ? sql::toSqlite(sqlServerText, columns)
+                                     : sql::toPostgres(sqlServerText, columns);
     SqlText text{std::move(prepared.sql), {}};
     text.parameters.reserve(prepared.parameters.size());
     for (sql::SqlParameter& parameter : prepared.parameters)

@@ -8,12 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/DB/Sql/SqlTranslator.h"
 #include "Platform/DB/SqlText.h"
 #include "Platform/DB/TableDesc.h"
 
 namespace mmdb::db {
 
 SqlText toNative(std::string_view sqlServerText, const TableDesc* own = nullptr);
+// The dialect toNative() translates to: the back end's in force (set when a database is opened).
+void useDialect(sql::Target dialect);
 std::string redactForLog(std::string_view sqlText);
 
 // An ORDER BY text that puts the newest row first: by the time column, descending, and among rows

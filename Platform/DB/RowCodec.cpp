@@ -80,8 +80,9 @@ struct ValuesSource {
 
 }  // namespace
 
-void readRow(const ResultRow& values, const TableDesc& desc, void* row, long long* indicators) {
-    rowfill::fillRow<false>(ValuesSource{values, {}}, desc, row, indicators);
+void readRow(const ResultRow& values, const TableDesc& desc, void* row, long long* indicators, bool asCopied) {
+    if (asCopied) rowfill::fillRow<true>(ValuesSource{values, {}}, desc, row, indicators);
+    else rowfill::fillRow<false>(ValuesSource{values, {}}, desc, row, indicators);
 }
 
 SqlValue fieldValue(const ColumnDesc& column, const void* row) {

@@ -14,8 +14,9 @@ int createTable(const TableDesc& desc) {
     if (desc.kind != ObjectKind::Table) return kOk;
     noteTable(desc);
     int rc = kOk;
-    const auto target = isCounterTable(desc.name) ? Connection::Target::Counters : Connection::Target::Main;
-    Connection* connection = Connection::forThread(target, rc);
+    Connection* connection = Connection::forThread(Connection::Target::Main, rc);
+    if (connection != nullptr && isCounterTable(desc.name) && connection->session().countersApart())
+        connection = Connection::forThread(Connection::Target::Counters, rc);
     if (connection == nullptr) return rc;
     for (const std::string& statement : connection->session().tableDdl(desc))
         if ((rc = connection->executeNative(SqlText{statement, {}}, nullptr)) != kOk) return rc;
@@ -27,6 +28,13 @@ int executeSql(const std::string& sql) {
     Connection* connection = Connection::forThread(Connection::Target::Main, rc);
     if (connection == nullptr) return rc;
     return connection->executeNative(SqlText{sql, {}}, nullptr);
+}
+
+int executeSchemaSql(const std::string& embeddedDdl) {
+    int rc = kOk;
+    Connection* connection = Connection::forThread(Connection::Target::Main, rc);
+    if (connection == nullptr) return rc;
+    return connection->executeNative(SqlText{connection->session().schemaText(embeddedDdl), {}}, nullptr);
 }
 
 }  // namespace mmdb::db

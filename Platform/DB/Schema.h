@@ -20,8 +20,11 @@ std::string tableDdl(const TableDesc& desc);
 // have no table and answer 0.
 int createTable(const TableDesc& desc);
 
-// Runs DDL or other SQL (SQLite's dialect) as it is, outside any transaction: fixtures and
-// `mmdb schema create` use it for tables that no row record describes.
+// Runs DDL or other SQL (SQLite's dialect) as it is, outside any transaction: fixtures use it.
 int executeSql(const std::string& sql);
+
+// Runs a statement of the embedded database's schema (a table or view that no row record
+// describes) in the form of the back end in force: the schema call makes them with it.
+int executeSchemaSql(const std::string& embeddedDdl);
 
 }  // namespace mmdb::db

@@ -7,22 +7,29 @@
 #include "Db/Embedded/Schema.h"
 #include "Platform/DB/Database.h"
 #include "Platform/DB/FailureSeam.h"
+#include "tests/support/ServerTestDatabase.h"
 #include "tests/support/TempDir.h"
 
 namespace mmdb::test {
 
-// A fresh embedded database per test: main, history and counters files in a temporary
-// directory with the library's whole schema (createSchema()) and its shipped procedures, opened for every thread
-// of the process, closed and removed afterwards. Injected failures never outlive the test.
+// A fresh database per test with the library's whole schema (createSchema()) and its shipped
+// procedures, opened for every thread of the process, closed and removed afterwards: embedded
+// files in a temporary directory, or a database on the test run's server when the suite runs on
+// the server back end. Injected failures never outlive the test.
 class TestDatabase : public ::testing::Test {
 protected:
     void SetUp() override { open(); }
     void TearDown() override {
         db::clearInjectedFailures();
         db::closeDatabase();
+        if (!serverDatabase_.empty()) dropServerDatabase(serverDatabase_);
     }
 
     void open(int busyTimeoutMs = 2000) {
+        if (onServerBackend()) {
+            if (serverDatabase_.empty()) serverDatabase_ = openFreshServerDatabase(busyTimeoutMs);
+            return;
+        }
         db::DatabaseFiles files;
         files.main = dir / "main.db";
         files.busyTimeoutMs = busyTimeoutMs;
@@ -33,6 +40,8 @@ protected:
     TempDir dir;
 
 private:
+    std::string serverDatabase_;  // the test's database on the server, if it runs there
+
     // The schema is made once per process, by the library's own call, into files that every
     // test then copies: making (or even checking) a few hundred tables for each test would cost
     // more than most tests do.

@@ -1,8 +1,11 @@
 #include <cstdio>
+#include <string>
 
 #include "Db/Embedded/Schema.h"
 #include "Db/RowModel/Catalogue.h"
 #include "Platform/DB/Database.h"
+#include "Platform/DB/Odbc/ConnectionString.h"
+#include "Platform/DB/ServerDatabase.h"
 #include "Platform/DB/Schema.h"
 #include "tools/mmdb/Commands.h"
 
@@ -11,14 +14,19 @@ namespace mmdb::tool {
 int schemaCreate() {
     if (!db::openDatabaseFromSettings()) {
         std::fprintf(stderr, "mmdb: no database configured: set MMDB_CONFIG to a settings file with\n"
-                             "  [Database]\n  MainDB=/path/to/main.db\n");
+                             "  [Database]\n  MainDB=/path/to/main.db\n"
+                             "or, for a database server,\n  [Database]\n  Backend=odbc\n  ConnectionString=...\n");
         return 1;
     }
     if (const int rc = embedded::createSchema(); rc != 0) {
         std::fprintf(stderr, "mmdb: cannot create the schema (return code %d)\n", rc);
         return 1;
     }
-    std::printf("created %d tables in %s\n", embedded::schemaTableCount(), db::currentDatabase()->main.c_str());
+    // Where: the server (its name and database, never a password) or the main file.
+    const std::string where = db::currentServerDatabase()
+                                  ? db::odbc::serverName(db::currentServerDatabase()->connectionString)
+                                  : db::currentDatabase()->main.string();
+    std::printf("created %d tables in %s\n", embedded::schemaTableCount(), where.c_str());
     return 0;
 }
 

@@ -54,6 +54,11 @@ const std::vector<std::string>& postgresSetupSql();
 // before the server's own catalogue, whose LIKE the setup's operators replace for texts.
 std::string postgresSessionSql(std::string_view schema = "public");
 
+// A statement of the embedded database's schema (CREATE TABLE or VIEW of a table no row record
+// describes) in the server's form: its types and text collation, an identity for its INTEGER
+// PRIMARY KEY, and the insertion-order column every table has.
+std::string postgresFromEmbeddedDdl(std::string_view ddl);
+
 // A table or column name as the DDL writes it: lower case, quoted.
 std::string postgresIdentifier(std::string_view name);
 

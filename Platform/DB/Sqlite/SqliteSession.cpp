@@ -98,6 +98,7 @@ public:
 
     int setUp(const DatabaseFiles& files);
 
+    sql::Target dialect() const override { return sql::Target::Sqlite; }
     int prepare(std::string_view sql, std::unique_ptr<BackendStatement>& out) override;
     void beforeStatement() override;
     int beginTransaction() override;
@@ -109,7 +110,8 @@ public:
     std::string pinInsertedRow(std::string_view table) const override {
         return "UPDATE " + std::string(table) + " SET rowid = ? WHERE rowid = last_insert_rowid()";
     }
-    std::vector<std::string> tableDdl(const TableDesc& desc) const override { return sqliteTableDdl(desc); }
+    std::vector<std::string> tableDdl(const TableDesc& desc) override { return sqliteTableDdl(desc); }
+    bool countersApart() const override { return true; }
     int drawCounter(const std::string& name, long long& value) override;
 
     // Maps a SQLite result code to the table layer's code and keeps the error text.

@@ -18,8 +18,6 @@ struct sqlite3;
 
 namespace mmdb::db {
 
-enum class DatabaseTarget { Main, Counters };
-
 // Opens the thread's connection to the main or the counters file; null with rc set on failure.
 std::unique_ptr<BackendSession> openSqliteSession(const DatabaseFiles& files, DatabaseTarget target, int& rc);
 

@@ -1,0 +1,260 @@
+#include "Platform/DB/Odbc/OdbcSession.h"
+
+#include <string_view>
+
+#include "Platform/DB/Odbc/ConnectionString.h"
+#include "Platform/DB/Odbc/OdbcConnection.h"
+#include "Platform/DB/Odbc/OdbcStatement.h"
+#include "Platform/DB/Odbc/PostgresSchema.h"
+#include "Platform/DB/Odbc/ServerSettings.h"
+#include "Platform/DB/ReturnCodes.h"
+#include "Platform/DB/RowCodec.h"
+#include "Platform/DB/RowFill.h"
+#include "Platform/DB/Sql/SqlTokenizer.h"
+#include "Platform/DB/TableDirectory.h"
+
+namespace mmdb::db {
+namespace {
+
+thread_local std::string openFailure;
+
+// Whether a statement only reads: its first word. (A write hidden in a function call would be
+// taken for a read; no text of the library does that.)
+bool readsOnly(std::string_view sql) {
+    for (const sql::Token& token : sql::tokenize(sql)) {
+        if (sql::isTrivia(token)) continue;
+        if (token.kind == sql::TokenKind::Operator && token.text == "(") continue;
+        return token.kind == sql::TokenKind::Identifier &&
+               (sql::equalsIgnoreCase(token.text, "SELECT") || sql::equalsIgnoreCase(token.text, "VALUES") ||
+                sql::equalsIgnoreCase(token.text, "SHOW"));
+    }
+    return true;
+}
+
+class OdbcSession;
+
+class OdbcBackendStatement final : public BackendStatement {
+public:
+    OdbcBackendStatement(OdbcSession& session, odbc::OdbcConnection& connection);
+    int prepare(std::string_view sql);
+
+    std::string_view sql() const override { return statement_.sql(); }
+    int parameterCount() const override { return parameters_; }
+    bool readOnly() const override { return readOnly_; }
+
+    void bindNull(int index) override { statement_.bindNull(index); }
+    void bindInteger(int index, std::int64_t value) override { statement_.bindInt(index, value); }
+    void bindReal(int index, double value) override { statement_.bindReal(index, value); }
+    void bindText(int index, std::string_view text, bool) override { statement_.bindText(index, text); }
+    void bindTimeStamp(int index, const tagTIMESTAMP_STRUCT& stamp) { statement_.bindTime(index, stamp); }
+    int bindFields(int first, const TableDesc& desc, const void* row, const ColumnDesc* skip) override {
+        return rowfill::bindRecordFields(*this, first, desc, row, skip);
+    }
+    void bindField(int index, const ColumnDesc& column, const void* row) override {
+        rowfill::bindRecordField(*this, index, column, row);
+    }
+
+    int step() override;
+    void reset() override {
+        statement_.closeCursor();
+        running_ = false;
+    }
+
+    int columnCount() const override { return columns_; }
+    std::int64_t columnInteger(int column) const override { return asInt(row_[static_cast<std::size_t>(column)]); }
+    void readValue(int column, SqlValue& into) const override { into = row_[static_cast<std::size_t>(column)]; }
+    void readRow(const TableDesc& desc, void* row, long long* indicators, bool asCopied) const override {
+        mmdb::db::readRow(row_, desc, row, indicators, asCopied);
+    }
+
+private:
+    int fetchRow();
+
+    OdbcSession& session_;
+    // The driver's statement: mutable since reading a column moves its cursor.
+    mutable odbc::OdbcStatement statement_;
+    int parameters_ = 0;
+    int columns_ = 0;
+    bool readOnly_ = true;
+    bool running_ = false;
+    // The current row, read whole when fetched: the driver gives each column once.
+    ResultRow row_;
+};
+
+class OdbcSession final : public BackendSession {
+public:
+    OdbcSession(ServerDatabase server, DatabaseTarget target) : server_(std::move(server)), target_(target) {}
+
+    int open();
+
+    sql::Target dialect() const override { return sql::Target::Postgres; }
+    int prepare(std::string_view sql, std::unique_ptr<BackendStatement>& out) override;
+    int beginTransaction() override;
+    int command(std::string_view sql) override { return noted(connection_.execute(sql)); }
+    int commitTransaction() override;
+    void rollbackTransaction() override;
+    int changes() const override { return changes_; }
+    std::int64_t lastInsertId() const override;
+    std::string pinInsertedRow(std::string_view table) const override;
+    std::vector<std::string> tableDdl(const TableDesc& desc) override;
+    std::string schemaText(std::string_view embeddedDdl) const override { return odbc::postgresFromEmbeddedDdl(embeddedDdl); }
+    int drawCounter(const std::string& name, long long& value) override;
+
+    // Keeps the text of a failure (the connection's) and notes a lost connection.
+    int noted(int rc) {
+        if (rc == kOk || rc == kNoData) return rc;
+        lastError_ = connection_.lastError();
+        if (connection_.lost()) lost_ = true;
+        return rc;
+    }
+    void setChanges(int changes) { changes_ = changes; }
+
+private:
+    ServerDatabase server_;
+    DatabaseTarget target_;
+    mutable odbc::OdbcConnection connection_;
+    int changes_ = 0;
+    bool setUp_ = false;  // the database's one-time setup ran on this connection
+    mutable std::unique_ptr<odbc::OdbcStatement> lastValue_;  // SELECT lastval(), prepared once
+};
+
+// ---- OdbcBackendStatement -----------------------------------------------------------------------
+
+OdbcBackendStatement::OdbcBackendStatement(OdbcSession& session, odbc::OdbcConnection& connection)
+    : session_(session), statement_(connection) {}
+
+int OdbcBackendStatement::prepare(std::string_view sql) {
+    if (const int rc = session_.noted(statement_.prepare(sql)); rc != kOk) return rc;
+    parameters_ = statement_.parameterCount();
+    readOnly_ = readsOnly(sql);
+    return kOk;
+}
+
+int OdbcBackendStatement::fetchRow() {
+    const int rc = session_.noted(statement_.fetch());
+    if (rc != kOk) {
+        running_ = false;
+        return rc;
+    }
+    if (row_.size() != static_cast<std::size_t>(columns_)) row_.resize(static_cast<std::size_t>(columns_));
+    for (int i = 0; i < columns_; ++i)
+        if (const int read = session_.noted(statement_.readValue(i + 1, row_[static_cast<std::size_t>(i)])); read != kOk)
+            return read;
+    return kOk;
+}
+
+int OdbcBackendStatement::step() {
+    if (running_) return fetchRow();
+    const int rc = session_.noted(statement_.execute());
+    if (rc != kOk) return rc;
+    session_.setChanges(static_cast<int>(statement_.rowsAffected()));
+    columns_ = statement_.columnCount();
+    if (columns_ == 0) return kNoData;  // a write: done
+    running_ = true;
+    return fetchRow();
+}
+
+// ---- OdbcSession --------------------------------------------------------------------------------
+
+int OdbcSession::open() {
+    std::string password;
+    std::string error;
+    if (!server_.passwordFile.empty() && !odbc::readPasswordFile(server_.passwordFile, password, error)) {
+        lastError_ = error;
+        return kConnectionFailed;
+    }
+    int rc = connection_.connect(server_.connectionString, password);
+    odbc::wipeSecret(password);
+    if (rc == kOk) rc = connection_.execute(odbc::postgresSessionSql());
+    if (rc == kOk) rc = connection_.execute("SET lock_timeout = " + std::to_string(server_.busyTimeoutMs));
+    if (rc != kOk) lastError_ = connection_.lastError();
+    return rc;
+}
+
+int OdbcSession::prepare(std::string_view sql, std::unique_ptr<BackendStatement>& out) {
+    auto statement = std::make_unique<OdbcBackendStatement>(*this, connection_);
+    if (const int rc = statement->prepare(sql); rc != kOk) return rc;
+    out = std::move(statement);
+    return kOk;
+}
+
+int OdbcSession::beginTransaction() { return noted(connection_.setAutocommit(false)); }
+
+int OdbcSession::commitTransaction() {
+    int rc = noted(connection_.commit());
+    if (rc != kOk) connection_.rollback();
+    const int autocommit = noted(connection_.setAutocommit(true));
+    return rc != kOk ? rc : autocommit;
+}
+
+void OdbcSession::rollbackTransaction() {
+    connection_.rollback();
+    connection_.setAutocommit(true);
+}
+
+std::int64_t OdbcSession::lastInsertId() const {
+    if (lastValue_ == nullptr) {
+        lastValue_ = std::make_unique<odbc::OdbcStatement>(connection_);
+        if (lastValue_->prepare("SELECT lastval()") != kOk) {
+            lastValue_.reset();
+            return 0;
+        }
+    }
+    std::int64_t value = 0;
+    bool null = true;
+    if (lastValue_->execute() == kOk && lastValue_->fetch() == kOk) lastValue_->readInt(1, value, null);
+    lastValue_->closeCursor();
+    return null ? 0 : value;
+}
+
+std::string OdbcSession::pinInsertedRow(std::string_view table) const {
+    // The insertion-order column of a table is its serial column, or the rowid it has without one.
+    const TableDesc* desc = findTable(table);
+    const std::string column = desc != nullptr && desc->hasSerial() ? odbc::postgresIdentifier(desc->serialColumn) : "rowid";
+    return "UPDATE " + std::string(table) + " SET " + column + " = ? WHERE " + column + " = lastval()";
+}
+
+std::vector<std::string> OdbcSession::tableDdl(const TableDesc& desc) {
+    std::vector<std::string> statements;
+    if (!setUp_) statements = odbc::postgresSetupSql();
+    setUp_ = true;
+    statements.push_back(odbc::postgresTableDdl(desc));
+    return statements;
+}
+
+int OdbcSession::drawCounter(const std::string& name, long long& value) {
+    // One statement, atomic on the server: the row holds the next value in two 32-bit halves.
+    static constexpr std::string_view kDraw =
+        "INSERT INTO ztcounter AS c (name, next_h, next_l) VALUES (?, 0, 2) "
+        "ON CONFLICT (name) DO UPDATE SET "
+        "next_h = ((((c.next_h::bigint << 32) | (c.next_l::bigint & 4294967295)) + 1) >> 32)::integer, "
+        "next_l = ((((c.next_h::bigint << 32) | (c.next_l::bigint & 4294967295)) + 1)::bit(32))::integer "
+        "RETURNING ((next_h::bigint << 32) | (next_l::bigint & 4294967295)) - 1";
+    odbc::OdbcStatement draw(connection_);
+    int rc = noted(draw.prepare(kDraw));
+    if (rc != kOk) return rc;
+    draw.bindText(1, name);
+    if ((rc = noted(draw.execute())) != kOk) return rc;
+    if ((rc = noted(draw.fetch())) != kOk) return rc;
+    std::int64_t drawn = 0;
+    bool null = false;
+    if ((rc = noted(draw.readInt(1, drawn, null))) != kOk) return rc;
+    value = drawn;
+    return kOk;
+}
+
+}  // namespace
+
+std::unique_ptr<BackendSession> openOdbcSession(const ServerDatabase& server, DatabaseTarget target, int& rc) {
+    auto session = std::make_unique<OdbcSession>(server, target);
+    rc = session->open();
+    if (rc != kOk) {
+        openFailure = session->lastError();
+        return nullptr;
+    }
+    return session;
+}
+
+const std::string& lastOpenFailure() { return openFailure; }
+
+}  // namespace mmdb::db
