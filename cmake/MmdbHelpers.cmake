@@ -80,7 +80,8 @@ set(MMDB_TEST_POSTGRESQL_DIR /tmp/mmdb-pg-${build_folder_hash})
 # the server. `ctest -L postgresql` runs only these tests; `ctest -LE postgresql` leaves them out.
 function(mmdb_add_postgresql_test)
   cmake_parse_arguments(ARG "" "NAME" "COMMAND;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
-  set(environment "MMDB_TEST_POSTGRESQL_ENV=${MMDB_TEST_POSTGRESQL_DIR}/env" ${ARG_ENVIRONMENT})
+  set(environment "MMDB_TEST_POSTGRESQL_ENV=${MMDB_TEST_POSTGRESQL_DIR}/env"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp" ${ARG_ENVIRONMENT})
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND})
   set_tests_properties(${ARG_NAME} PROPERTIES
     FIXTURES_REQUIRED postgresql LABELS postgresql ENVIRONMENT "${environment}")

@@ -15,6 +15,7 @@
 
 #include "Platform/DB/Connection.h"
 #include "Platform/DB/ReturnCodes.h"
+#include "Platform/DB/Sqlite/SqliteSession.h"
 #include "Platform/DB/Sqlite/TextCollation.h"
 #include "Platform/DB/TextMemo.h"
 #include "Platform/DB/TimeText.h"
@@ -92,22 +93,9 @@ std::vector<std::shared_ptr<Function>> retiredFunctions;
 std::atomic<std::uint64_t> functionsGeneration{1};
 std::map<std::string, std::shared_ptr<TableFunction>, CaseInsensitiveLess> tableFunctions;
 
-// Sets `to` to a value SQLite gives (an argument or a column) where it is: a text keeps its room.
-void readSqliteValueInto(SqlValue& to, sqlite3_value* value) {
-    switch (sqlite3_value_type(value)) {
-        case SQLITE_INTEGER: to = std::int64_t{sqlite3_value_int64(value)}; break;
-        case SQLITE_FLOAT: to = sqlite3_value_double(value); break;
-        case SQLITE_NULL: to = std::monostate{}; break;
-        default: {
-            auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            setText(to, std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value))));
-        }
-    }
-}
-
 SqlValue readArgument(sqlite3_value* value) {
     SqlValue read;
-    readSqliteValueInto(read, value);
+    readSqliteValue(read, value);
     return read;
 }
 

@@ -28,6 +28,9 @@ std::size_t utf8PrefixLength(const char* text, std::size_t limit);
 // As zkstrcpy, for UTF-8 texts: never cuts a character in two.
 char* utf8BoundedCopy(char* dst, const char* src, std::size_t size);
 
+// Appends the UTF-8 form of one code point (which the caller has checked is a valid one).
+void appendUtf8(std::string& out, char32_t code);
+
 // The text, or an empty one for a null pointer.
 inline std::string textOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
 

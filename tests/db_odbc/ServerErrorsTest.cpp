@@ -79,8 +79,8 @@ TEST_F(ServerErrors, ADeadlockAnswers1025ToOneOfTheTwo) {
     connectOther();
     ASSERT_EQ(db.setAutocommit(false), kOk);
     ASSERT_EQ(other.setAutocommit(false), kOk);
-    run({"SET deadlock_timeout = 50", "UPDATE error_rows SET n = 1 WHERE id = 1"});
-    run(other, {"SET deadlock_timeout = 50", "UPDATE error_rows SET n = 1 WHERE id = 2"});
+    run({"UPDATE error_rows SET n = 1 WHERE id = 1"});
+    run(other, {"UPDATE error_rows SET n = 1 WHERE id = 2"});
     // Each now waits for the row the other holds; the server ends one of the two waits.
     // The one refused rolls back, which lets the other go on.
     const auto update = [](OdbcConnection& connection, const char* sql) {

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "Platform/DB/Odbc/PostgresSchema.h"
+#include "tests/support/ServerTestDatabase.h"
 
 namespace mmdb::test {
 namespace {
@@ -35,7 +36,11 @@ public:
 
 const char* testConnectionString() {
     const char* text = std::getenv("MMDB_TEST_ODBC_CONNECTION");
-    return text != nullptr && text[0] != '\0' ? text : nullptr;
+    if (text != nullptr && text[0] != '\0') return text;
+    if (!onServerBackend()) return nullptr;
+    // The test run's server: a database of this process's own.
+    static const std::string own = freshServerConnectionString();
+    return own.c_str();
 }
 
 const std::string& testSchema() {

@@ -70,6 +70,11 @@ std::string openFreshServerDatabase(int busyTimeoutMs) {
     }
 }
 
+std::string freshServerConnectionString() {
+    PostgresTestServer& server = PostgresTestServer::shared();
+    return server.connectionString(server.createDatabase());
+}
+
 void dropServerDatabase(const std::string& name) {
     closeThreadConnections();
     if (name.empty()) return;

@@ -16,6 +16,10 @@ bool onServerBackend();
 // answers its name; empty (with a test failure added) when it cannot.
 std::string openFreshServerDatabase(int busyTimeoutMs);
 
+// The connection string of a fresh, empty database on the server (for tests of the ODBC client
+// itself), without its password.
+std::string freshServerConnectionString();
+
 // Closes the calling thread's connections and drops the database.
 void dropServerDatabase(const std::string& name);
 

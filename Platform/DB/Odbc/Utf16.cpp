@@ -1,5 +1,7 @@
 #include "Platform/DB/Odbc/Utf16.h"
 
+#include "Platform/Util/SafeString.h"
+
 namespace mmdb::db::odbc {
 namespace {
 
@@ -36,24 +38,6 @@ char32_t decodeUtf8(std::string_view text, std::size_t& at) {
     return code;
 }
 
-void appendCode(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 }  // namespace
 
 void appendUtf16(std::u16string& out, std::string_view utf8) {
@@ -81,11 +65,11 @@ void appendUtf8(std::string& out, std::u16string_view utf16) {
             out += static_cast<char>(unit);
         } else if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < utf16.size() && utf16[at + 1] >= 0xDC00 &&
                    utf16[at + 1] <= 0xDFFF) {
-            appendCode(out, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{utf16[++at]} - 0xDC00));
+            mmdb::appendUtf8(out, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{utf16[++at]} - 0xDC00));
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            appendCode(out, kReplacement);
+            mmdb::appendUtf8(out, kReplacement);
         } else {
-            appendCode(out, unit);
+            mmdb::appendUtf8(out, unit);
         }
     }
 }

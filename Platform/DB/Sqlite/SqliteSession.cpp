@@ -199,16 +199,7 @@ bool SqliteStatement::programEndsAfterRow() {
 }
 
 void SqliteStatement::readValue(int column, SqlValue& into) const {
-    sqlite3_value* value = sqlite3_column_value(stmt_, column);
-    switch (sqlite3_value_type(value)) {
-        case SQLITE_INTEGER: into = std::int64_t{sqlite3_value_int64(value)}; break;
-        case SQLITE_FLOAT: into = sqlite3_value_double(value); break;
-        case SQLITE_NULL: into = std::monostate{}; break;
-        default: {
-            auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            setText(into, std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(value))));
-        }
-    }
+    readSqliteValue(into, sqlite3_column_value(stmt_, column));
 }
 
 // The row a statement stands on, as a source of fillRow().
@@ -431,6 +422,18 @@ int SqliteSession::drawCounter(const std::string& name, long long& value) {
 }
 
 }  // namespace
+
+void readSqliteValue(SqlValue& to, sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER: to = std::int64_t{sqlite3_value_int64(value)}; break;
+        case SQLITE_FLOAT: to = sqlite3_value_double(value); break;
+        case SQLITE_NULL: to = std::monostate{}; break;
+        default: {
+            auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            setText(to, std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(value))));
+        }
+    }
+}
 
 std::unique_ptr<BackendSession> openSqliteSession(const DatabaseFiles& files, DatabaseTarget target, int& rc) {
     const std::filesystem::path& path = target == DatabaseTarget::Main ? files.main : files.counters;

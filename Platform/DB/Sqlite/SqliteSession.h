@@ -15,11 +15,15 @@
 #include "Platform/DB/Database.h"
 
 struct sqlite3;
+struct sqlite3_value;
 
 namespace mmdb::db {
 
 // Opens the thread's connection to the main or the counters file; null with rc set on failure.
 std::unique_ptr<BackendSession> openSqliteSession(const DatabaseFiles& files, DatabaseTarget target, int& rc);
+
+// Sets `to` to a value SQLite gives (an argument or a column) where it is: a text keeps its room.
+void readSqliteValue(SqlValue& to, sqlite3_value* value);
 
 // The SQLite handle of an embedded session (its SQL functions are created on it); null for a
 // session of another back end.
