@@ -75,6 +75,11 @@ std::string freshServerConnectionString() {
     return server.connectionString(server.createDatabase());
 }
 
+void endServerSessions(const std::string& database) {
+    PostgresTestServer::shared().runAdminSql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                                             database + "' AND pid <> pg_backend_pid()");
+}
+
 void dropServerDatabase(const std::string& name) {
     closeThreadConnections();
     if (name.empty()) return;

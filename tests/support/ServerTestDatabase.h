@@ -20,6 +20,9 @@ std::string openFreshServerDatabase(int busyTimeoutMs);
 // itself), without its password.
 std::string freshServerConnectionString();
 
+// Ends every server session on the database, as a lost connection would.
+void endServerSessions(const std::string& database);
+
 // Closes the calling thread's connections and drops the database.
 void dropServerDatabase(const std::string& name);
 
