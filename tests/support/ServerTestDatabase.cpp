@@ -70,6 +70,11 @@ std::string openFreshServerDatabase(int busyTimeoutMs) {
     }
 }
 
+void reopenServerDatabase(const std::string& name, int busyTimeoutMs) {
+    PostgresTestServer& server = PostgresTestServer::shared();
+    db::openServerDatabase({server.connectionString(name), server.passwordFile(), busyTimeoutMs});
+}
+
 void dropServerDatabase(const std::string& name) {
     closeThreadConnections();
     if (name.empty()) return;

@@ -16,6 +16,10 @@ bool onServerBackend();
 // answers its name; empty (with a test failure added) when it cannot.
 std::string openFreshServerDatabase(int busyTimeoutMs);
 
+// Opens the database `name` again (after closeDatabase(), in a child process, or with another
+// busy time-out): every thread connects anew on its next statement.
+void reopenServerDatabase(const std::string& name, int busyTimeoutMs);
+
 // Closes the calling thread's connections and drops the database.
 void dropServerDatabase(const std::string& name);
 
