@@ -57,6 +57,8 @@ public:
     // give it back instead of stepping to its end. False when the back end cannot tell.
     virtual bool endsAfterRow() { return false; }
 
+    // The columns of the rows: known once step() has given one (a server's statement learns
+    // them when it runs).
     virtual int columnCount() const = 0;
     virtual std::int64_t columnInteger(int column) const = 0;
     virtual void readValue(int column, SqlValue& into) const = 0;

@@ -395,10 +395,12 @@ int ProcedureCall::queryValues(std::string_view sql, std::span<const SqlValue> p
     StatementLease statement;
     int rc = connection_.prepareNative(sql, parameters, statement);
     if (rc != kOk) return rc;
-    const auto columns = static_cast<std::size_t>(statement->columnCount());
+    std::size_t columns = 0;
     CallRoom* room = room_;
     if (room != nullptr && rows.capacity() == 0) rows.swap(room->rows);
     while ((rc = connection_.step(statement)) == kOk) {
+        // A server's statement knows its columns once it has run.
+        if (columns == 0) columns = static_cast<std::size_t>(statement->columnCount());
         // The thread's kept row still holds the values of an earlier call: each is set anew.
         ResultRow& row = rows.emplace_back();
         if (room != nullptr && room->row.capacity() >= columns) row.swap(room->row);

@@ -1,5 +1,6 @@
 // Two processes writing the same database at once: each write succeeds or answers 1012 after
-// the busy time-out, and nothing is lost or corrupted.
+// the busy time-out, and nothing is lost or corrupted. Each child opens the test's database
+// anew: a connection inherited across fork() stays its parent's.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -16,7 +17,7 @@ namespace {
 
 class TwoProcesses : public TestDatabase {};
 
-TEST_F(TwoProcesses, WritersQueueAndEveryCommittedRowIsThere) {
+TEST_F(TwoProcesses, EveryCommittedRowOfConcurrentWritersIsThere) {
     createTestTables();
     constexpr int kRounds = 100;
     int pipes[2][2];
@@ -53,7 +54,9 @@ TEST_F(TwoProcesses, WritersQueueAndEveryCommittedRowIsThere) {
     EXPECT_GT(committed[0] + committed[1], 0);
     EXPECT_EQ(countItems("Name = 'left'"), committed[0]);
     EXPECT_EQ(countItems("Name = 'right'"), committed[1]);
-    EXPECT_EQ(db::executeSql("PRAGMA integrity_check"), 0);
+    if (!onServerBackend()) {
+        EXPECT_EQ(db::executeSql("PRAGMA integrity_check"), 0);
+    }
 }
 
 }  // namespace

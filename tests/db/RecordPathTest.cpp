@@ -164,8 +164,11 @@ TEST_F(RecordPaths, AStatementUsedAgainWithFewerValuesReadsTheRestAsNull) {
     ASSERT_NE(c, nullptr);
     db::ProcedureCall call("Probe", {}, *c, nullptr);
     std::vector<db::ResultRow> rows;
-    ASSERT_EQ(call.query("SELECT ?1, ?2", {std::int64_t{1}, std::string("two")}, rows), 0);
-    ASSERT_EQ(call.query("SELECT ?1, ?2", {std::int64_t{5}}, rows), 0);  // the same cached statement
+    // Plain markers that both back ends take, typed: a server must know a parameter's type
+    // when nothing else in the text gives it.
+    const char* sql = "SELECT CAST(? AS INTEGER), CAST(? AS TEXT)";
+    ASSERT_EQ(call.query(sql, {std::int64_t{1}, std::string("two")}, rows), 0) << c->lastError();
+    ASSERT_EQ(call.query(sql, {std::int64_t{5}}, rows), 0) << c->lastError();  // the same cached statement
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(db::asText(rows[0][1]), "two");
     EXPECT_EQ(db::asInt(rows[1][0]), 5);

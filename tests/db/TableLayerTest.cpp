@@ -260,8 +260,8 @@ TEST_F(TableLayer, TextComparisonIgnoresCaseAndTrailingBlanks) {
     EXPECT_STREQ(ordered.row.Name, "tape02");
 }
 
-// Long texts are compared from their first differing byte on, wherever it lies, with only
-// letters' case set aside; bytes from 0x80 up order after every ASCII byte.
+// Long texts are compared from their first differing character on, wherever it lies, with only
+// letters' case set aside.
 TEST_F(TableLayer, LongTextsCompareByTheirFirstDifferenceBeyondCase) {
     ASSERT_EQ(insertItem("abcdefghijklmno"), 0);
     const struct {
@@ -276,10 +276,18 @@ TEST_F(TableLayer, LongTextsCompareByTheirFirstDifferenceBeyondCase) {
         {"Name > 'abcdefgh'", 1},              // a longer text after its prefix
         {"Name < 'abcdefghijklmnp'", 1},       // past the last full eight-byte run
         {"Name > 'abcdefghijklmnN'", 1},
-        {"Name < 'abcdefghijklmn\xC3\xA9'", 1},  // a byte of a UTF-8 character
-        {"Name < 'abcdefgh\xC3\xA9'", 1},
     };
     for (const auto& c : cases) EXPECT_EQ(countItems(c.where), c.rows) << c.where;
+}
+
+// The embedded database's collation compares bytes once A-Z are folded: the bytes of a UTF-8
+// character (0x80 and up) order after every ASCII byte. The server's collation orders
+// linguistically instead, an accented letter beside its base letter ('é' between 'e' and 'f').
+TEST_F(TableLayer, NonAsciiCharactersOrderAfterAsciiOnTheEmbeddedDatabase) {
+    if (onServerBackend()) GTEST_SKIP() << "the server's collation orders accented letters beside their base letters";
+    ASSERT_EQ(insertItem("abcdefghijklmno"), 0);
+    for (const char* where : {"Name < 'abcdefghijklmn\xC3\xA9'", "Name < 'abcdefgh\xC3\xA9'"})
+        EXPECT_EQ(countItems(where), 1) << where;
 }
 
 TEST_F(TableLayer, AnOrderByColumnPositionOrdersByThatColumn) {
@@ -364,7 +372,7 @@ TEST_F(TableLayer, ListReadsCountAndFetchUntilNoData) {
 
     ItemTable top;
     top.setTop(1);
-    EXPECT_EQ(top.countRows(rc), 1);
+    EXPECT_EQ(top.countRows(rc), 1) << top.getErrorStr(rc);
 }
 
 TEST_F(TableLayer, WholeRowUpdateAddressesTheKeyAndNeedsOne) {
@@ -397,7 +405,10 @@ TEST_F(TableLayer, WholeRowUpdateAddressesTheKeyAndNeedsOne) {
 // its own values.
 TEST_F(TableLayer, TextsOfOneShapeRunWithTheirOwnValues) {
     for (const char* name : {"a", "b", "c"}) ASSERT_EQ(insertItem(name), 0);
-    ASSERT_EQ(db::executeSql("UPDATE Item SET Count = 40 - Id * 10, Stamp = '2024-01-0' || Id || ' 00:00:00.000'"), 0);
+    for (int id = 1; id <= 3; ++id)
+        ASSERT_EQ(db::executeSql("UPDATE Item SET Count = " + std::to_string(40 - id * 10) + ", Stamp = '2024-01-0" +
+                                 std::to_string(id) + " 00:00:00.000' WHERE Id = " + std::to_string(id)),
+                  0);
     const struct {
         const char* where;
         int rows;
@@ -497,13 +508,26 @@ TEST_F(TableLayer, AKeyBesideTheSerialColumnIsUnique) {
     EXPECT_EQ(db::executeSql("INSERT INTO Named (Name) VALUES ('a')"), db::kDuplicateKey);
 }
 
-TEST_F(TableLayer, HistoryTablesLiveInTheAttachedFile) {
+const db::TableDesc& historyTable() {
     static const db::ColumnDesc columns[] = {{"Value", db::ColumnType::Int, 0, 0}};
     static const db::TableDesc history{"DriveLog", 5, db::ObjectKind::Table, columns, {}, "", sizeof(int)};
-    ASSERT_EQ(db::createTable(history), 0);
+    return history;
+}
+
+TEST_F(TableLayer, HistoryTablesLiveInTheAttachedFileOnTheEmbeddedDatabase) {
+    if (onServerBackend()) GTEST_SKIP() << "the server keeps history tables in its one database";
+    ASSERT_EQ(db::createTable(historyTable()), 0);
     ASSERT_EQ(db::executeSql("INSERT INTO DriveLog (Value) VALUES (1)"), 0);  // bare name resolves
     EXPECT_EQ(db::executeSql("SELECT * FROM history.DriveLog"), 0);
     EXPECT_EQ(db::executeSql("SELECT * FROM main.DriveLog"), db::kDatabaseErrorBase + 1);
+}
+
+TEST_F(TableLayer, HistoryTablesResolveByBareNameOnTheServer) {
+    if (!onServerBackend()) GTEST_SKIP() << "the embedded database's history tables are the attached file's";
+    ASSERT_EQ(db::createTable(historyTable()), 0);
+    ASSERT_EQ(db::executeSql("INSERT INTO DriveLog (Value) VALUES (1)"), 0);
+    EXPECT_EQ(db::executeSql("UPDATE DriveLog SET Value = 2 WHERE Value = 1"), 0);
+    EXPECT_EQ(db::executeSql("DELETE FROM DriveLog WHERE Value = 2"), 0);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The transaction model the data-access code relies on, each guarantee shown on the real
-// embedded database.
+// The transaction model the data-access code relies on, each guarantee shown on a real database
+// of either back end.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,6 +24,21 @@ protected:
         createTestTables();
     }
 };
+
+// A write of the row named `name`: what makes writers wait on both back ends (the embedded
+// database locks the whole database, the server the row).
+int touchRow(const char* name, DBtran* tran = nullptr) {
+    ItemTable update(tran);
+    update.setWhere("Name = '%s'", name);
+    return update.rowUpdate("Count = Count + 1");
+}
+
+// A transaction of another thread while one is held: the embedded database queues it at its
+// start, the server at its first write of a locked row.
+int startAndTouch(DBtran& tran, const char* name) {
+    const int rc = tran.startTran();
+    return rc == 0 && onServerBackend() ? touchRow(name, &tran) : rc;
+}
 
 TEST_F(Transactions, AStatementWithoutTransactionSeesTheThreadsUncommittedRows) {
     DBtran tran(false);
@@ -125,42 +140,95 @@ TEST_F(Transactions, ATransactionDestroyedOpenRollsBackAndLaterStatementsRunWith
 
 TEST_F(Transactions, AWriterOfAnotherThreadWaitsThenAnswersLockTimeout) {
     open(/*busyTimeoutMs=*/100);
+    ASSERT_EQ(insertItem("held"), 0);
     DBtran holder(false);
     ASSERT_EQ(holder.startTran(), 0);
-    int insertRc = -1, startRc = -1;
+    ASSERT_EQ(touchRow("held", &holder), 0);
+    int writeRc = -1, startRc = -1;
     std::thread([&] {
-        insertRc = insertItem("blocked");
+        writeRc = touchRow("held");
         DBtran other(false);
-        startRc = other.startTran();
+        startRc = startAndTouch(other, "held");
     }).join();
-    EXPECT_EQ(insertRc, db::kLockTimeout);
+    EXPECT_EQ(writeRc, db::kLockTimeout);
     EXPECT_EQ(startRc, db::kLockTimeout);
     ASSERT_EQ(holder.commitTran(false), 0);
-    std::thread([&] { insertRc = insertItem("free"); }).join();
-    EXPECT_EQ(insertRc, 0);
+    std::thread([&] { writeRc = touchRow("held"); }).join();
+    EXPECT_EQ(writeRc, 0);
+    EXPECT_EQ(countItems("Name = 'held' AND Count = 2"), 1) << "the holder's write and the one after it";
 }
 
 TEST_F(Transactions, AQueuedWriterAnswersLockTimeoutOnlyOnceItsTimeHasPassed) {
     using Clock = std::chrono::steady_clock;
     open(/*busyTimeoutMs=*/200);
+    ASSERT_EQ(insertItem("held"), 0);
     DBtran holder(false);
     ASSERT_EQ(holder.startTran(), 0);
-    int insertRc = -1, startRc = -1;
-    Clock::duration insertWait{}, startWait{};
+    ASSERT_EQ(touchRow("held", &holder), 0);
+    int writeRc = -1, startRc = -1;
+    Clock::duration writeWait{}, startWait{};
     std::thread([&] {
         auto asked = Clock::now();
-        insertRc = insertItem("blocked");
-        insertWait = Clock::now() - asked;
+        writeRc = touchRow("held");
+        writeWait = Clock::now() - asked;
         DBtran other(false);
         asked = Clock::now();
-        startRc = other.startTran();
+        startRc = startAndTouch(other, "held");
         startWait = Clock::now() - asked;
     }).join();
-    EXPECT_EQ(insertRc, db::kLockTimeout);
+    EXPECT_EQ(writeRc, db::kLockTimeout);
     EXPECT_EQ(startRc, db::kLockTimeout);
-    EXPECT_GE(insertWait, std::chrono::milliseconds(200));
+    EXPECT_GE(writeWait, std::chrono::milliseconds(200));
     EXPECT_GE(startWait, std::chrono::milliseconds(200));
     ASSERT_EQ(holder.commitTran(false), 0);
+}
+
+// The embedded database has one writer at a time: a write of any row waits for another
+// thread's open transaction.
+TEST_F(Transactions, WritersOfDifferentRowsQueueOnTheEmbeddedDatabase) {
+    if (onServerBackend()) GTEST_SKIP() << "the server locks rows, not the database";
+    open(/*busyTimeoutMs=*/100);
+    ASSERT_EQ(insertItem("held"), 0);
+    ASSERT_EQ(insertItem("other"), 0);
+    DBtran holder(false);
+    ASSERT_EQ(holder.startTran(), 0);
+    int insertRc = -1, updateRc = -1;
+    std::thread([&] {
+        insertRc = insertItem("new");
+        updateRc = touchRow("other");
+    }).join();
+    EXPECT_EQ(insertRc, db::kLockTimeout);
+    EXPECT_EQ(updateRc, db::kLockTimeout);
+    ASSERT_EQ(holder.commitTran(false), 0);
+}
+
+// The server locks rows: while a transaction holds one, writers of other rows go on at once and
+// commit (a writer of the same row waits: the lock tests above).
+TEST_F(Transactions, WritersOfDifferentRowsDoNotWaitOnEachOtherOnTheServer) {
+    if (!onServerBackend()) GTEST_SKIP() << "the embedded database has one writer at a time";
+    open(/*busyTimeoutMs=*/2000);
+    ASSERT_EQ(insertItem("held"), 0);
+    ASSERT_EQ(insertItem("other"), 0);
+    DBtran holder(false);
+    ASSERT_EQ(holder.startTran(), 0);
+    ASSERT_EQ(touchRow("held", &holder), 0);
+    int insertRc = -1, updateRc = -1, tranRc = -1;
+    const auto asked = std::chrono::steady_clock::now();
+    std::thread([&] {
+        insertRc = insertItem("new");
+        updateRc = touchRow("other");
+        DBtran other(false);
+        tranRc = other.startTran();
+        if (tranRc == 0) tranRc = touchRow("other", &other);
+        if (tranRc == 0) tranRc = other.commitTran(false);
+    }).join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1000));
+    EXPECT_EQ(insertRc, 0);
+    EXPECT_EQ(updateRc, 0);
+    EXPECT_EQ(tranRc, 0);
+    ASSERT_EQ(holder.commitTran(false), 0);
+    EXPECT_EQ(countItems("Name = 'other' AND Count = 2"), 1);
+    EXPECT_EQ(countItems("Name = 'held' AND Count = 1"), 1);
 }
 
 // Transactions and single writes of several threads at once all get their turn; and a thread
@@ -200,7 +268,8 @@ TEST_F(Transactions, WritersOfOneProcessAllGetTheirTurn) {
 
 // The log is checkpointed as writers commit, and starts over even while writers of the process
 // keep committing without a pause: it never grows much past four thousand pages.
-TEST_F(Transactions, TheLogStaysBoundedWhileWritersKeepCommitting) {
+TEST_F(Transactions, TheLogStaysBoundedWhileWritersKeepCommittingOnTheEmbeddedDatabase) {
+    if (onServerBackend()) GTEST_SKIP() << "the server manages its own log";
     constexpr int kWriters = 3;
     constexpr int kTransactions = 120;  // each writer's, of 20 rows of about a page each
     constexpr std::uintmax_t kFrameBytes = 24 + 4096;

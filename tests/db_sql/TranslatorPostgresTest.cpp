@@ -99,6 +99,8 @@ TEST(SqlTranslatorPostgres, QuotesNamesInLowerCase) {
          "\"window\" = 7 AND Name = 8"},
         {"SELECT a FROM t ORDER BY a OFFSET 5 ROWS FETCH NEXT 2 ROWS ONLY",
          "SELECT a FROM t ORDER BY a OFFSET 5 ROWS FETCH NEXT 2 ROWS ONLY"},
+        {"SELECT COUNT(*) FROM (SELECT 1 FROM t WHERE limit = 2 LIMIT 1) AS counted",
+         "SELECT COUNT(*) FROM (SELECT 1 FROM t WHERE \"limit\" = 2 LIMIT 1) AS counted"},
         {"SELECT a AS 'Label', b AS \"B\" FROM t", "SELECT a AS \"label\", b AS \"b\" FROM t"},
     });
 }

@@ -80,6 +80,11 @@ void endServerSessions(const std::string& database) {
                                              database + "' AND pid <> pg_backend_pid()");
 }
 
+void reopenServerDatabase(const std::string& name, int busyTimeoutMs) {
+    PostgresTestServer& server = PostgresTestServer::shared();
+    db::openServerDatabase({server.connectionString(name), server.passwordFile(), busyTimeoutMs});
+}
+
 void dropServerDatabase(const std::string& name) {
     closeThreadConnections();
     if (name.empty()) return;

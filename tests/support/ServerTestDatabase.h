@@ -23,6 +23,10 @@ std::string freshServerConnectionString();
 // Ends every server session on the database, as a lost connection would.
 void endServerSessions(const std::string& database);
 
+// Opens the database `name` again (after closeDatabase(), in a child process, or with another
+// busy time-out): every thread connects anew on its next statement.
+void reopenServerDatabase(const std::string& name, int busyTimeoutMs);
+
 // Closes the calling thread's connections and drops the database.
 void dropServerDatabase(const std::string& name);
 

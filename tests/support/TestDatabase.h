@@ -28,6 +28,7 @@ protected:
     void open(int busyTimeoutMs = 2000) {
         if (onServerBackend()) {
             if (serverDatabase_.empty()) serverDatabase_ = openFreshServerDatabase(busyTimeoutMs);
+            else reopenServerDatabase(serverDatabase_, busyTimeoutMs);
             return;
         }
         db::DatabaseFiles files;

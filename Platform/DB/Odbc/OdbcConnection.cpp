@@ -71,6 +71,7 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
                     diagnostic.sqlState);
     }
     dbc_ = dbc;
+    owner_ = ::getpid();
     ++generation_;
     autocommit_ = true;
     lost_ = false;
@@ -79,6 +80,13 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
 
 void OdbcConnection::disconnect() {
     if (dbc_ == nullptr) return;
+    if (!connected()) {
+        // Ending the session, or even freeing a statement, would speak on the parent's socket.
+        dbc_ = nullptr;
+        plain_ = nullptr;
+        ++generation_;
+        return;
+    }
     if (plain_ != nullptr) SQLFreeHandle(SQL_HANDLE_STMT, plain_);
     plain_ = nullptr;
     // An open transaction is rolled back, as the server would do when the connection goes.
@@ -90,7 +98,7 @@ void OdbcConnection::disconnect() {
 }
 
 int OdbcConnection::execute(std::string_view sql) {
-    if (dbc_ == nullptr) return fail(kConnectionFailed, "not connected to the database server");
+    if (!connected()) return fail(kConnectionFailed, "not connected to the database server");
     if (plain_ == nullptr && !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &plain_)))
         return failOn(SQL_HANDLE_DBC, dbc_, sql);
     wideSql_.clear();
@@ -102,7 +110,7 @@ int OdbcConnection::execute(std::string_view sql) {
 }
 
 int OdbcConnection::setAutocommit(bool on) {
-    if (dbc_ == nullptr) return fail(kConnectionFailed, "not connected to the database server");
+    if (!connected()) return fail(kConnectionFailed, "not connected to the database server");
     const auto value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
     if (!SQL_SUCCEEDED(SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0)))
         return failOn(SQL_HANDLE_DBC, dbc_, on ? "autocommit on" : "autocommit off");
@@ -114,7 +122,7 @@ int OdbcConnection::commit() { return endTransaction(true); }
 int OdbcConnection::rollback() { return endTransaction(false); }
 
 int OdbcConnection::endTransaction(bool commit) {
-    if (dbc_ == nullptr) return fail(kConnectionFailed, "not connected to the database server");
+    if (!connected()) return fail(kConnectionFailed, "not connected to the database server");
     if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK)))
         return failOn(SQL_HANDLE_DBC, dbc_, commit ? "COMMIT" : "ROLLBACK");
     return kOk;

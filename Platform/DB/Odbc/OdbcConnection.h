@@ -15,6 +15,9 @@
 // Secrets: the password given to connect() goes to the driver only and is wiped from memory
 // afterwards; describe() and every error text show the connection string with it hidden.
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,8 +39,10 @@ public:
     // server and database, never the password.
     int connect(std::string_view connectionString, std::string_view password = {});
     // Disconnects; the statements of this connection can no longer run (they answer kMisuse).
+    // In a child process that inherited the connection, only forgets it: the connection is its
+    // parent's, which goes on using it.
     void disconnect();
-    bool connected() const { return dbc_ != nullptr; }
+    bool connected() const { return dbc_ != nullptr && owner_ == ::getpid(); }
     // Whether a statement failed because the connection is gone (kConnectionFailed): the
     // caller connects again before its next statement outside a transaction.
     bool lost() const { return lost_; }
@@ -78,6 +83,7 @@ private:
 
     std::shared_ptr<void> environment_;
     void* dbc_ = nullptr;
+    pid_t owner_ = 0;  // the process that connected
     void* plain_ = nullptr;  // the statement handle execute() reuses
     std::uint64_t generation_ = 0;
     bool autocommit_ = true;

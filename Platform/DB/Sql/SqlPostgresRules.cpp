@@ -74,8 +74,10 @@ bool isReservedName(const Pieces& v, std::size_t i) {
     if (inList(p, kReservedButCallable)) return !call;
     if (!inList(p, kReserved)) return false;
     if (equalsIgnoreCase(p.text, "cast")) return !call;
-    // OFFSET n ROWS FETCH NEXT m ROWS ONLY: the keywords both dialects share.
-    if (equalsIgnoreCase(p.text, "offset"))
+    // OFFSET n ROWS FETCH NEXT m ROWS ONLY: the keywords both dialects share. LIMIT n ends the
+    // layer's own SELECTs (SQLite's dialect, which the server shares there); a name is never
+    // followed by a number in SQL Server's.
+    if (equalsIgnoreCase(p.text, "offset") || equalsIgnoreCase(p.text, "limit"))
         return !(next != npos && (v[next].kind == TokenKind::Number || v[next].kind == TokenKind::Parameter || call));
     if (equalsIgnoreCase(p.text, "only")) {
         const std::size_t before = prevSig(v, i);
