@@ -131,6 +131,13 @@ int OdbcConnection::endTransaction(bool commit) {
 int OdbcConnection::failOn(short handleType, void* handle, std::string_view statement) {
     const Diagnostic diagnostic = readDiagnostic(handleType, handle);
     ServerError error = mapServerError(diagnostic.sqlState, diagnostic.message, statement);
+    if (error.code != kConnectionFailed && dbc_ != nullptr) {
+        // A connection that died mid-call may be reported with a general SQLSTATE (the driver's
+        // own savepoint before a statement, say): the driver knows it is gone.
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        if (SQL_SUCCEEDED(SQLGetConnectAttrW(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
+            error.code = kConnectionFailed;
+    }
     if (error.code == kConnectionFailed) lost_ = true;
     return fail(error.code, std::move(error.text), diagnostic.sqlState);
 }
