@@ -13,15 +13,22 @@ function(mmdb_warnings target)
   endif()
 endfunction()
 
-# mmdb_library_sources(SOURCES a.cpp ... HEADERS a.h ...)
-# Adds a folder's sources to the library and its headers to the installed header set.
+# mmdb_library_sources(SOURCES a.cpp ... [PRIVATE_HEADERS a.h ...])
+# Adds a folder's sources to the library and its headers to the installed header set: every
+# header of the folder but those named private (included by the folder's sources alone), so an
+# installed header never includes one that a list left out. The test install_headers compiles
+# each installed header alone against an installed tree.
 function(mmdb_library_sources)
-  cmake_parse_arguments(ARG "" "" "SOURCES;HEADERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PRIVATE_HEADERS" ${ARGN})
   if(ARG_SOURCES)
     target_sources(mmdb PRIVATE ${ARG_SOURCES})
   endif()
-  if(ARG_HEADERS)
-    target_sources(mmdb PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR} FILES ${ARG_HEADERS})
+  file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(ARG_PRIVATE_HEADERS)
+    list(REMOVE_ITEM headers ${ARG_PRIVATE_HEADERS})
+  endif()
+  if(headers)
+    target_sources(mmdb PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR} FILES ${headers})
   endif()
 endfunction()
 

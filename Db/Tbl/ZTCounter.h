@@ -20,6 +20,10 @@ class ZTCounter;
 template <>
 struct mmdb::rowmodel::BindingExtras<ZTCounter> {
     long long nextCount(int* rc, const char* name);
+    // The counter's restart: starts it again and draws its first value (1) as one step, if its
+    // next value is above `limit`; rc 100 (answer -1) when it is not, as another drawer
+    // restarted it first.
+    long long restartCount(int* rc, const char* name, long long limit);
 };
 
 MMDB_TABLE(ZTCounter, "ZTCounter", 0, "id", "1.4.200.2", "i|s19|i|i|");

@@ -5,13 +5,12 @@
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/MMMiscDB.h"
 #include "Platform/Locks/MDLock.h"
-#include "Platform/Util/LongSplit.h"
 
 namespace {
 
 constexpr unsigned long kWaitWithoutLimit = 4294967295UL;
-// Draws tried while other drawers keep a counter outside the range between our draw and our
-// restart of it; each round some drawer restarts it, so this is never reached in practice.
+// Draws tried when other drawers restart the counter first; the draw after another drawer's
+// restart is in range, so this is never reached in practice.
 constexpr int kRestartRounds = 8;
 
 bool inRange(long long value) { return value >= 1 && value <= INT_MAX; }
@@ -54,35 +53,24 @@ MmStatus MMMiscDB::getNextCounterNoLock(char* name, int& value) {
 
     for (int round = 0; round < kRestartRounds; ++round) {
         int rc = 0;
-        const long long drawn = counter.nextCount(&rc, name);
+        long long drawn = counter.nextCount(&rc, name);
         if (rc != 0) {
             setFailure(MM_STATUS_UPDATE_FAILED, counter, rc);
             return -1;
         }
-        if (inRange(drawn)) {
-            value = static_cast<int>(drawn);
-            return 0;
+        if (!inRange(drawn)) {
+            // The counter left the range of handed-out numbers: restart it and draw again, as one
+            // step, so that this drawer hands out 1 and no other drawer draws in between. When
+            // another drawer has restarted it first, draw again.
+            drawn = counter.restartCount(&rc, name, INT_MAX);
+            if (rc == mmdb::db::kNoData) continue;
+            if (rc != 0) {
+                setFailure(MM_STATUS_DELETE_FAILED, counter, rc);
+                return -1;
+            }
         }
-
-        // The counter left the range of handed-out numbers: restart it by deleting its row, so
-        // that the next draw starts again at 1. The delete names the value this draw left in the
-        // row, so a drawer that raced past us is never restarted over (which would hand out a
-        // number twice); then the draw is repeated.
-        long high = 0;
-        long low = 0;
-        dLongToLongDB(drawn + 1, &high, &low);
-        char where[4096];
-        MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "name = '%s' AND next_h = %d AND next_l = %d",
-                          name, static_cast<int>(high), static_cast<int>(static_cast<unsigned int>(low)));
-        ZTCounter restart(nullptr);
-        restart.setWhere(where);
-        restart.setIsolationType(4);
-        rc = restart.rowDelete();
-        setDBError(rc);
-        if (rc != 0 && rc != mmdb::db::kNoData) {
-            setFailure(MM_STATUS_DELETE_FAILED, restart, rc);
-            return -1;
-        }
+        value = static_cast<int>(drawn);
+        return 0;
     }
     setError(MM_STATUS_DELETE_FAILED, "The counter could not be restarted: other drawers kept moving it.");
     return -1;

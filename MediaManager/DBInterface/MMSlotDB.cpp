@@ -1,5 +1,6 @@
 #include "MediaManager/DBInterface/MMSlotDB.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
@@ -432,8 +433,10 @@ MmStatus MMSlotDB::updateSlot(MMSlot_t& slot, DBtran* tran) {
 }
 
 MmStatus MMSlotDB::updateSlot(MMSlot_t& slot, bool exists, DBtran* tran) {
-    // The barcode is stored as the cartridge carries it: the formatter makes a quote data, so
-    // later look-ups by the real barcode find the slot.
+    // Quotes in a barcode become blanks, in the caller's record too (kept even when the write
+    // fails): the slot is stored and found under the cleaned barcode. Name and cartridge type
+    // are written as given.
+    std::replace(slot.BarCode, slot.BarCode + ::strnlen(slot.BarCode, sizeof slot.BarCode), '\'', ' ');
     if (!exists) return insertRow<MMSlot>(slot, tran);
 
     char set[4096];

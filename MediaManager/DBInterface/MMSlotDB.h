@@ -127,6 +127,8 @@ public:
     // takes the record's address. A record without an address never matches a slot with one.
     // The existence check runs outside the caller's transaction (isolation type 4, which sees
     // that transaction's rows). An insert copies the new row, SlotId included, into the record.
+    // Before anything is written, every quote of the record's BarCode becomes a blank, in the
+    // caller's record too, so the slot is stored and found under that barcode.
     MmStatus updateSlot(MMSlot_t& slot, DBtran* tran);
     MmStatus updateSlot(MMSlot_t& slot, bool exists, DBtran* tran);
     // Writes the whole IsAccessible value of the library's CAP of that name; in a transaction of

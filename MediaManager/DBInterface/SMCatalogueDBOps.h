@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "Db/RowModel/Binding.h"
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/SMCatalogueDB.h"
 #include "Platform/DB/ReturnCodes.h"

@@ -19,6 +19,7 @@
 #include <string>
 #include <type_traits>
 
+#include "Db/RowModel/Binding.h"
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "Platform/DB/TableDesc.h"
 

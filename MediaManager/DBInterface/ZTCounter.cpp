@@ -12,3 +12,15 @@ long long mmdb::rowmodel::BindingExtras<ZTCounter>::nextCount(int* rc, const cha
     if (rc != nullptr) *rc = code;
     return code == 0 ? value : -1;
 }
+
+long long mmdb::rowmodel::BindingExtras<ZTCounter>::restartCount(int* rc, const char* name, long long limit) {
+    // The restart stands for a delete of the counter row (at isolation type 4, as a row delete
+    // of the binding) and a draw: the failure seam sees the delete and can fail either.
+    mmdb::db::noteStatement("ZTCounter", mmdb::db::Op::Delete, 4);
+    int code = mmdb::db::injectedFailure("ZTCounter", mmdb::db::Op::Delete);
+    if (code == 0) code = mmdb::db::injectedFailure("ZTCounter", mmdb::db::Op::Update);
+    long long value = -1;
+    if (code == 0) code = mmdb::db::restartCounterValue(name, limit, value);
+    if (rc != nullptr) *rc = code;
+    return code == 0 ? value : -1;
+}

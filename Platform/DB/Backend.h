@@ -105,8 +105,10 @@ public:
     // Whether the counters' table lives in a database of its own (made on the counters'
     // connection), not among the others.
     virtual bool countersApart() const { return false; }
-    // Draws a counter's next value (see Counters.h): atomic, on a statement of its own.
-    virtual int drawCounter(const std::string& name, long long& value) = 0;
+    // Draws a counter's next value (see Counters.h): atomic, on a statement of its own. With
+    // `restartAbove`, the draw restarts the counter instead (its first value, 1), if its next
+    // value is above *restartAbove; if it is not, nothing changes and the answer is kNoData.
+    virtual int drawCounter(const std::string& name, const long long* restartAbove, long long& value) = 0;
 
     // Whether the connection was lost: the thread connects again before its next statement
     // outside a transaction.

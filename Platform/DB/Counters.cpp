@@ -18,7 +18,14 @@ int nextCounterValue(const char* name, long long& value) {
     int rc = kOk;
     Connection* connection = Connection::forThread(Connection::Target::Counters, rc);
     if (connection == nullptr) return rc;
-    return connection->session().drawCounter(name ? name : "", value);
+    return connection->session().drawCounter(name ? name : "", nullptr, value);
+}
+
+int restartCounterValue(const char* name, long long limit, long long& value) {
+    int rc = kOk;
+    Connection* connection = Connection::forThread(Connection::Target::Counters, rc);
+    if (connection == nullptr) return rc;
+    return connection->session().drawCounter(name ? name : "", &limit, value);
 }
 
 }  // namespace mmdb::db

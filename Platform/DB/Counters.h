@@ -16,4 +16,10 @@ bool isCounterTable(std::string_view name);
 // processes; a counter without a row starts at 1. 0, or a return code (value then untouched).
 int nextCounterValue(const char* name, long long& value);
 
+// Restarts the counter and draws its first value (1) as one step, so that no other drawer draws
+// in between, if the counter's next value is above `limit`; if it is not (another drawer has
+// restarted it already), nothing changes and the answer is kNoData. 0, kNoData, or a return
+// code (value then untouched).
+int restartCounterValue(const char* name, long long limit, long long& value);
+
 }  // namespace mmdb::db

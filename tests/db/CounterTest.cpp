@@ -95,6 +95,21 @@ TEST_F(Counters, ADrawWaitsOnNoMainTransactionAndSurvivesItsRollback) {
     EXPECT_EQ(draw("RCID_Counter", 1), (std::vector<long long>{3}));
 }
 
+// A restart deletes the row and draws 1 in one step, and only while the counter is above the
+// limit: a second restart of the same top finds it restarted already and changes nothing.
+TEST_F(Counters, ARestartDrawsOneOnlyWhileTheCounterIsAboveTheLimit) {
+    draw("RCID_Counter", 3);  // next is 4
+    long long value = 0;
+    EXPECT_EQ(db::restartCounterValue("RCID_Counter", 4, value), db::kNoData);
+    EXPECT_EQ(db::restartCounterValue("RCID_Counter", 3, value), 0);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(db::restartCounterValue("RCID_Counter", 3, value), db::kNoData);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(db::restartCounterValue("MPID_Counter", 0, value), db::kNoData) << "no row, nothing to restart";
+    EXPECT_EQ(draw("RCID_Counter", 2), (std::vector<long long>{2, 3}));
+    EXPECT_EQ(draw("MPID_Counter", 1), (std::vector<long long>{1}));
+}
+
 TEST_F(Counters, TheBindingReachesTheCountersFile) {
     draw("MPID_Counter", 5);
     ZTCounter rows(nullptr);

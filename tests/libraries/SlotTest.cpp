@@ -128,17 +128,33 @@ TEST_F(Slots, ExistenceCheckSeesTheCallersOpenTransaction) {
     EXPECT_STREQ(read(first.SlotId).BarCode, "BC2");
 }
 
-TEST_F(Slots, ABarcodeWithAQuoteIsStoredAndFoundAsItIs) {
+// Quotes of a barcode become blanks in the caller's record before anything is written, on insert
+// and rewrite alike, and even when the write fails; quotes of the slot name are data and stay.
+TEST_F(Slots, UpdateSlotTurnsQuotesOfTheBarcodeIntoBlanks) {
     MMSlot_t rec = record(bayId, "it's", 3, "AB'C");
     rec.IsOccupied = 1;
-    ASSERT_EQ(slots.updateSlot(rec, nullptr), 0);
-    EXPECT_STREQ(rec.BarCode, "AB'C");
-    EXPECT_EQ(ids(slots.getListByBarcode("AB'C", list, count, nullptr)), std::vector<int>{rec.SlotId});
-    ASSERT_EQ(slots.setMediaStatusByBarcode("AB'C", 8, nullptr), 0);
-    EXPECT_EQ(read(rec.SlotId).MediaStatus, 8);
+    ASSERT_EQ(slots.updateSlot(rec, nullptr), 0) << slots.getLastErrorText();
+    EXPECT_STREQ(rec.BarCode, "AB C");
+    EXPECT_STREQ(read(rec.SlotId).BarCode, "AB C");
+    EXPECT_EQ(ids(slots.getListByBarcode("AB C", list, count, nullptr)), std::vector<int>{rec.SlotId});
+    EXPECT_EQ(ids(slots.getListByBarcode("AB'C", list, count, nullptr)), std::vector<int>{});
     MMSlot_t byName;
     ASSERT_EQ(slots.getInfo(bayId, "it's", byName, nullptr), 0);
     EXPECT_EQ(byName.SlotId, rec.SlotId);
+
+    MMSlot_t rewrite = record(bayId, "it's", 3, "'X''Y");
+    ASSERT_EQ(slots.updateSlot(rewrite, nullptr), 0) << slots.getLastErrorText();
+    EXPECT_EQ(rewrite.SlotId, 0) << "rewritten, not inserted";
+    EXPECT_STREQ(rewrite.BarCode, " X  Y");
+    EXPECT_STREQ(read(rec.SlotId).BarCode, " X  Y");
+
+    db::injectFailure("MMSlot", 1105, {});
+    MMSlot_t failing = record(bayId, "it's", 3, "Q'R");
+    EXPECT_EQ(slots.updateSlot(failing, true, nullptr), -1);
+    db::clearInjectedFailures();
+    EXPECT_STREQ(failing.BarCode, "Q R");
+    EXPECT_STREQ(read(rec.SlotId).BarCode, " X  Y");
+    EXPECT_EQ(countOf<MMSlot>(), 1);
 }
 
 TEST_F(Slots, FreeSlotsLeaveOutAddressesThatADriveOfTheLibraryRecords) {

@@ -104,12 +104,12 @@ TEST_F(Counters, AFailedDrawAnswersMinusOneAndNoNumber) {
     EXPECT_EQ(misc.getErrorCode(), 289);
     EXPECT_EQ(misc.getDBError(), 1105);
 
-    // The restarted counter's draw is checked as well.
+    // The draw of a restart is part of the restart: its failure is the restart's.
     seed("MPID_Counter", 1LL << 31);
     db::injectFailure("ZTCounter", 1105, {.operations = db::Op::Update, .passFirst = 1});
     EXPECT_EQ(misc.getNextMountPathId(value), -1);
     EXPECT_EQ(value, -1);
-    EXPECT_EQ(misc.getErrorCode(), 289);
+    EXPECT_EQ(misc.getErrorCode(), 287);
 }
 
 TEST_F(Counters, ALockThatCannotBeTakenAnswersMinusOneAndNoNumber) {
@@ -204,6 +204,100 @@ TEST_F(Counters, TwoProcessesNeverGetTheSameNumberEvenAcrossARestart) {
     ASSERT_EQ(all.size(), 2u * kDraws);
     EXPECT_EQ(std::set<int>(all.begin(), all.end()).size(), all.size()) << "a number was handed out twice";
     EXPECT_GE(*all.begin(), 1);
+}
+
+// Unlocked drawers that meet at the top of the range: the drawer that restarts the counter hands
+// out 1 (no other drawer slips in between), 1 is handed out once, and no number twice. Four
+// processes are released together for each round, on a counter just below the top, so that they
+// race through its restart; each reports its numbers with whether the call restarted the counter
+// (deleted its row).
+TEST_F(Counters, UnlockedProcessesAcrossTheTopRestartAtOneInTheRestartingCall) {
+    constexpr int kProcesses = 4;
+    constexpr int kDraws = 5;
+    constexpr int kBelowTop = 3;  // INT_MAX - 2 to INT_MAX are handed out before the restart
+    constexpr int kRounds = 200;
+    struct Drawn {
+        int round;
+        int value;
+        bool restarted;
+    };
+    const auto counterName = [](int round, char (&name)[20]) { std::snprintf(name, sizeof name, "Top%d", round); };
+    for (int round = 0; round < kRounds; ++round) {
+        char name[20];
+        counterName(round, name);
+        seed(name, INT_MAX + 1LL - kBelowTop);
+    }
+
+    int ready[2];
+    int numbers[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(numbers), 0);
+    std::vector<pid_t> children;
+    std::vector<int> starts;  // the write end of each drawer's start pipe
+    for (int i = 0; i < kProcesses; ++i) {
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(start[1]);
+            open();
+            MMDebug childLogger;
+            MMMiscDB childMisc(childLogger);
+            for (int round = 0; round < kRounds; ++round) {
+                char name[20];
+                counterName(round, name);
+                char byte = 0;
+                if (write(ready[1], &byte, 1) != 1 || read(start[0], &byte, 1) != 1) _exit(4);
+                for (int draw = 0; draw < kDraws; ++draw) {
+                    db::watchStatements(true);
+                    Drawn drawn{round, 0, false};
+                    if (childMisc.getNextCounterNoLock(name, drawn.value) != 0) _exit(2);
+                    for (const db::WatchedStatement& s : db::watchedStatements())
+                        drawn.restarted |= s.object == "ZTCounter" && s.operation == db::Op::Delete;
+                    if (write(numbers[1], &drawn, sizeof drawn) != sizeof drawn) _exit(3);
+                }
+            }
+            _exit(0);
+        }
+        close(start[0]);
+        children.push_back(child);
+        starts.push_back(start[1]);
+    }
+    close(ready[1]);
+    close(numbers[1]);
+    // Each round starts once every drawer is ready for it.
+    for (int round = 0; round < kRounds; ++round) {
+        char byte = 0;
+        for (int i = 0; i < kProcesses; ++i) ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        for (int start : starts) ASSERT_EQ(write(start, &byte, 1), 1);
+    }
+    for (int start : starts) close(start);
+    close(ready[0]);
+
+    std::vector<std::multiset<int>> rounds(kRounds);
+    std::vector<int> oneByRestart(kRounds, 0);
+    Drawn drawn{};
+    while (read(numbers[0], &drawn, sizeof drawn) == static_cast<ssize_t>(sizeof drawn)) {
+        rounds[drawn.round].insert(drawn.value);
+        if (drawn.value == 1 && drawn.restarted) ++oneByRestart[drawn.round];
+    }
+    close(numbers[0]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    std::multiset<int> expected;
+    for (long long n = INT_MAX + 1LL - kBelowTop; n <= INT_MAX; ++n) expected.insert(static_cast<int>(n));
+    for (int n = 1; n <= kProcesses * kDraws - kBelowTop; ++n) expected.insert(n);
+    int stolen = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        EXPECT_EQ(rounds[round], expected) << "round " << round << ": a number twice or left out";
+        stolen += oneByRestart[round] == 1 ? 0 : 1;
+    }
+    EXPECT_EQ(stolen, 0) << "rounds in which 1 went to a drawer that did not restart the counter";
 }
 
 }  // namespace

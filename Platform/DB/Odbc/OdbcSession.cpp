@@ -98,7 +98,7 @@ public:
     std::string pinInsertedRow(std::string_view table) const override;
     std::vector<std::string> tableDdl(const TableDesc& desc) override;
     std::string schemaText(std::string_view embeddedDdl) const override { return odbc::postgresFromEmbeddedDdl(embeddedDdl); }
-    int drawCounter(const std::string& name, long long& value) override;
+    int drawCounter(const std::string& name, const long long* restartAbove, long long& value) override;
 
     // Keeps the text of a failure (the connection's) and notes a lost connection.
     int noted(int rc) {
@@ -222,8 +222,12 @@ std::vector<std::string> OdbcSession::tableDdl(const TableDesc& desc) {
     return statements;
 }
 
-int OdbcSession::drawCounter(const std::string& name, long long& value) {
-    // One statement, atomic on the server: the row holds the next value in two 32-bit halves.
+int OdbcSession::drawCounter(const std::string& name, const long long* restartAbove, long long& value) {
+    // One statement, atomic on the server: the row holds the next value in two 32-bit halves. A
+    // restart hands out 1 and leaves 2, only while the counter is still above the limit.
+    static constexpr std::string_view kRestart =
+        "UPDATE ztcounter SET next_h = 0, next_l = 2 "
+        "WHERE name = ? AND ((next_h::bigint << 32) | (next_l::bigint & 4294967295)) > ? RETURNING 1";
     static constexpr std::string_view kDraw =
         "INSERT INTO ztcounter AS c (name, next_h, next_l) VALUES (?, 0, 2) "
         "ON CONFLICT (name) DO UPDATE SET "
@@ -231,9 +235,10 @@ int OdbcSession::drawCounter(const std::string& name, long long& value) {
         "next_l = ((((c.next_h::bigint << 32) | (c.next_l::bigint & 4294967295)) + 1)::bit(32))::integer "
         "RETURNING ((next_h::bigint << 32) | (next_l::bigint & 4294967295)) - 1";
     odbc::OdbcStatement draw(connection_);
-    int rc = noted(draw.prepare(kDraw));
+    int rc = noted(draw.prepare(restartAbove != nullptr ? kRestart : kDraw));
     if (rc != kOk) return rc;
     draw.bindText(1, name);
+    if (restartAbove != nullptr) draw.bindInt(2, *restartAbove);
     if ((rc = noted(draw.execute())) != kOk) return rc;
     if ((rc = noted(draw.fetch())) != kOk) return rc;
     std::int64_t drawn = 0;

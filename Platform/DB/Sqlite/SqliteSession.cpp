@@ -112,7 +112,7 @@ public:
     }
     std::vector<std::string> tableDdl(const TableDesc& desc) override { return sqliteTableDdl(desc); }
     bool countersApart() const override { return true; }
-    int drawCounter(const std::string& name, long long& value) override;
+    int drawCounter(const std::string& name, const long long* restartAbove, long long& value) override;
 
     // Maps a SQLite result code to the table layer's code and keeps the error text.
     int fail(int sqliteCode, std::string_view statement);
@@ -377,7 +377,7 @@ void SqliteSession::rollbackTransaction() {
     endTransactionTurn();
 }
 
-int SqliteSession::drawCounter(const std::string& name, long long& value) {
+int SqliteSession::drawCounter(const std::string& name, const long long* restartAbove, long long& value) {
     // The write lock is taken first, so two drawers never read the same value.
     int rc = beginTransaction();
     if (rc != kOk) return rc;
@@ -397,6 +397,13 @@ int SqliteSession::drawCounter(const std::string& name, long long& value) {
             rc = kOk;
         }
         read.reset();
+    }
+    if (rc == kOk && restartAbove != nullptr) {
+        // The restart and the first draw after it are one step: no other drawer draws in
+        // between, so the restarting drawer gets 1. A counter that another drawer has restarted
+        // already is left as it is, so it restarts once however many drawers met its top.
+        if (!exists || current <= *restartAbove) rc = kNoData;
+        current = 1;
     }
     if (rc == kOk) {
         const auto next = static_cast<std::uint64_t>(current + 1);
