@@ -240,6 +240,8 @@ int OdbcSession::drawCounter(const std::string& name, const long long* restartAb
     draw.bindText(1, name);
     if (restartAbove != nullptr) draw.bindInt(2, *restartAbove);
     if ((rc = noted(draw.execute())) != kOk) return rc;
+    // A restart that changed no row gives no rows at all (the driver opens no result for it).
+    if (restartAbove != nullptr && draw.rowsAffected() == 0) return kNoData;
     if ((rc = noted(draw.fetch())) != kOk) return rc;
     std::int64_t drawn = 0;
     bool null = false;
