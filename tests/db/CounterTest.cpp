@@ -54,32 +54,44 @@ TEST_F(Counters, ThreadsNeverGetTheSameNumber) {
 }
 
 TEST_F(Counters, ProcessesNeverGetTheSameNumber) {
+    // Four processes drawing at once: three children and this one.
+    constexpr std::size_t kChildren = 3;
+    constexpr int kDraws = 2500;
+    constexpr auto kEach = static_cast<std::size_t>(kDraws);
     int pipes[2];
     ASSERT_EQ(pipe(pipes), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        open();
-        const auto values = draw("RCID_Counter", 200);
-        for (long long v : values)
-            if (write(pipes[1], &v, sizeof v) != sizeof v) _exit(3);
-        _exit(values.size() == 200 ? 0 : 2);
+    std::vector<pid_t> children;
+    for (std::size_t c = 0; c < kChildren; ++c) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            open();
+            const auto values = draw("RCID_Counter", kDraws);
+            for (long long v : values)
+                if (write(pipes[1], &v, sizeof v) != sizeof v) _exit(3);
+            _exit(values.size() == kEach ? 0 : 2);
+        }
+        children.push_back(child);
     }
     close(pipes[1]);
-    const auto mine = draw("RCID_Counter", 200);
+    const auto mine = draw("RCID_Counter", kDraws);
     std::set<long long> all(mine.begin(), mine.end());
     long long v = 0;
-    int fromChild = 0;
+    std::size_t fromChildren = 0;
     while (read(pipes[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) {
         all.insert(v);
-        ++fromChild;
+        ++fromChildren;
     }
     close(pipes[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(fromChild, 200);
-    EXPECT_EQ(all.size(), 400u);
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(fromChildren, kChildren * kEach);
+    EXPECT_EQ(all.size(), (kChildren + 1) * kEach) << "no number is handed out twice";
+    EXPECT_EQ(*all.begin(), 1);
+    EXPECT_EQ(*all.rbegin(), static_cast<long long>((kChildren + 1) * kEach)) << "and none is skipped";
 }
 
 TEST_F(Counters, ADrawWaitsOnNoMainTransactionAndSurvivesItsRollback) {
