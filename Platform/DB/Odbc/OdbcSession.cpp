@@ -116,6 +116,8 @@ private:
     int changes_ = 0;
     bool setUp_ = false;  // the database's one-time setup ran on this connection
     mutable std::unique_ptr<odbc::OdbcStatement> lastValue_;  // SELECT lastval(), prepared once
+    std::unique_ptr<odbc::OdbcStatement> drawCounter_;      // the counter draw, prepared once
+    std::unique_ptr<odbc::OdbcStatement> restartCounter_;   // and its restart
 };
 
 // ---- OdbcBackendStatement -----------------------------------------------------------------------
@@ -234,9 +236,15 @@ int OdbcSession::drawCounter(const std::string& name, const long long* restartAb
         "next_h = ((((c.next_h::bigint << 32) | (c.next_l::bigint & 4294967295)) + 1) >> 32)::integer, "
         "next_l = ((((c.next_h::bigint << 32) | (c.next_l::bigint & 4294967295)) + 1)::bit(32))::integer "
         "RETURNING ((next_h::bigint << 32) | (next_l::bigint & 4294967295)) - 1";
-    odbc::OdbcStatement draw(connection_);
-    int rc = noted(draw.prepare(restartAbove != nullptr ? kRestart : kDraw));
-    if (rc != kOk) return rc;
+    // Prepared on first use and kept: a draw is one round trip.
+    std::unique_ptr<odbc::OdbcStatement>& kept = restartAbove != nullptr ? restartCounter_ : drawCounter_;
+    if (kept == nullptr) {
+        auto made = std::make_unique<odbc::OdbcStatement>(connection_);
+        if (const int rc = noted(made->prepare(restartAbove != nullptr ? kRestart : kDraw)); rc != kOk) return rc;
+        kept = std::move(made);
+    }
+    odbc::OdbcStatement& draw = *kept;
+    int rc = kOk;
     draw.bindText(1, name);
     if (restartAbove != nullptr) draw.bindInt(2, *restartAbove);
     if ((rc = noted(draw.execute())) != kOk) return rc;
@@ -245,7 +253,9 @@ int OdbcSession::drawCounter(const std::string& name, const long long* restartAb
     if ((rc = noted(draw.fetch())) != kOk) return rc;
     std::int64_t drawn = 0;
     bool null = false;
-    if ((rc = noted(draw.readInt(1, drawn, null))) != kOk) return rc;
+    rc = noted(draw.readInt(1, drawn, null));
+    draw.closeCursor();
+    if (rc != kOk) return rc;
     value = drawn;
     return kOk;
 }

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <mutex>
 
@@ -91,6 +92,7 @@ public:
     SqliteSession(sqlite3* db, DatabaseTarget target, int busyTimeoutMs)
         : db_(db), target_(target), busyTimeoutMs_(busyTimeoutMs) {}
     ~SqliteSession() override {
+        counterStatements_ = {};  // finalized before the connection closes
         // An open transaction of a thread that goes away is rolled back by closing.
         sqlite3_close_v2(db_);
         if (hasTurn_) writerQueue(target_).leave();
@@ -132,6 +134,9 @@ private:
     static int walCommitted(void* session, sqlite3* db, const char* database, int frames);
     // Checkpoints the log; `inTurn`: run while this writer still holds the turn.
     void checkpoint(bool inTurn);
+    // One of the counter draw's statements, prepared on its first use and kept for the next.
+    enum CounterStatement { kReadCounter, kUpdateCounter, kInsertCounter, kCounterStatements };
+    BackendStatement* counterStatement(CounterStatement which, int& rc);
 
     sqlite3* db_;
     DatabaseTarget target_;
@@ -140,6 +145,7 @@ private:
     bool turnOfTransaction_ = false;  // ... for its outermost transaction
     int walFrames_ = 0;               // pages in the log after a commit that made a checkpoint due
     std::uint64_t functionsVersion_ = 0;
+    std::array<std::unique_ptr<BackendStatement>, kCounterStatements> counterStatements_;
 };
 
 // ---- SqliteStatement ----------------------------------------------------------------------------
@@ -377,16 +383,25 @@ void SqliteSession::rollbackTransaction() {
     endTransactionTurn();
 }
 
+BackendStatement* SqliteSession::counterStatement(CounterStatement which, int& rc) {
+    static constexpr std::array<std::string_view, kCounterStatements> kTexts = {
+        "SELECT next_h, next_l FROM ZTCounter WHERE name = ?",
+        "UPDATE ZTCounter SET next_h = ?1, next_l = ?2 WHERE name = ?3",
+        "INSERT INTO ZTCounter (next_h, next_l, name) VALUES (?1, ?2, ?3)",
+    };
+    std::unique_ptr<BackendStatement>& kept = counterStatements_[which];
+    if (kept == nullptr) rc = prepare(kTexts[which], kept);
+    return kept.get();
+}
+
 int SqliteSession::drawCounter(const std::string& name, const long long* restartAbove, long long& value) {
     // The write lock is taken first, so two drawers never read the same value.
     int rc = beginTransaction();
     if (rc != kOk) return rc;
     std::int64_t current = 1;
-    std::unique_ptr<BackendStatement> read;
-    rc = prepare("SELECT next_h, next_l FROM ZTCounter WHERE name = ?", read);
     bool exists = false;
-    if (rc == kOk) {
-        read->bindText(1, name, true);
+    if (BackendStatement* read = counterStatement(kReadCounter, rc)) {
+        read->bindText(1, name, false);
         rc = read->step();
         if (rc == kOk) {
             exists = true;
@@ -396,7 +411,7 @@ int SqliteSession::drawCounter(const std::string& name, const long long* restart
         } else if (rc == kNoData) {
             rc = kOk;
         }
-        read.reset();
+        read->reset();
     }
     if (rc == kOk && restartAbove != nullptr) {
         // The restart and the first draw after it are one step: no other drawer draws in
@@ -407,16 +422,13 @@ int SqliteSession::drawCounter(const std::string& name, const long long* restart
     }
     if (rc == kOk) {
         const auto next = static_cast<std::uint64_t>(current + 1);
-        std::unique_ptr<BackendStatement> write;
-        rc = prepare(exists ? "UPDATE ZTCounter SET next_h = ?1, next_l = ?2 WHERE name = ?3"
-                            : "INSERT INTO ZTCounter (next_h, next_l, name) VALUES (?1, ?2, ?3)",
-                     write);
-        if (rc == kOk) {
+        if (BackendStatement* write = counterStatement(exists ? kUpdateCounter : kInsertCounter, rc)) {
             write->bindInteger(1, static_cast<std::int32_t>(next >> 32));
             write->bindInteger(2, static_cast<std::int32_t>(next & 0xFFFFFFFFu));
-            write->bindText(3, name, true);
+            write->bindText(3, name, false);
             rc = write->step();
             if (rc == kNoData) rc = kOk;
+            write->reset();
         }
     }
     if (rc != kOk) {
