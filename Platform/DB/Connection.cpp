@@ -13,6 +13,7 @@
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/DB/StandIns.h"
 #include "Platform/DB/TableDirectory.h"
+#include "Platform/DB/TimeText.h"
 
 namespace mmdb::db {
 namespace {
@@ -296,14 +297,15 @@ void Connection::forEachPlannedLiteral(const PlannedText& text, const Plan& plan
     for (const PlannedText::Piece& piece : room.pieces) {
         if (!piece.fragment) continue;
         for (const sql::LiteralPlan::Source& source : plan.fragments[f++].sources)
-            take(room.literals[piece.firstLiteral + source.literal], source.stamp);
+            take(source.clock ? nullptr : &room.literals[piece.firstLiteral + source.literal], source.stamp);
     }
 }
 
 std::vector<SqlValue> Connection::plannedValues(const PlannedText& text, const Plan& plan) {
     std::vector<SqlValue> values = text.values_;
-    forEachPlannedLiteral(text, plan, [&](const sql::Token& literal, bool stamp) {
-        std::visit([&](auto&& v) { values.emplace_back(std::move(v)); }, sql::literalParameter(literal, stamp).value);
+    forEachPlannedLiteral(text, plan, [&](const sql::Token* literal, bool stamp) {
+        if (literal == nullptr) return values.emplace_back(clockText()), void();
+        std::visit([&](auto&& v) { values.emplace_back(std::move(v)); }, sql::literalParameter(*literal, stamp).value);
     });
     return values;
 }
@@ -329,8 +331,13 @@ void Connection::bindPlanned(const StatementLease& statement, const PlannedText&
         return at;
     };
     // The literals bound as toSqlite() gives them; a text that needs no change is not copied first.
-    forEachPlannedLiteral(text, plan, [&](const sql::Token& literal, bool stamp) {
+    forEachPlannedLiteral(text, plan, [&](const sql::Token* clockOrLiteral, bool stamp) {
         if (index > wanted) return;
+        if (clockOrLiteral == nullptr) {
+            stmt.bindText(index++, clockText(), false);
+            return;
+        }
+        const sql::Token& literal = *clockOrLiteral;
         if (const auto integer = sql::plainLiteralInteger(literal)) {
             stmt.bindInteger(index, *integer);
         } else if (const auto plain = sql::plainLiteralText(literal, stamp)) {
@@ -403,6 +410,67 @@ int Connection::stepToEnd(StatementLease& statement) {
 bool Connection::endsAfterRow(const StatementLease& statement) {
     // Only a cached statement is asked: its answer is read once and kept with it.
     return statement.cached_ != nullptr && statement->endsAfterRow();
+}
+
+// ---- Statements in SQL Server's dialect ---------------------------------------------------------
+
+Connection::Translated& Connection::translated(std::string_view sql) {
+    if (auto* known = recentTranslations_.find(sql)) return known->second;
+    auto found = translations_.find(sql);
+    if (found == translations_.end()) {
+        Translated made;
+        made.sql = sql::translateStatement(sql, made.order, session_->dialect());
+        if (translations_.size() >= kMaxCachedStatements) {
+            oneUseTranslation_ = std::move(made);
+            return oneUseTranslation_;
+        }
+        found = translations_.emplace(std::string(sql), std::move(made)).first;
+    }
+    recentTranslations_.remember(sql, &*found);
+    return found->second;
+}
+
+void Connection::bindInputs(BackendStatement& stmt, const Translated& t, std::span<const SqlValue> inputs) {
+    const int wanted = stmt.parameterCount();
+    int index = 1;
+    for (const int input : t.order) {
+        if (index > wanted) return;
+        if (input == sql::kClockParameter) stmt.bindText(index, clockText(), false);
+        else if (static_cast<std::size_t>(input) < inputs.size()) bindValue(stmt, index, inputs[static_cast<std::size_t>(input)]);
+        else stmt.bindNull(index);
+        ++index;
+    }
+    bindNullsFrom(stmt, index, wanted);
+}
+
+int Connection::prepareStatement(std::string_view sql, std::span<const SqlValue> inputs, StatementLease& out) {
+    Translated& t = translated(sql);
+    const int rc = lease(t.sql, t.entry, out);
+    if (rc == kOk) bindInputs(*out.get(), t, inputs);
+    return rc;
+}
+
+SqlText Connection::statementAsRun(std::string_view sql, std::span<const SqlValue> inputs) {
+    const Translated& t = translated(sql);
+    SqlText text{t.sql, {}};
+    text.parameters.reserve(t.order.size());
+    for (const int input : t.order) {
+        if (input == sql::kClockParameter) text.parameters.emplace_back(clockText());
+        else if (static_cast<std::size_t>(input) < inputs.size()) text.parameters.push_back(inputs[static_cast<std::size_t>(input)]);
+        else text.parameters.emplace_back();
+    }
+    return text;
+}
+
+int Connection::executeStatement(std::string_view sql, std::span<const SqlValue> inputs, DBtran* tran) {
+    lastRecorded_ = nullptr;
+    StatementLease statement;
+    int rc = prepareStatement(sql, inputs, statement);
+    if (rc != kOk) return rc;
+    rc = stepToEnd(statement);
+    if (rc != kNoData) return rc;
+    if (wouldRecord(tran) && !statement->readOnly()) record(statementAsRun(sql, inputs), tran, true);
+    return kOk;
 }
 
 int Connection::executeNative(const SqlText& text, DBtran* tran, const SqlText* replay) {

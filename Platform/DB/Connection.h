@@ -72,6 +72,15 @@ public:
     int prepareNative(const SqlText& text, StatementLease& out);
     int prepareNative(std::string_view sql, std::span<const SqlValue> parameters, StatementLease& out);
 
+    // The same for a statement in SQL Server's dialect with its values as `?` and ?1…?n (inputs
+    // numbered from 1): a stand-in's, a fixture's. Translated for the back end once per text on
+    // this connection; inputs the text does not name are left out, those it names beyond
+    // `inputs` are NULL.
+    int executeStatement(std::string_view sql, std::span<const SqlValue> inputs, DBtran* tran);
+    int prepareStatement(std::string_view sql, std::span<const SqlValue> inputs, StatementLease& out);
+    // The native statement and values that such a statement ran as, for recording a write.
+    SqlText statementAsRun(std::string_view sql, std::span<const SqlValue> inputs);
+
     // The same for a statement of the table layer, planned once per key on this connection.
     int executePlanned(PlannedText& text, DBtran* tran, const SqlText* replay = nullptr);
     int preparePlanned(PlannedText& text, StatementLease& out);
@@ -151,6 +160,15 @@ private:
     template <class Take>
     static void forEachPlannedLiteral(const PlannedText& text, const Plan& plan, Take&& take);
 
+    // A statement of executeStatement() as the back end runs it.
+    struct Translated {
+        std::string sql;
+        std::vector<int> order;            // for each `?` of `sql`, its input (sql::kClockParameter: the clock)
+        CachedStatement* entry = nullptr;  // its statement in the cache, once prepared there
+    };
+    Translated& translated(std::string_view sql);
+    void bindInputs(BackendStatement& stmt, const Translated& t, std::span<const SqlValue> inputs);
+
     struct RecordedWrite {
         SqlText text;
         bool pinsPrevious = false;  // re-run only when the insert before it re-ran one row
@@ -178,6 +196,9 @@ private:
     // The cached statements last leased, by the address of their text (a stand-in's constant,
     // most often): a repeated text is not hashed.
     TextMemo<std::pair<const std::string, CachedStatement>, 16> recentTexts_;
+    std::unordered_map<std::string, Translated, TextHash, std::equal_to<>> translations_;
+    TextMemo<std::pair<const std::string, Translated>, 16> recentTranslations_;
+    Translated oneUseTranslation_;  // when translations_ is full
     std::unordered_map<std::string, Plan> plans_;
     std::uint64_t plansVersion_ = 0;  // the table directory's version the plans were made under
     int savepointSerial_ = 0;

@@ -5,6 +5,7 @@
 #include "Platform/DB/Sql/SqlRedact.h"
 #include "Platform/DB/Sql/SqlToSqlite.h"
 #include "Platform/DB/TableDirectory.h"
+#include "Platform/DB/TimeText.h"
 
 namespace mmdb::db {
 
@@ -23,6 +24,7 @@ SqlText toNative(std::string_view sqlServerText, const TableDesc* own) {
     text.parameters.reserve(prepared.parameters.size());
     for (sql::SqlParameter& parameter : prepared.parameters)
         std::visit([&](auto&& value) { text.parameters.emplace_back(std::move(value)); }, std::move(parameter.value));
+    for (const std::size_t clock : prepared.clockParameters) text.parameters[clock] = clockText();
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Platform/DB/Connection.h"
 #include "Platform/DB/Counters.h"
+#include "Platform/DB/Dialect.h"
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/DB/Sqlite/SqliteSchema.h"
 #include "Platform/DB/TableDirectory.h"
@@ -27,7 +28,7 @@ int executeSql(const std::string& sql) {
     int rc = kOk;
     Connection* connection = Connection::forThread(Connection::Target::Main, rc);
     if (connection == nullptr) return rc;
-    return connection->executeNative(SqlText{sql, {}}, nullptr);
+    return connection->executeNative(toNative(sql), nullptr);
 }
 
 int executeSchemaSql(const std::string& embeddedDdl) {

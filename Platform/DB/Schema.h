@@ -20,7 +20,8 @@ std::string tableDdl(const TableDesc& desc);
 // have no table and answer 0.
 int createTable(const TableDesc& desc);
 
-// Runs DDL or other SQL (SQLite's dialect) as it is, outside any transaction: fixtures use it.
+// Runs a statement in SQL Server's dialect, translated for the back end in force as the
+// library's own texts are, outside any transaction: fixtures and the demo use it.
 int executeSql(const std::string& sql);
 
 // Runs a statement of the embedded database's schema (a table or view that no row record

@@ -9,12 +9,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
 
 #include "Platform/DB/Connection.h"
 #include "Platform/DB/ReturnCodes.h"
+#include "Platform/DB/Sql/SqlTranslator.h"
 #include "Platform/DB/Sqlite/SqliteSession.h"
 #include "Platform/DB/Sqlite/TextCollation.h"
 #include "Platform/DB/TextMemo.h"
@@ -68,16 +70,26 @@ struct CaseInsensitiveEqual {
     }
 };
 
+// A function's query in SQLite's dialect, translated once from the text registered.
+struct SqliteQuery {
+    explicit SqliteQuery(std::string_view registered)
+        : sql(sql::translateStatement(registered, order, sql::Target::Sqlite)) {}
+    std::vector<int> order;  // for each `?` of sql, the argument it takes
+    std::string sql;
+};
+
 struct Function {
     int argumentCount;
     ScalarFunction body;  // or, when empty, the query
     std::string query;
+    std::optional<SqliteQuery> sqlite;
 };
 
 struct TableFunction {
     std::vector<std::string> columns;
     int argumentCount;
     std::string query;
+    SqliteQuery sqlite{query};
 };
 
 std::mutex registryMutex;
@@ -113,14 +125,25 @@ void resultValue(sqlite3_context* context, const SqlValue& value) {
     }, value);
 }
 
+// Binds a function query's parameters to the arguments they name (NULL for one not given).
+int bindArguments(sqlite3_stmt* stmt, const SqliteQuery& query, int argc, sqlite3_value* const* argv) {
+    int rc = SQLITE_OK;
+    for (std::size_t i = 0; rc == SQLITE_OK && i < query.order.size(); ++i) {
+        const int argument = query.order[i];
+        const int index = static_cast<int>(i) + 1;
+        rc = argument < argc && argv[argument] != nullptr ? sqlite3_bind_value(stmt, index, argv[argument])
+                                                          : sqlite3_bind_null(stmt, index);
+    }
+    return rc;
+}
+
 // Runs a query of a function body on the connection that called it, with the arguments as ?1…?n;
 // onRow sees each row. Answers an SQLite code; the connection keeps the error text.
 template <class OnRow>
-int runFunctionQuery(sqlite3* db, const std::string& query, int argc, sqlite3_value** argv, OnRow onRow) {
+int runFunctionQuery(sqlite3* db, const SqliteQuery& query, int argc, sqlite3_value** argv, OnRow onRow) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, query.c_str(), static_cast<int>(query.size()), &stmt, nullptr);
-    for (int i = 0; rc == SQLITE_OK && i < argc && i < sqlite3_bind_parameter_count(stmt); ++i)
-        rc = sqlite3_bind_value(stmt, i + 1, argv[i]);
+    int rc = sqlite3_prepare_v2(db, query.sql.c_str(), static_cast<int>(query.sql.size()), &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = bindArguments(stmt, query, argc, argv);
     while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) rc = onRow(stmt) ? SQLITE_OK : SQLITE_DONE;
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
@@ -131,7 +154,7 @@ void callFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     if (!function->body) {
         sqlite3_result_null(context);
         sqlite3* db = sqlite3_context_db_handle(context);
-        const int rc = runFunctionQuery(db, function->query, argc, argv, [&](sqlite3_stmt* stmt) {
+        const int rc = runFunctionQuery(db, *function->sqlite, argc, argv, [&](sqlite3_stmt* stmt) {
             sqlite3_result_value(context, sqlite3_column_value(stmt, 0));
             return false;  // the first row is the answer
         });
@@ -151,15 +174,15 @@ void callFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
 // The database's own functions that the SQL texts call.
 void registerBuiltIns() {
     functions.emplace("GetUTCDate", std::make_shared<Function>(Function{0, [](const std::vector<SqlValue>&) -> SqlValue {
-        return timeText(timeSource().now());
-    }, {}}));
+        return clockText();
+    }, {}, {}}));
     functions.emplace("NEWID", std::make_shared<Function>(Function{0, [](const std::vector<SqlValue>&) -> SqlValue {
         char text[37];
         auto word = [] { return static_cast<unsigned>(timeSource().random()) & 0xFFFFu; };
         std::snprintf(text, sizeof text, "%04X%04X-%04X-4%03X-%04X-%04X%04X%04X", word(), word(), word(),
                       word() & 0xFFFu, (word() & 0x3FFFu) | 0x8000u, word(), word(), word());
         return std::string(text);
-    }, {}}));
+    }, {}, {}}));
 }
 
 // Every statement asks (through functionsVersion()); after the first, asking is one load.
@@ -289,10 +312,8 @@ int tableFilter(sqlite3_vtab_cursor* base, int given, const char*, int argc, sql
     }
     // Arguments left out bind as NULL.
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(table->db, function.query.c_str(), -1, &stmt, nullptr);
-    for (int i = 0; rc == SQLITE_OK && i < function.argumentCount && i < sqlite3_bind_parameter_count(stmt); ++i)
-        rc = ordered[static_cast<std::size_t>(i)] ? sqlite3_bind_value(stmt, i + 1, ordered[static_cast<std::size_t>(i)])
-                                                  : sqlite3_bind_null(stmt, i + 1);
+    int rc = sqlite3_prepare_v2(table->db, function.sqlite.sql.c_str(), -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = bindArguments(stmt, function.sqlite, function.argumentCount, ordered.data());
     const int columns = static_cast<int>(function.columns.size());
     while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         ResultRow row;
@@ -379,7 +400,7 @@ void installTableFunctions(sqlite3* db) {
 constinit const SqlValue kNoInput;
 
 int ProcedureCall::exec(std::string_view sql, const std::vector<SqlValue>& parameters) {
-    return connection_.executeNative(SqlText{std::string(sql), parameters}, tran_);
+    return connection_.executeStatement(sql, parameters, tran_);
 }
 
 int ProcedureCall::query(std::string_view sql, const std::vector<SqlValue>& parameters, std::vector<ResultRow>& rows) {
@@ -393,7 +414,7 @@ int ProcedureCall::query(std::string_view sql, std::initializer_list<SqlValue> p
 int ProcedureCall::queryValues(std::string_view sql, std::span<const SqlValue> parameters, std::vector<ResultRow>& rows) {
     // Parameters beyond those the statement names are ignored, so an SQL body can use a subset.
     StatementLease statement;
-    int rc = connection_.prepareNative(sql, parameters, statement);
+    int rc = connection_.prepareStatement(sql, parameters, statement);
     if (rc != kOk) return rc;
     std::size_t columns = 0;
     CallRoom* room = room_;
@@ -411,9 +432,8 @@ int ProcedureCall::queryValues(std::string_view sql, std::span<const SqlValue> p
         if (connection_.endsAfterRow(statement)) return kOk;
     }
     if (rc != kNoData) return rc;
-    if (!statement->readOnly())
-        connection_.recordWrite(SqlText{std::string(sql), std::vector<SqlValue>(parameters.begin(), parameters.end())},
-                                tran_);
+    if (!statement->readOnly() && connection_.wouldRecord(tran_))
+        connection_.recordWrite(connection_.statementAsRun(sql, parameters), tran_);
     return kOk;
 }
 
@@ -444,7 +464,7 @@ void registerFunction(std::string_view name, int argumentCount, ScalarFunction b
     std::lock_guard lock(registryMutex);
     auto& slot = functions[std::string(name)];
     if (slot) retiredFunctions.push_back(std::move(slot));
-    slot = std::make_shared<Function>(Function{argumentCount, std::move(body), {}});
+    slot = std::make_shared<Function>(Function{argumentCount, std::move(body), {}, {}});
     functionsGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -454,7 +474,7 @@ void registerFunctionSql(std::string_view name, int argumentCount, std::string q
     auto& slot = functions[std::string(name)];
     if (slot && !slot->body && slot->argumentCount == argumentCount && slot->query == query) return;
     if (slot) retiredFunctions.push_back(std::move(slot));
-    slot = std::make_shared<Function>(Function{argumentCount, {}, std::move(query)});
+    slot = std::make_shared<Function>(Function{argumentCount, {}, query, SqliteQuery(query)});
     functionsGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "Platform/Util/TimeSource.h"
+
 namespace mmdb::db {
 
 std::string timeText(const tagTIMESTAMP_STRUCT& s) {
@@ -47,5 +49,7 @@ bool parseTimeText(std::string_view text, tagTIMESTAMP_STRUCT& stamp) {
     stamp.fraction = fields > 6 ? fraction : 0;
     return true;
 }
+
+std::string clockText() { return timeText(timeSource().now()); }
 
 }  // namespace mmdb::db

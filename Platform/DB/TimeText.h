@@ -13,6 +13,8 @@ namespace mmdb::db {
 
 std::string timeText(const tagTIMESTAMP_STRUCT& stamp);
 std::string timeText(std::chrono::system_clock::time_point utc);
+// The time of the process's clock (timeSource()): GetUTCDate() of the database.
+std::string clockText();
 
 // Reads a time text (also without the fraction, or a bare date); false leaves stamp alone.
 bool parseTimeText(std::string_view text, tagTIMESTAMP_STRUCT& stamp);

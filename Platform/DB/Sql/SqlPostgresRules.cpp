@@ -7,6 +7,7 @@
 
 #include "Platform/DB/Sql/SqlTokenScan.h"
 #include "Platform/DB/Sql/SqlTokenizer.h"
+#include "Platform/DB/Sql/SqlTranslator.h"
 
 namespace mmdb::db::sql::postgres {
 namespace {
@@ -285,6 +286,18 @@ std::optional<Type> typeFor(std::string_view name, std::string_view size) {
     if (is({"datetimeoffset"})) return Type{"timestamptz"};
     if (is({"binary", "varbinary", "image"})) return Type{"bytea"};
     return std::nullopt;
+}
+
+void clockAsParameter(Pieces& v) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (!isWord(v[i], "GetUTCDate")) continue;
+        const std::size_t open = nextSig(v, i);
+        if (open == npos || !isOp(v[open], "(")) continue;
+        const std::size_t close = nextSig(v, open);
+        if (close == npos || !isOp(v[close], ")")) continue;
+        replaceRange(v, i, close,
+                     Pieces{text("CAST("), Piece{TokenKind::Parameter, "?", kClockParameter}, text(" AS timestamp(3))")});
+    }
 }
 
 void rewriteFunctions(Pieces& v, std::string& unsupported) {

@@ -28,6 +28,9 @@ std::optional<Type> typeFor(std::string_view name, std::string_view size);
 // LEN and LOG rewritten; the date and search functions that have no like on the server refused.
 void rewriteFunctions(pieces::Pieces& v, std::string& unsupported);
 
+// GetUTCDate() -> CAST(? AS timestamp(3)), its placeholder marked kClockParameter.
+void clockAsParameter(pieces::Pieces& v);
+
 // [name], "name", a string alias and a name the server reserves -> "name" in lower case.
 void quoteNames(pieces::Pieces& v);
 

@@ -293,6 +293,11 @@ std::string typedPlaceholders(std::string_view sql, const std::vector<int>& orde
             out += token;
             return true;
         }
+        if (order[k] == kClockParameter) {  // typed by the translation already
+            ++k;
+            out += token;
+            return true;
+        }
         switch (kinds[static_cast<std::size_t>(order[k++])]) {
             case 'i': out += "CAST(? AS integer)"; break;
             case 'l': out += "CAST(? AS bigint)"; break;
@@ -321,9 +326,16 @@ Translation postgresTranslation(const Shape& shape) {
 
 // The translated shape with its parameters' values in the translation's order.
 PreparedText prepared(const Shape& shape, Translation t) {
-    PreparedText out{std::move(t.sql), {}};
+    PreparedText out{std::move(t.sql), {}, {}};
     out.parameters.reserve(t.parameterOrder.size());
-    for (int index : t.parameterOrder) out.parameters.push_back(shape.values[static_cast<std::size_t>(index)]);
+    for (int index : t.parameterOrder) {
+        if (index == kClockParameter) {
+            out.clockParameters.push_back(out.parameters.size());
+            out.parameters.push_back(SqlParameter{std::string()});
+            continue;
+        }
+        out.parameters.push_back(shape.values[static_cast<std::size_t>(index)]);
+    }
     return out;
 }
 
@@ -381,7 +393,9 @@ LiteralPlan planLiterals(std::string_view text, const TimeColumns& columns, Targ
     }
     plan.sql = t.sql;
     plan.sources.reserve(t.parameterOrder.size());
-    for (int index : t.parameterOrder) plan.sources.push_back(shape->sources[static_cast<std::size_t>(index)]);
+    for (int index : t.parameterOrder)
+        plan.sources.push_back(index == kClockParameter ? LiteralPlan::Source{0, false, true}
+                                                        : shape->sources[static_cast<std::size_t>(index)]);
     plan.kept = std::move(shape->kept);
     plan.literals = shape->literals;
     return plan;
@@ -411,14 +425,14 @@ std::optional<std::int64_t> plainLiteralInteger(const Token& literal) {
 PreparedText toSqlite(std::string_view sqlServerText, const TimeColumns& columns) {
     const std::vector<Token> tokens = tokenize(sqlServerText);
     std::optional<Shape> shape = takeLiteralsOut(sqlServerText, tokens, columns);
-    if (!shape) return PreparedText{translate(sqlServerText, columns), {}};
+    if (!shape) return PreparedText{translate(sqlServerText, columns), {}, {}};
     return prepared(*shape, sqliteTranslation(*shape));
 }
 
 PreparedText toPostgres(std::string_view sqlServerText, const TimeColumns& columns) {
     const std::vector<Token> tokens = tokenize(sqlServerText);
     std::optional<Shape> shape = takeLiteralsOut(sqlServerText, tokens, columns);
-    if (!shape) return PreparedText{translate(sqlServerText, columns, Target::Postgres), {}};
+    if (!shape) return PreparedText{translate(sqlServerText, columns, Target::Postgres), {}, {}};
     return prepared(*shape, postgresTranslation(*shape));
 }
 

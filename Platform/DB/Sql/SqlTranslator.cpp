@@ -16,7 +16,19 @@ namespace {
 
 using namespace pieces;
 
-Pieces toPieces(std::string_view sql, const TimeColumns& columns) {
+// The input's index of a numbered placeholder ?N (N - 1), or -1 for a plain `?`.
+int numberedPlaceholder(std::string_view token) {
+    int number = 0;
+    if (token.size() < 2 || token.size() > 4) return -1;
+    for (const char c : token.substr(1)) {
+        if (c < '0' || c > '9') return -1;
+        number = number * 10 + (c - '0');
+    }
+    return number > 0 ? number - 1 : -1;
+}
+
+// `numbered`: ?N placeholders become plain ones that carry their input's index N - 1.
+Pieces toPieces(std::string_view sql, const TimeColumns& columns, bool numbered = false) {
     Pieces out;
     int parameter = 0;
     const std::vector<Token> tokens = tokenize(sql);
@@ -24,7 +36,11 @@ Pieces toPieces(std::string_view sql, const TimeColumns& columns) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
         Piece p{t.kind, std::string(t.text), -1};
-        if (t.kind == TokenKind::Parameter) p.parameter = parameter++;
+        if (t.kind == TokenKind::Parameter) {
+            const int number = numbered ? numberedPlaceholder(t.text) : -1;
+            if (number >= 0) p.text = "?";
+            p.parameter = number >= 0 ? number : parameter++;
+        }
         if ((t.kind == TokenKind::String || t.kind == TokenKind::NString) && !t.unterminated) {
             // N'x' is plain 'x' for both targets (texts are UTF-8 either way).
             if (t.kind == TokenKind::NString) p.text.erase(0, 1);
@@ -473,7 +489,7 @@ std::string render(const Pieces& v, std::vector<int>* order) {
              p.kind == TokenKind::QuotedIdentifier || p.kind == TokenKind::String))
             out += ' ';
         out += p.text;
-        if (order && p.parameter >= 0) order->push_back(p.parameter);
+        if (order && p.parameter != -1) order->push_back(p.parameter);
         previous = &p;
     }
     return out;
@@ -491,6 +507,7 @@ std::string translatePieces(Pieces v, std::vector<int>* order, Target target) {
     if (target == Target::Sqlite) guardScalarSubqueries(v);
     moveTopsToLimits(v, target, unsupported);
     if (target == Target::Postgres) {
+        if (order) postgres::clockAsParameter(v);
         postgres::rewriteFunctions(v, unsupported);
         postgres::rewriteOperators(v, unsupported);
         if (!unsupported.empty()) {
@@ -519,6 +536,11 @@ std::string translateWithPlaceholders(std::string_view text, std::vector<int>& p
 std::string translateWithPlaceholders(std::string_view text, std::vector<int>& parameterOrder, Target target) {
     parameterOrder.clear();
     return translatePieces(toPieces(text, TimeColumns{}), &parameterOrder, target);
+}
+
+std::string translateStatement(std::string_view text, std::vector<int>& parameterOrder, Target target) {
+    parameterOrder.clear();
+    return translatePieces(toPieces(text, TimeColumns{}, true), &parameterOrder, target);
 }
 
 }  // namespace mmdb::db::sql

@@ -52,6 +52,8 @@
 //     character, as on SQL Server, where PostgreSQL's default is a backslash);
 //   - a hexadecimal number -> its decimal value;
 //   - the target of a compound assignment loses its qualifier (T.n += 1 -> n = T.n + (1)).
+//   - GetUTCDate() in a text translated with placeholders -> CAST(? AS timestamp(3)), bound
+//     with the table layer's clock (kClockParameter);
 //   Kept as written, for the server schema to provide: the functions GetUTCDate(), NEWID(),
 //   GetUnixTime(), GetJobOption() and MMS2Func_GetLANFreeDataPaths() (created unquoted, so
 //   under lower-case names), and `+` between texts. A scalar sub-query that gives several rows
@@ -89,5 +91,15 @@ std::string translate(std::string_view sqlServerText, const TimeColumns& columns
 // (a CONVERT style argument). Empty for an unsupported text.
 std::string translateWithPlaceholders(std::string_view text, std::vector<int>& parameterOrder);
 std::string translateWithPlaceholders(std::string_view text, std::vector<int>& parameterOrder, Target target);
+
+// As translateWithPlaceholders(), for a statement written with its values as `?` and ?1…?n
+// (inputs numbered from 1, each usable more than once): the result has only plain `?`, and
+// `parameterOrder` gives the input index of each (N - 1 for ?N).
+std::string translateStatement(std::string_view text, std::vector<int>& parameterOrder, Target target);
+
+// In the parameter order of a PostgreSQL translation: the `?` that stands for GetUTCDate(), to
+// be bound with the table layer's clock (timeSource()), so library and database agree on the
+// time on the server as on the embedded database.
+inline constexpr int kClockParameter = -2;
 
 }  // namespace mmdb::db::sql
