@@ -4,6 +4,7 @@
 #include "Db/RowModel/Catalogue.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/Schema.h"
+#include "Platform/DB/StandIns.h"
 
 namespace mmdb::embedded {
 
@@ -26,7 +27,9 @@ int createSchema() {
     // not committed one by one. (The counters have their own connection and commit per table.)
     DBtran tran;
     if (const int rc = tran.startTran(); rc != 0) return rc;
-    const int rc = createTables();
+    int rc = createTables();
+    // Functions with SQL bodies go where the back end keeps them (the server's database).
+    if (rc == 0) rc = db::createSqlFunctions();
     if (rc != 0) return rc;  // the transaction rolls back as it goes
     return tran.commitTran();
 }

@@ -102,6 +102,15 @@ public:
     virtual std::vector<std::string> tableDdl(const TableDesc& desc) = 0;
     // A statement of the embedded database's schema in this back end's form.
     virtual std::string schemaText(std::string_view embeddedDdl) const { return std::string(embeddedDdl); }
+    // The statements that make a function of the stand-in registry whose body is one query
+    // (StandIns.h) in the database: `columns` names a table function's columns and is empty for
+    // a scalar one. None where the back end makes the registry's functions on each connection
+    // itself (the embedded database).
+    virtual std::vector<std::string> functionDdl(std::string_view name, int argumentCount, std::string_view query,
+                                                 const std::vector<std::string>& columns) const {
+        (void)name, (void)argumentCount, (void)query, (void)columns;
+        return {};
+    }
     // Whether the counters' table lives in a database of its own (made on the counters'
     // connection), not among the others.
     virtual bool countersApart() const { return false; }

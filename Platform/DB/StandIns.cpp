@@ -195,6 +195,18 @@ void ensureBuiltIns() {
     (void)registered;
 }
 
+// Makes an SQL function of the registry in the open database, where the back end keeps
+// functions in the database (the server); the embedded database makes them per connection.
+int makeInDatabase(std::string_view name, int argumentCount, std::string_view query,
+                   const std::vector<std::string>& columns) {
+    int rc = kOk;
+    Connection* connection = Connection::forThread(Connection::Target::Main, rc);
+    if (connection == nullptr) return rc;
+    for (const std::string& ddl : connection->session().functionDdl(name, argumentCount, query, columns))
+        if ((rc = connection->executeNative(SqlText{ddl, {}}, nullptr)) != kOk) return rc;
+    return kOk;
+}
+
 ProcedureResult runSqlBody(const std::string& body, ProcedureCall& call) {
     ProcedureResult result;
     std::string_view rest = body;
@@ -470,23 +482,54 @@ void registerFunction(std::string_view name, int argumentCount, ScalarFunction b
 
 void registerFunctionSql(std::string_view name, int argumentCount, std::string query) {
     ensureBuiltIns();
-    std::lock_guard lock(registryMutex);
-    auto& slot = functions[std::string(name)];
-    if (slot && !slot->body && slot->argumentCount == argumentCount && slot->query == query) return;
-    if (slot) retiredFunctions.push_back(std::move(slot));
-    slot = std::make_shared<Function>(Function{argumentCount, {}, query, SqliteQuery(query)});
-    functionsGeneration.fetch_add(1, std::memory_order_acq_rel);
+    bool replaced = false;
+    {
+        std::lock_guard lock(registryMutex);
+        auto& slot = functions[std::string(name)];
+        if (slot && !slot->body && slot->argumentCount == argumentCount && slot->query == query) return;
+        replaced = slot != nullptr;
+        if (slot) retiredFunctions.push_back(std::move(slot));
+        slot = std::make_shared<Function>(Function{argumentCount, {}, query, SqliteQuery(query)});
+        functionsGeneration.fetch_add(1, std::memory_order_acq_rel);
+    }
+    if (replaced) makeInDatabase(name, argumentCount, query, {});
 }
 
 void registerTableFunctionSql(std::string_view name, std::vector<std::string> columns, int argumentCount,
                               std::string query) {
     ensureBuiltIns();
-    std::lock_guard lock(registryMutex);
-    auto& slot = tableFunctions[std::string(name)];
-    if (slot && slot->columns == columns && slot->argumentCount == argumentCount && slot->query == query) return;
-    // The old definition stays alive with the connections' modules that hold it.
-    slot = std::make_shared<TableFunction>(TableFunction{std::move(columns), argumentCount, std::move(query)});
-    functionsGeneration.fetch_add(1, std::memory_order_acq_rel);
+    bool replaced = false;
+    {
+        std::lock_guard lock(registryMutex);
+        auto& slot = tableFunctions[std::string(name)];
+        if (slot && slot->columns == columns && slot->argumentCount == argumentCount && slot->query == query) return;
+        replaced = slot != nullptr;
+        // The old definition stays alive with the connections' modules that hold it.
+        slot = std::make_shared<TableFunction>(TableFunction{columns, argumentCount, query});
+        functionsGeneration.fetch_add(1, std::memory_order_acq_rel);
+    }
+    if (replaced) makeInDatabase(name, argumentCount, query, columns);
+}
+
+int createSqlFunctions() {
+    struct Definition {
+        std::string name;
+        int argumentCount;
+        std::string query;
+        std::vector<std::string> columns;
+    };
+    std::vector<Definition> definitions;
+    {
+        ensureBuiltIns();
+        std::lock_guard lock(registryMutex);
+        for (const auto& [name, function] : functions)
+            if (!function->body) definitions.push_back({name, function->argumentCount, function->query, {}});
+        for (const auto& [name, function] : tableFunctions)
+            definitions.push_back({name, function->argumentCount, function->query, function->columns});
+    }
+    for (const Definition& d : definitions)
+        if (const int rc = makeInDatabase(d.name, d.argumentCount, d.query, d.columns); rc != kOk) return rc;
+    return kOk;
 }
 
 namespace {

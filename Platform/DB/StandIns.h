@@ -51,7 +51,8 @@ public:
     // NULL when the caller gave fewer.
     const SqlValue& input(std::size_t i) const { return i < inputs_->size() ? (*inputs_)[i] : kNoInput; }
 
-    // Runs a statement in SQLite's dialect with ?-parameters; answers a table-layer code.
+    // Runs a statement in SQL Server's dialect (translated like the library's texts) with its
+    // values as `?` or ?1…?n, the inputs numbered from 1; answers a table-layer code.
     int exec(std::string_view sql, const std::vector<SqlValue>& parameters = {});
     // Runs a query and appends its rows; answers 0 (also when no row matched) or a failure code.
     int query(std::string_view sql, const std::vector<SqlValue>& parameters, std::vector<ResultRow>& rows);
@@ -92,8 +93,8 @@ using ScalarFunction = std::function<SqlValue(const std::vector<SqlValue>&)>;
 
 // Procedures and the cursor. Registering a name again replaces the earlier stand-in.
 void registerProcedure(std::string_view name, ProcedureBody body);
-// An SQL body: statements separated by ';' with ?1…?n for the inputs; the rows of the last
-// statement that yields rows are the result.
+// An SQL body: statements in SQL Server's dialect separated by ';' with ?1…?n for the inputs;
+// the rows of the last statement that yields rows are the result.
 void registerProcedureSql(std::string_view name, std::string sqlBody);
 void unregisterProcedure(std::string_view name);
 // The stand-in registered under the name (empty when none), so a replacement can watch and
@@ -101,16 +102,23 @@ void unregisterProcedure(std::string_view name);
 ProcedureBody registeredProcedure(std::string_view name);
 
 // Scalar SQL functions, by bare name (the dialect drops "dbo."); argument count -1 = any.
-// GetUTCDate() and NEWID() are built in.
+// GetUTCDate() and NEWID() are built in. A function with a C++ body runs in this process, so
+// only the embedded database can call it; the server back end takes functions whose body is SQL.
 void registerFunction(std::string_view name, int argumentCount, ScalarFunction body);
-// A scalar function whose body is one query on the caller's connection with ?1…?n for the
-// arguments: the first column of its first row, NULL without a row.
+// A scalar function whose body is one query (SQL Server's dialect, translated like the
+// library's texts) with ?1…?n for the arguments: the first column of its first row, NULL
+// without a row. On the server its arguments are whole numbers and its value a number.
 void registerFunctionSql(std::string_view name, int argumentCount, std::string query);
-// A table-valued function, used as "SELECT … FROM name(a, b, …)": the rows of a query on the
-// caller's connection with ?1…?n for the arguments, under the given column names. Registering
-// the same name, columns and query again changes nothing.
+// A table-valued function, used as "SELECT … FROM name(a, b, …)": the rows of a query with
+// ?1…?n for the arguments, under the given column names (whole numbers on the server).
+// Registering the same name, columns and query again changes nothing; registering another body
+// under a name in use also replaces the function in the open database.
 void registerTableFunctionSql(std::string_view name, std::vector<std::string> columns, int argumentCount,
                               std::string query);
+// Makes every function with an SQL body in the open database, where the back end keeps them
+// there (the server; the embedded database makes them on each connection): the schema call
+// runs it. 0 or a return code.
+int createSqlFunctions();
 
 // Runs a registered procedure on the caller's connection; used by the table layer.
 ProcedureResult callProcedure(std::string_view name, const std::vector<SqlValue>& inputs,

@@ -98,6 +98,10 @@ public:
     std::string pinInsertedRow(std::string_view table) const override;
     std::vector<std::string> tableDdl(const TableDesc& desc) override;
     std::string schemaText(std::string_view embeddedDdl) const override { return odbc::postgresFromEmbeddedDdl(embeddedDdl); }
+    std::vector<std::string> functionDdl(std::string_view name, int argumentCount, std::string_view query,
+                                         const std::vector<std::string>& columns) const override {
+        return {odbc::postgresFunctionDdl(name, argumentCount, query, columns)};
+    }
     int drawCounter(const std::string& name, const long long* restartAbove, long long& value) override;
 
     // Keeps the text of a failure (the connection's) and notes a lost connection.

@@ -4,6 +4,7 @@
 
 #include "Platform/DB/ColumnRules.h"
 #include "Platform/DB/Sql/SqlTokenizer.h"
+#include "Platform/DB/Sql/SqlTranslator.h"
 
 namespace mmdb::db::odbc {
 namespace {
@@ -101,8 +102,58 @@ const std::vector<std::string>& postgresSetupSql() {
         // each blank is one byte).
         "CREATE OR REPLACE FUNCTION mmdb_char_length(bpchar) RETURNS integer LANGUAGE sql IMMUTABLE STRICT "
         "PARALLEL SAFE RETURN char_length($1) + octet_length($1) - octet_length($1::text)",
+        // The database's own functions that the SQL texts call. GetUTCDate() of the library's
+        // texts is bound with the library's clock; this one serves texts run as they stand.
+        "CREATE OR REPLACE FUNCTION getutcdate() RETURNS timestamp(3) LANGUAGE sql STABLE "
+        "RETURN (statement_timestamp() AT TIME ZONE 'UTC')::timestamp(3)",
+        "CREATE OR REPLACE FUNCTION newid() RETURNS text LANGUAGE sql VOLATILE RETURN upper(gen_random_uuid()::text)",
+        // Seconds since 1970 of a time (the fraction dropped); a whole number is seconds already;
+        // a text that is no time gives NULL.
+        "CREATE OR REPLACE FUNCTION getunixtime(timestamp) RETURNS bigint LANGUAGE sql IMMUTABLE STRICT "
+        "PARALLEL SAFE RETURN floor(extract(epoch FROM $1))::bigint",
+        "CREATE OR REPLACE FUNCTION getunixtime(bigint) RETURNS bigint LANGUAGE sql IMMUTABLE STRICT "
+        "PARALLEL SAFE RETURN $1",
+        "CREATE OR REPLACE FUNCTION getunixtime(text) RETURNS bigint LANGUAGE plpgsql IMMUTABLE STRICT "
+        "PARALLEL SAFE AS $$ BEGIN RETURN floor(extract(epoch FROM $1::timestamp))::bigint; "
+        "EXCEPTION WHEN others THEN RETURN NULL; END $$",
     };
     return statements;
+}
+
+std::string postgresFunctionDdl(std::string_view name, int argumentCount, std::string_view query,
+                                const std::vector<std::string>& columns) {
+    // The body's values are the function's arguments, $1…$n; GetUTCDate() is the server's.
+    std::vector<int> order;
+    const std::string translated = sql::translateStatement(query, order, sql::Target::Postgres);
+    std::string body;
+    std::size_t k = 0;
+    for (const sql::Token& token : sql::tokenize(translated)) {
+        if (token.kind != sql::TokenKind::Parameter || k >= order.size()) {
+            body += token.text;
+            continue;
+        }
+        const int input = order[k++];
+        body += input == sql::kClockParameter ? "getutcdate()" : "$" + std::to_string(input + 1);
+    }
+    std::string ddl = "CREATE OR REPLACE FUNCTION " + postgresIdentifier(name) + "(";
+    for (int i = 0; i < argumentCount; ++i) ddl += i == 0 ? "bigint" : ", bigint";
+    std::string values, names;
+    if (columns.empty()) {
+        ddl += ") RETURNS numeric";
+        values = "CAST(q.c1 AS numeric)";
+        names = "c1";
+    } else {
+        ddl += ") RETURNS TABLE (";
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::string column = "c" + std::to_string(c + 1);
+            const std::string separator = c == 0 ? "" : ", ";
+            ddl += separator + postgresIdentifier(columns[c]) + " bigint";
+            values += separator + "CAST(q." + column + " AS bigint)";
+            names += separator + column;
+        }
+        ddl += ")";
+    }
+    return ddl + " LANGUAGE sql STABLE AS $mmdb$ SELECT " + values + " FROM (" + body + ") AS q(" + names + ") $mmdb$";
 }
 
 std::string postgresSessionSql(std::string_view schema) {

@@ -45,8 +45,8 @@ namespace mmdb::db::odbc {
 std::string postgresTableDdl(const TableDesc& desc);
 
 // The database's one-time setup, idempotent: the text collation, the LIKE operators for it,
-// '+' concatenating texts as the SQL texts write it, and the character count of the width
-// checks. Made in the session's first schema; statements of concurrent setups in one
+// '+' concatenating texts as the SQL texts write it, the character count of the width checks,
+// and the database's own functions GetUTCDate(), NEWID() and GetUnixTime(). Made in the session's first schema; statements of concurrent setups in one
 // transaction each wait for one another.
 const std::vector<std::string>& postgresSetupSql();
 
@@ -59,6 +59,12 @@ std::string postgresSessionSql(std::string_view schema = "public");
 // PRIMARY KEY, and the insertion-order column every table has.
 std::string postgresFromEmbeddedDdl(std::string_view ddl);
 
+// A function of the stand-in registry whose body is one query in SQL Server's dialect with its
+// arguments as ?1…?n, as an SQL function of the server: its arguments bigint, a scalar one's
+// value numeric (the first column of the first row, NULL without one), a table function's
+// columns (`columns`) bigint. Replaces an earlier definition.
+std::string postgresFunctionDdl(std::string_view name, int argumentCount, std::string_view query,
+                                const std::vector<std::string>& columns);
 // A table or column name as the DDL writes it: lower case, quoted.
 std::string postgresIdentifier(std::string_view name);
 
