@@ -449,6 +449,10 @@ int ProcedureCall::queryValues(std::string_view sql, std::span<const SqlValue> p
     return kOk;
 }
 
+int ProcedureCall::changes() const { return connection_.changes(); }
+
+std::int64_t ProcedureCall::lastInsertId() const { return connection_.lastInsertRowId(); }
+
 void registerProcedure(std::string_view name, ProcedureBody body) {
     std::lock_guard lock(registryMutex);
     procedures.insert_or_assign(std::string(name), std::make_shared<const ProcedureBody>(std::move(body)));

@@ -60,6 +60,11 @@ public:
     // without building a vector of them.
     int query(std::string_view sql, std::initializer_list<SqlValue> parameters, std::vector<ResultRow>& rows);
 
+    // Rows the last write changed, and the serial value the last insert into a table with a
+    // serial column drew (@@ROWCOUNT and SCOPE_IDENTITY() of the production server).
+    int changes() const;
+    std::int64_t lastInsertId() const;
+
 private:
     int queryValues(std::string_view sql, std::span<const SqlValue> parameters, std::vector<ResultRow>& rows);
 
