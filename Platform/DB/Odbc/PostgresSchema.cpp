@@ -107,6 +107,25 @@ const std::vector<std::string>& postgresSetupSql() {
         // each blank is one byte).
         "CREATE OR REPLACE FUNCTION mmdb_char_length(bpchar) RETURNS integer LANGUAGE sql IMMUTABLE STRICT "
         "PARALLEL SAFE RETURN char_length($1) + octet_length($1) - octet_length($1::text)",
+        // A text compared with a number is read as a number, as the production server converts
+        // it (a text that is no number equals none, as on the embedded database).
+        "CREATE OR REPLACE FUNCTION mmdb_text_number(bpchar) RETURNS numeric LANGUAGE sql IMMUTABLE STRICT "
+        "PARALLEL SAFE RETURN CASE WHEN $1::text ~ '^\\s*[-+]?[0-9]+(\\.[0-9]*)?\\s*$' THEN $1::text::numeric END",
+        // For each kind of number: = and <> both ways, as functions and operators.
+        "DO $$ DECLARE number text; op record; BEGIN "
+        "FOREACH number IN ARRAY ARRAY['integer', 'bigint'] LOOP "
+        "FOR op IN SELECT * FROM (VALUES ('eq', '='), ('ne', '<>')) AS o(name, symbol) LOOP "
+        "EXECUTE format('CREATE OR REPLACE FUNCTION mmdb_text_%1$s_%2$s(bpchar, %2$s) RETURNS boolean LANGUAGE sql "
+        "IMMUTABLE STRICT PARALLEL SAFE RETURN mmdb_text_number($1) %3$s $2', op.name, number, op.symbol); "
+        "EXECUTE format('CREATE OR REPLACE FUNCTION mmdb_%2$s_%1$s_text(%2$s, bpchar) RETURNS boolean LANGUAGE sql "
+        "IMMUTABLE STRICT PARALLEL SAFE RETURN $1 %3$s mmdb_text_number($2)', op.name, number, op.symbol); "
+        "BEGIN "
+        "EXECUTE format('CREATE OPERATOR %3$s (LEFTARG = bpchar, RIGHTARG = %2$s, FUNCTION = mmdb_text_%1$s_%2$s)', "
+        "op.name, number, op.symbol); "
+        "EXECUTE format('CREATE OPERATOR %3$s (LEFTARG = %2$s, RIGHTARG = bpchar, FUNCTION = mmdb_%2$s_%1$s_text)', "
+        "op.name, number, op.symbol); "
+        "EXCEPTION WHEN duplicate_function THEN NULL; END; "
+        "END LOOP; END LOOP; END $$",
         // The database's own functions that the SQL texts call. GetUTCDate() of the library's
         // texts is bound with the library's clock; this one serves texts run as they stand.
         "CREATE OR REPLACE FUNCTION getutcdate() RETURNS timestamp(3) LANGUAGE sql STABLE "
