@@ -505,6 +505,7 @@ std::string translatePieces(Pieces v, std::vector<int>* order, Target target) {
     if (target == Target::Postgres) postgres::quoteNames(v);
     expandCompoundAssignments(v, target);
     if (target == Target::Sqlite) guardScalarSubqueries(v);
+    if (target == Target::Postgres) postgres::orderNullsFirst(v);
     moveTopsToLimits(v, target, unsupported);
     if (target == Target::Postgres) {
         if (order) postgres::clockAsParameter(v);
