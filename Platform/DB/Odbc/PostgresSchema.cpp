@@ -76,10 +76,15 @@ std::string postgresTableDdl(const TableDesc& desc) {
     return ddl + ")";
 }
 
+namespace {
+// The advisory lock that orders concurrent setups of one database.
+constexpr std::string_view kSetupLock = "7193502641";
+}  // namespace
+
 const std::vector<std::string>& postgresSetupSql() {
     static const std::vector<std::string> statements = {
         // Concurrent setups wait for one another (the lock ends with the transaction).
-        "SELECT pg_advisory_xact_lock(7193502641)",
+        "SELECT pg_advisory_xact_lock(" + std::string(kSetupLock) + ")",
         // Case-insensitive (ICU strength 2: case ignored, accents kept) and, on bpchar, blind
         // to trailing blanks. Not deterministic, which is what lets equal texts differ in bytes.
         "CREATE COLLATION IF NOT EXISTS mmdb_text (provider = icu, locale = 'und-u-ks-level2', deterministic = false)",
@@ -136,7 +141,8 @@ std::string postgresFunctionDdl(std::string_view name, int argumentCount, std::s
         body += input == sql::kClockParameter ? "getutcdate()" : "$" + std::to_string(input + 1);
     }
     std::string ddl = "CREATE OR REPLACE FUNCTION " + postgresIdentifier(name) + "(";
-    for (int i = 0; i < argumentCount; ++i) ddl += i == 0 ? "bigint" : ", bigint";
+    // Arguments left out are NULL, as the embedded database's table functions take them.
+    for (int i = 0; i < argumentCount; ++i) ddl += i == 0 ? "bigint DEFAULT NULL" : ", bigint DEFAULT NULL";
     std::string values, names;
     if (columns.empty()) {
         ddl += ") RETURNS numeric";
@@ -153,7 +159,10 @@ std::string postgresFunctionDdl(std::string_view name, int argumentCount, std::s
         }
         ddl += ")";
     }
-    return ddl + " LANGUAGE sql STABLE AS $mmdb$ SELECT " + values + " FROM (" + body + ") AS q(" + names + ") $mmdb$";
+    ddl += " LANGUAGE sql STABLE AS $mmdb$ SELECT " + values + " FROM (" + body + ") AS q(" + names + ") $mmdb$";
+    // Replacing a function while another session replaces it fails; the setup's lock orders them.
+    return "DO $mmdb_do$ BEGIN PERFORM pg_advisory_xact_lock(" + std::string(kSetupLock) + "); EXECUTE $mmdb_ddl$" + ddl +
+           "$mmdb_ddl$; END $mmdb_do$";
 }
 
 std::string postgresSessionSql(std::string_view schema) {
