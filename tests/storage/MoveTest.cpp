@@ -21,8 +21,8 @@ protected:
             "(2, 71, 0, 0, 0)");
     }
     static std::string volumes() {
-        return value("SELECT group_concat(MoveId || ':' || VolumeId || ':' || BatchId) FROM (SELECT * FROM "
-                     "MMMPMovePhaseToVolume ORDER BY MoveId, VolumeId)");
+        return joined("SELECT MoveId || ':' || VolumeId || ':' || BatchId FROM MMMPMovePhaseToVolume ORDER BY MoveId, "
+                      "VolumeId");
     }
 };
 
@@ -30,8 +30,8 @@ TEST_F(MountPathMoves, ABatchIsCreatedOnce) {
     ASSERT_EQ(misc.checkAndInsertIntoMMMountPathMoveBatches(1, 1, 30, 2), 0);
     ASSERT_EQ(misc.checkAndInsertIntoMMMountPathMoveBatches(1, 1, 31, 3), 0);
     ASSERT_EQ(misc.checkAndInsertIntoMMMountPathMoveBatches(1, 2, 32, 2), 0);
-    EXPECT_EQ(value("SELECT group_concat(BatchId || ':' || StreamId || ':' || PhaseId || ':' || DataCopiedMB) FROM "
-                    "MMMountPathMoveBatches"),
+    EXPECT_EQ(joined("SELECT BatchId || ':' || StreamId || ':' || PhaseId || ':' || DataCopiedMB FROM "
+                     "MMMountPathMoveBatches ORDER BY BatchId"),
               "1:30:2:0,2:32:2:0");
     db::injectFailure("MMMountPathMoveBatches", 1105, {.operations = db::Op::Open});
     EXPECT_EQ(misc.checkAndInsertIntoMMMountPathMoveBatches(1, 3, 33, 2), -1);
@@ -39,7 +39,7 @@ TEST_F(MountPathMoves, ABatchIsCreatedOnce) {
 
 TEST_F(MountPathMoves, TheVolumesOfABatchAreRecordedTogether) {
     ASSERT_EQ(misc.populateMMMountPathToVolumeTable(1, {}, 1), 0);
-    EXPECT_EQ(volumes(), "NULL");
+    EXPECT_EQ(volumes(), "") << "no volume recorded";
     ASSERT_EQ(misc.populateMMMountPathToVolumeTable(1, {10, 11, 10}, 1), 0);
     ASSERT_EQ(misc.populateMMMountPathToVolumeTable(1, {11, 12}, 2), 0);  // 11 keeps batch 1
     ASSERT_EQ(misc.populateMMMountPathToVolumeTable(2, {11}, 5), 0);      // another move
