@@ -120,15 +120,20 @@ TEST_F(TapeCopies, TheRecordOfAJobIsCreatedOnce) {
     ASSERT_GT(copy.TapeCopyId, 0);
     EXPECT_EQ(value("SELECT JobId || ',' || SourceMediaId || ',' || TargetMediaId || ',' || StartFM || ',' || EndFM "
                     "|| ',' || CopyJobStatus || ',' || SourceLibraryId || ',' || TargetLibraryId || ',' || "
-                    "SourceRevevEzuzeId || ',' || TargetRevevEzuzeId || ',' || Flags || ',' || DataCopiedMB || ',' "
-                    "|| LastUpdateTime || ',' || COALESCE(ReadDriveAccessPath, '') FROM MMTapetoTapeCopyInfo"),
-              std::to_string(1LL << 33 | 5) + ",11,21,2,8,1,3,4,9,9,16,0.0,0,");
+                    "SourceRevevEzuzeId || ',' || TargetRevevEzuzeId || ',' || Flags || ',' || LastUpdateTime || ',' "
+                    "|| COALESCE(ReadDriveAccessPath, '') FROM MMTapetoTapeCopyInfo"),
+              std::to_string(1LL << 33 | 5) + ",11,21,2,8,1,3,4,9,9,16,0,");
+    // A real number is read as one: its text differs between the back ends.
+    const auto copied = queryRows("SELECT DataCopiedMB FROM MMTapetoTapeCopyInfo");
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_FALSE(db::isNull(copied[0][0]));
+    EXPECT_EQ(db::asReal(copied[0][0]), 0.0);
 
     Tape2TapeCopyDS again = copyOf(1LL << 33 | 5);
     again.SourceMediaId = 99;
     ASSERT_EQ(misc.checkAndInsertIntoTapeToTapeCopyTbl(again), 0);
     EXPECT_EQ(again.TapeCopyId, copy.TapeCopyId);
-    EXPECT_EQ(value("SELECT COUNT(*) || ',' || SourceMediaId FROM MMTapetoTapeCopyInfo"), "1,11");
+    EXPECT_EQ(joined("SELECT SourceMediaId FROM MMTapetoTapeCopyInfo"), "11") << "one row, as first written";
 
     db::injectFailure("MMTapetoTapeCopyInfo", 1105, {.operations = db::Op::Insert});
     Tape2TapeCopyDS failing = copyOf(6);
