@@ -46,9 +46,9 @@ TEST_F(ArrayInventory, ListHoldsTheLiveArraysByIdEachWithItsOwnProperties) {
     EXPECT_EQ(count, 0);
 
     // Through the binding with a cleared DeleteTime (stored as NULL: live); the first with a
-    // 100 KB Properties, the second with none. A row given its Id afterwards lists first: it
-    // takes the number of a drawn row deleted again (where the serial draws after the Ids
-    // written so far differs between the back ends, the order of draws does not).
+    // 100 KB Properties, the second with none. A row written with its own Id afterwards lists
+    // first: it takes the Id of a drawn row deleted again, below the later draws on both back
+    // ends (which number a draw that follows written Ids differently).
     SMArray_t dropped;
     insert<SMArray>(dropped);
     const std::string big(100 * 1024, 'p');
