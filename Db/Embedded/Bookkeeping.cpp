@@ -24,8 +24,8 @@ db::ProcedureResult getSetTask(db::ProcedureCall& call) {
         "PauseTillTime) VALUES (?, ?, 0, ?, 0, 0, 0, 0)",
         {call.input(2), call.input(3), now});
     if (result.rc != db::kOk) return result;
-    result.rc = call.query("SELECT TaskId, TaskType, MetaData, RetryCount FROM MMTask WHERE TaskId = last_insert_rowid()",
-                           {}, result.rows);
+    result.rc = call.query("SELECT TaskId, TaskType, MetaData, RetryCount FROM MMTask WHERE TaskId = ?",
+                           {call.lastInsertId()}, result.rows);
     return result;
 }
 

@@ -29,9 +29,15 @@ db::ProcedureResult updateSearchCore(db::ProcedureCall& call) {
     }
     std::vector<db::SqlValue> values;
     for (std::size_t i = 0; i < 19; ++i) values.push_back(call.input(i));
-    result.rc = call.exec("INSERT OR REPLACE INTO JZ5SearchServerCoreInfo VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                          "?, ?, ?, ?, ?, ?, ?)",
-                          values);
+    // A later call for the client and core replaces the row.
+    result.rc = call.exec("DELETE FROM JZ5SearchServerCoreInfo WHERE ClientId = ? AND CoreId = ?",
+                          {call.input(0), call.input(1)});
+    if (result.rc == db::kOk)
+        result.rc = call.exec(
+            "INSERT INTO JZ5SearchServerCoreInfo (ClientId, CoreId, Text3, Text4, Figure5, Figure6, Figure7, Figure8, "
+            "CollectionSize, FreeSpace, OccupiedSpace, Text12, Figure13, Figure14, Figure15, Figure16, Figure17, "
+            "Figure18, Figure19) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            values);
     if (result.rc == db::kOk) result.rows = {{std::int64_t{0}, std::monostate{}}};
     return result;
 }

@@ -70,7 +70,9 @@ db::ProcedureResult checkPruneAuthCode(db::ProcedureCall& call) {
 }
 
 constexpr const char* kSetOldDDBBackupInfoSql =
-    "INSERT OR REPLACE INTO IdxSIDBSubStoreBackupInfo (SIDBStoreId, SubStoreId, tarrovinId, flags, SIDBSnapPath, "
+    "DELETE FROM IdxSIDBSubStoreBackupInfo WHERE SIDBStoreId = ?1 AND SubStoreId = ?2 AND LastSnapJobId IN "
+    "(SELECT LastSnapJobId FROM IdxSIDBSubStore WHERE SIDBStoreId = ?1 AND SubStoreId = ?2 AND LastSnapJobId <> 0); "
+    "INSERT INTO IdxSIDBSubStoreBackupInfo (SIDBStoreId, SubStoreId, tarrovinId, flags, SIDBSnapPath, "
     "LastSnapTime, LastSnapJobId, DDBBackupQWGUID, SnapLogSequence) "
     "SELECT SIDBStoreId, SubStoreId, tarrovinId, 0, COALESCE(SIDBSnapPath, ''), LastSnapTime, LastSnapJobId, "
     "COALESCE(DDBBackupQWGUID, ''), COALESCE(SnapLogSequence, '') FROM IdxSIDBSubStore "

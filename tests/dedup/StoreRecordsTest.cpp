@@ -286,7 +286,7 @@ TEST_F(Stores, DeletingArchiveFilesReportsTheProceduresOwnFailure) {
     EXPECT_TRUE(log.contains("Failed to delete SILO AFs for SIDBStoreId [" + std::to_string(store) +
                              "], TRId [2] due to error [5, "));
     EXPECT_FALSE(log.contains("ignored"));
-    db::registerProcedureSql("archDeleteSILOArchiveFiles", "SELECT 1 WHERE 0");
+    db::registerProcedureSql("archDeleteSILOArchiveFiles", "SELECT 1 WHERE 1 = 0");
     EXPECT_EQ(stores.deleteSILOAFsForSIDBStore(store, 2, nullptr), -1) << "no row";
     db::registerProcedure("archDeleteSILOArchiveFiles", shipped);
     db::injectFailure("archDeleteSILOArchiveFiles", 1105, {.operations = db::Op::Call});
@@ -311,7 +311,7 @@ TEST_F(Stores, VerificationProgressPassesItsFlagsAndHandsBackTheProceduresCode) 
 
     // No row is a failure too; the object's status stays as it was.
     CaptureLog log;
-    db::registerProcedureSql("MMDDBSetVerifyProgressStatus", "SELECT 1, 0 WHERE 0");
+    db::registerProcedureSql("MMDDBSetVerifyProgressStatus", "SELECT 1, 0 WHERE 1 = 0");
     stores.setError(55);
     errorCode = 3;
     EXPECT_EQ(stores.setDDBVerficationInProgress(7, true, errorCode, nullptr, false), -1);

@@ -46,7 +46,11 @@ TEST_F(ArrayInventory, ListHoldsTheLiveArraysByIdEachWithItsOwnProperties) {
     EXPECT_EQ(count, 0);
 
     // Through the binding with a cleared DeleteTime (stored as NULL: live); the first with a
-    // 100 KB Properties, the second with none.
+    // 100 KB Properties, the second with none. A row written with its own Id afterwards lists
+    // first: it takes the Id of a drawn row deleted again, below the later draws on both back
+    // ends (which number a draw that follows written Ids differently).
+    SMArray_t dropped;
+    insert<SMArray>(dropped);
     const std::string big(100 * 1024, 'p');
     SMArray_t withText;
     std::snprintf(withText.ArrayName, sizeof withText.ArrayName, "big");
@@ -56,11 +60,14 @@ TEST_F(ArrayInventory, ListHoldsTheLiveArraysByIdEachWithItsOwnProperties) {
     SMArray_t withoutText;
     std::snprintf(withoutText.ArrayName, sizeof withoutText.ArrayName, "bare");
     insert<SMArray>(withoutText);
-    sql("INSERT INTO SMArray (Id, ArrayName) VALUES (3, 'three')");
+    ASSERT_LT(dropped.Id, withText.Id);
+    sql("DELETE FROM SMArray WHERE Id = " + std::to_string(dropped.Id));
+    sql("INSERT INTO SMArray (Id, ArrayName) VALUES (" + std::to_string(dropped.Id) + ", 'three')");
 
     ASSERT_EQ(misc.getSMArrayList(list, count, nullptr), 0);
     ASSERT_EQ(count, 3);
-    EXPECT_EQ(list[0].Id, 3);
+    EXPECT_EQ(list[0].Id, dropped.Id);
+    EXPECT_STREQ(list[0].ArrayName, "three");
     EXPECT_STREQ(list[1].ArrayName, "big");
     ASSERT_NE(list[1].Properties, nullptr);
     EXPECT_EQ(std::string(list[1].Properties), big);

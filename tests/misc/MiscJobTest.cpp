@@ -475,7 +475,10 @@ TEST_F(MiscJobs, SearchCoreFiguresReachTheProcedure) {
     EXPECT_TRUE(log.contains("CoreId [9], ClientId [4], CollectionSize [9223372036854775813], freeSpace [200], and "
                              "occupiedSpace [300]."));
     // Unsigned figures pass bit for bit into the signed 64-bit arguments; the database records them.
-    const auto recorded = queryRows("SELECT * FROM JZ5SearchServerCoreInfo");
+    const auto recorded = queryRows(
+        "SELECT ClientId, CoreId, Text3, Text4, Figure5, Figure6, Figure7, Figure8, CollectionSize, FreeSpace, "
+        "OccupiedSpace, Text12, Figure13, Figure14, Figure15, Figure16, Figure17, Figure18, Figure19 "
+        "FROM JZ5SearchServerCoreInfo");
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(rowText(recorded[0]), "4,9,,,-1,-1,0,0,-9223372036854775803,200,300,,13,14,15,16,17,18,19");
 

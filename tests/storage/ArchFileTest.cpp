@@ -115,8 +115,7 @@ TEST_F(ArchFiles, ClearingRemovesTheCopysMarksUpToTheTime) {
     ASSERT_EQ(misc.clearAFsToRecopyInfoForCopy(7, 50, nullptr), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM archFileMarkedForRecopy"), "4");
     ASSERT_EQ(misc.clearAFsToRecopyInfoForCopy(7, 200, nullptr), 0);
-    EXPECT_EQ(value("SELECT group_concat(archFileId || ':' || archCopyId) FROM (SELECT * FROM archFileMarkedForRecopy "
-                    "ORDER BY archCopyId)"),
+    EXPECT_EQ(joined("SELECT archFileId || ':' || archCopyId FROM archFileMarkedForRecopy ORDER BY archCopyId"),
               "3:7,1:8");
     db::injectFailure("archFileMarkedForRecopy", 1105);
     EXPECT_EQ(misc.clearAFsToRecopyInfoForCopy(7, 900, nullptr), -1);
@@ -157,16 +156,16 @@ TEST_F(VmaLinks, SettersWriteTheLinkTheLookUpFound) {
     const std::string hostile = "g'%s%d";
     ASSERT_EQ(misc.updateArchVMAAppAFLinkMountVMGUID(10, copyId, hostile, nullptr), 0);
     EXPECT_EQ(copyId, 3);
-    EXPECT_EQ(value("SELECT group_concat(mountVMGUID, '|') FROM (SELECT mountVMGUID FROM archVMAAppAFLink ORDER BY "
-                    "childAFId, copyId)"),
+    EXPECT_EQ(joined("SELECT mountVMGUID FROM archVMAAppAFLink ORDER BY childAFId, copyId", "|"),
               hostile + "|mount-a|other");
 
     copyId = 5;
     ASSERT_EQ(misc.updateArchVMAAppAFLinkMountVMGUID(10, copyId, "", nullptr), 0);
-    EXPECT_EQ(value("SELECT mountVMGUID IS NULL FROM archVMAAppAFLink WHERE childAFId = 10 AND copyId = 5"), "1");
+    EXPECT_EQ(value("SELECT CASE WHEN mountVMGUID IS NULL THEN 1 ELSE 0 END FROM archVMAAppAFLink WHERE childAFId = 10 AND "
+                    "copyId = 5"), "1");
 
     ASSERT_EQ(misc.updateArchVMAAppAFLinkFlag(11, copyId, 6, nullptr), 0);
-    EXPECT_EQ(value("SELECT group_concat(flags) FROM (SELECT flags FROM archVMAAppAFLink ORDER BY childAFId, copyId)"),
+    EXPECT_EQ(joined("SELECT flags FROM archVMAAppAFLink ORDER BY childAFId, copyId"),
               "0,0,6");
 
     // A link that is not there: nothing is written and the status stays.

@@ -48,9 +48,9 @@ TEST_F(BadChunks, ADropIsRecordedOnce) {
     again.mountPathId = 99;
     ASSERT_EQ(misc.createBadChunkInfo(again, nullptr), 0);
     EXPECT_GE(again.insertTime, before);
-    EXPECT_EQ(value("SELECT COUNT(*) || ',' || mountPathId || ',' || insertTime || ',' || reserveStr FROM "
-                    "archChunkDDBDrop"),
-              "1,3,5,abc");
+    EXPECT_EQ(joined("SELECT mountPathId || ',' || insertTime || ',' || reserveStr FROM archChunkDDBDrop", ";"),
+              "3,5,abc")
+        << "one row, as first written";
 
     ArchChunkDDBDrop_t read;
     ASSERT_EQ(misc.getBadChunkInfo(1LL << 40, 2, 7, read, nullptr), 0);

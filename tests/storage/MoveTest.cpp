@@ -21,8 +21,8 @@ protected:
             "(2, 71, 0, 0, 0)");
     }
     static std::string volumes() {
-        return value("SELECT group_concat(MoveId || ':' || VolumeId || ':' || BatchId) FROM (SELECT * FROM "
-                     "MMMPMovePhaseToVolume ORDER BY MoveId, VolumeId)");
+        return joined("SELECT MoveId || ':' || VolumeId || ':' || BatchId FROM MMMPMovePhaseToVolume ORDER BY MoveId, "
+                      "VolumeId");
     }
 };
 
@@ -30,8 +30,8 @@ TEST_F(MountPathMoves, ABatchIsCreatedOnce) {
     ASSERT_EQ(misc.checkAndInsertIntoMMMountPathMoveBatches(1, 1, 30, 2), 0);
     ASSERT_EQ(misc.checkAndInsertIntoMMMountPathMoveBatches(1, 1, 31, 3), 0);
     ASSERT_EQ(misc.checkAndInsertIntoMMMountPathMoveBatches(1, 2, 32, 2), 0);
-    EXPECT_EQ(value("SELECT group_concat(BatchId || ':' || StreamId || ':' || PhaseId || ':' || DataCopiedMB) FROM "
-                    "MMMountPathMoveBatches"),
+    EXPECT_EQ(joined("SELECT BatchId || ':' || StreamId || ':' || PhaseId || ':' || DataCopiedMB FROM "
+                     "MMMountPathMoveBatches ORDER BY BatchId"),
               "1:30:2:0,2:32:2:0");
     db::injectFailure("MMMountPathMoveBatches", 1105, {.operations = db::Op::Open});
     EXPECT_EQ(misc.checkAndInsertIntoMMMountPathMoveBatches(1, 3, 33, 2), -1);
@@ -39,7 +39,7 @@ TEST_F(MountPathMoves, ABatchIsCreatedOnce) {
 
 TEST_F(MountPathMoves, TheVolumesOfABatchAreRecordedTogether) {
     ASSERT_EQ(misc.populateMMMountPathToVolumeTable(1, {}, 1), 0);
-    EXPECT_EQ(volumes(), "NULL");
+    EXPECT_EQ(volumes(), "") << "no volume recorded";
     ASSERT_EQ(misc.populateMMMountPathToVolumeTable(1, {10, 11, 10}, 1), 0);
     ASSERT_EQ(misc.populateMMMountPathToVolumeTable(1, {11, 12}, 2), 0);  // 11 keeps batch 1
     ASSERT_EQ(misc.populateMMMountPathToVolumeTable(2, {11}, 5), 0);      // another move
@@ -120,15 +120,20 @@ TEST_F(TapeCopies, TheRecordOfAJobIsCreatedOnce) {
     ASSERT_GT(copy.TapeCopyId, 0);
     EXPECT_EQ(value("SELECT JobId || ',' || SourceMediaId || ',' || TargetMediaId || ',' || StartFM || ',' || EndFM "
                     "|| ',' || CopyJobStatus || ',' || SourceLibraryId || ',' || TargetLibraryId || ',' || "
-                    "SourceRevevEzuzeId || ',' || TargetRevevEzuzeId || ',' || Flags || ',' || DataCopiedMB || ',' "
-                    "|| LastUpdateTime || ',' || COALESCE(ReadDriveAccessPath, '') FROM MMTapetoTapeCopyInfo"),
-              std::to_string(1LL << 33 | 5) + ",11,21,2,8,1,3,4,9,9,16,0.0,0,");
+                    "SourceRevevEzuzeId || ',' || TargetRevevEzuzeId || ',' || Flags || ',' || LastUpdateTime || ',' "
+                    "|| COALESCE(ReadDriveAccessPath, '') FROM MMTapetoTapeCopyInfo"),
+              std::to_string(1LL << 33 | 5) + ",11,21,2,8,1,3,4,9,9,16,0,");
+    // A real number is read as one: its text differs between the back ends.
+    const auto copied = queryRows("SELECT DataCopiedMB FROM MMTapetoTapeCopyInfo");
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_FALSE(db::isNull(copied[0][0]));
+    EXPECT_EQ(db::asReal(copied[0][0]), 0.0);
 
     Tape2TapeCopyDS again = copyOf(1LL << 33 | 5);
     again.SourceMediaId = 99;
     ASSERT_EQ(misc.checkAndInsertIntoTapeToTapeCopyTbl(again), 0);
     EXPECT_EQ(again.TapeCopyId, copy.TapeCopyId);
-    EXPECT_EQ(value("SELECT COUNT(*) || ',' || SourceMediaId FROM MMTapetoTapeCopyInfo"), "1,11");
+    EXPECT_EQ(joined("SELECT SourceMediaId FROM MMTapetoTapeCopyInfo"), "11") << "one row, as first written";
 
     db::injectFailure("MMTapetoTapeCopyInfo", 1105, {.operations = db::Op::Insert});
     Tape2TapeCopyDS failing = copyOf(6);

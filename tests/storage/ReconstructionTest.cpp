@@ -26,13 +26,11 @@ TEST_F(Reconstruction, PruneStatusOfOneChunkOrOfTheWholeVolume) {
     sql("INSERT INTO MMVolReconChunkList (ChunkId, VolumeId, PruneStatus, PruneTime) VALUES (1, 10, 0, 0), "
         "(2, 10, 0, 0), (1, 11, 0, 0)");
     ASSERT_EQ(misc.setMagLibVolReconPruneStatus(10, 2, 3, 300, nullptr), 0);
-    EXPECT_EQ(value("SELECT group_concat(PruneStatus || ':' || PruneTime) FROM (SELECT * FROM MMVolReconChunkList "
-                    "ORDER BY VolumeId, ChunkId)"),
+    EXPECT_EQ(joined("SELECT PruneStatus || ':' || PruneTime FROM MMVolReconChunkList ORDER BY VolumeId, ChunkId"),
               "0:0,3:300,0:0");
     ASSERT_EQ(misc.setMagLibVolReconPruneStatus(10, -1, 4, 400, nullptr), 0);
     ASSERT_EQ(misc.setMagLibVolReconPruneStatus(10, 77, 5, 500, nullptr), 0);  // not in the list
-    EXPECT_EQ(value("SELECT group_concat(PruneStatus || ':' || PruneTime) FROM (SELECT * FROM MMVolReconChunkList "
-                    "ORDER BY VolumeId, ChunkId)"),
+    EXPECT_EQ(joined("SELECT PruneStatus || ':' || PruneTime FROM MMVolReconChunkList ORDER BY VolumeId, ChunkId"),
               "4:400,4:400,0:0");
     db::injectFailure("MMVolReconChunkList", 1105);
     misc.setErrorText("earlier");
@@ -143,7 +141,7 @@ TEST_F(Reconstruction, AFailedCheckLeavesTheFlag) {
     // A procedure that answers no row is a failure too.
     db::clearInjectedFailures();
     const auto shipped = db::registeredProcedure("MMIsReconRunningForStoreAndSubStore");
-    db::registerProcedureSql("MMIsReconRunningForStoreAndSubStore", "SELECT 1 WHERE 0");
+    db::registerProcedureSql("MMIsReconRunningForStoreAndSubStore", "SELECT 1 WHERE 1 = 0");
     EXPECT_EQ(misc.isReconstructionRunningForStoreAndSubStore(40, 1, running), -1);
     db::registerProcedure("MMIsReconRunningForStoreAndSubStore", shipped);
     EXPECT_TRUE(running);

@@ -1,7 +1,7 @@
 #pragma once
 
 // A fresh database with an MMMiscDB on a logger, for the storage-policy, archive-file, chunk,
-// transfer, move and storage-pool areas; rows are added with plain SQL in the embedded dialect.
+// transfer, move and storage-pool areas; rows are added with plain SQL in SQL Server's dialect.
 
 #include <string>
 
@@ -19,6 +19,16 @@ protected:
     static std::string value(const std::string& query) {
         const auto rows = queryRows(query);
         return rows.empty() ? std::string() : rowText(rows[0]);
+    }
+    // The first column of every row of a query, joined with the separator ("" when there is no row).
+    static std::string joined(const std::string& query, const std::string& separator = ",") {
+        std::string text;
+        bool first = true;
+        for (const auto& row : queryRows(query)) {
+            text += (first ? "" : separator) + rowText({row[0]});
+            first = false;
+        }
+        return text;
     }
     // Log lines whose text contains the fragment.
     static std::size_t lines(const CaptureLog& log, const std::string& fragment) {

@@ -32,8 +32,8 @@ TEST_F(StoragePools, TheDistributedStorageOfAMountPath) {
     ASSERT_EQ(misc.setDistributedStorageForMountPath(1, 51), 0);  // another: updates
     ASSERT_EQ(misc.setDistributedStorageForMountPath(3, 51), 0);
     ASSERT_EQ(misc.setDistributedStorageForMountPath(2, 51), 0);
-    EXPECT_EQ(value("SELECT group_concat(MountPathId || ':' || DistributedStorageId) FROM (SELECT * FROM "
-                    "MMMountPathToDistributedStorage ORDER BY MountPathId)"),
+    EXPECT_EQ(joined("SELECT MountPathId || ':' || DistributedStorageId FROM MMMountPathToDistributedStorage ORDER BY "
+                     "MountPathId"),
               "1:51,2:51,3:51");
 
     int storage = -1;
@@ -90,8 +90,7 @@ TEST_F(StoragePools, ThePoolOfALibrary) {
     std::strcpy(read.StoragePoolName, "renamed");
     read.StoragePoolStatus = 3;
     ASSERT_EQ(misc.updateSDSStoragePool(read, nullptr), 0);
-    EXPECT_EQ(value("SELECT group_concat(StoragePoolName || ':' || StoragePoolStatus) FROM (SELECT * FROM "
-                    "MMSDSStoragePool ORDER BY StoragePoolId)"),
+    EXPECT_EQ(joined("SELECT StoragePoolName || ':' || StoragePoolStatus FROM MMSDSStoragePool ORDER BY StoragePoolId"),
               "renamed:3,second:0");
     read.StoragePoolId = 99;
     EXPECT_EQ(misc.updateSDSStoragePool(read, nullptr), -1);

@@ -170,11 +170,12 @@ TEST_F(Transfers, ProgressStateFlagsAndTimeOfAStream) {
     ASSERT_EQ(misc.updateStreamStatusByStreamId(id, 6), 0);
     EXPECT_EQ(value("SELECT DataCopiedMB || ',' || DataToCopyMB || ',' || CurrentTransferSpeed || ',' || "
                     "PercentVerified || ',' || TotalNumberOfFiles || ',' || NumberOfFilesProcessed || ',' || "
-                    "StreamStatus || ',' || Flags || ',' || (LastUpdateTime > 0) FROM MMDataTransferStreams"),
+                    "StreamStatus || ',' || Flags || ',' || CASE WHEN LastUpdateTime > 0 THEN 1 ELSE 0 END FROM "
+                    "MMDataTransferStreams"),
               "8589934592,10,3,4,5,6,6,19,1");
     sql("UPDATE MMDataTransferStreams SET LastUpdateTime = 0");
     ASSERT_EQ(misc.updateStreamLastUpdateTime(id), 0);
-    EXPECT_EQ(value("SELECT LastUpdateTime > 0 FROM MMDataTransferStreams"), "1");
+    EXPECT_EQ(value("SELECT CASE WHEN LastUpdateTime > 0 THEN 1 ELSE 0 END FROM MMDataTransferStreams"), "1");
 
     CaptureLog log;
     EXPECT_EQ(misc.updateStreamStatusByStreamId(id + 1, 6), -1);
