@@ -44,8 +44,8 @@ db::ProcedureResult mediaListByMediaGroup(db::ProcedureCall& call) {
         "M.LastRestoreTime, M.LastBackupTime, M.LibraryId, COALESCE(L.AliasName, ''), M.SpareGroupId, "
         "COALESCE(SG.SpareGroupName, ''), M.LastExportTime, M.MediaLocation, COALESCE(EL.ExportLocation, ''), "
         "M.ExternalGUID, M.MediaFlags, M.IsOMLWritten, M.MediaStatusReason, M.ExportLocationId, "
-        "COALESCE((SELECT S.SlotId FROM MMSlot S WHERE S.MediaId = M.MediaId LIMIT 1), 0), "
-        "COALESCE((SELECT D.DriveId FROM MMDrive D WHERE D.MediaId = M.MediaId LIMIT 1), 0), "
+        "COALESCE((SELECT TOP 1 S.SlotId FROM MMSlot S WHERE S.MediaId = M.MediaId), 0), "
+        "COALESCE((SELECT TOP 1 D.DriveId FROM MMDrive D WHERE D.MediaId = M.MediaId), 0), "
         "M.LastWriteLibraryId, COALESCE(LW.AliasName, ''), M.Attributes, M.Attributes, M.ContainerId, "
         "M.OverWriteJobId, M.origTRtarrovinID, M.origTRmediaID, "
         "(SELECT COUNT(*) FROM MMVolume V WHERE V.MediaId = M.MediaId AND V.MediaGroupId = ?), ?, 0, M.IsAged, "
@@ -84,10 +84,11 @@ db::ProcedureResult addMedia(db::ProcedureCall& call) {
          call.input(5), call.input(6), call.input(8), call.input(7), call.input(9), call.input(0)});
     if (result.rc != db::kOk) return result;
     std::vector<db::ResultRow> made;
+    // The sides of the media's type, at least one.
     result.rc = call.query(
-        "SELECT M.MediaId, MAX(COALESCE((SELECT T.NumberOfSides FROM MMMediaType T WHERE T.MediaTypeId = "
-        "M.MediaTypeId), 1), 1), M.CreationTime FROM MMMedia M WHERE M.MediaId = last_insert_rowid()",
-        {}, made);
+        "SELECT M.MediaId, CASE WHEN T.NumberOfSides > 1 THEN T.NumberOfSides ELSE 1 END, M.CreationTime "
+        "FROM MMMedia M LEFT JOIN MMMediaType T ON T.MediaTypeId = M.MediaTypeId WHERE M.MediaId = ?",
+        {db::SqlValue{call.lastInsertId()}}, made);
     if (result.rc != db::kOk || made.empty()) return result;
     const db::SqlValue mediaId = made[0][0];
     const std::int64_t sides = std::get<std::int64_t>(made[0][1]);
@@ -107,9 +108,9 @@ db::ProcedureResult addMedia(db::ProcedureCall& call) {
         result.rc = call.exec(
             "INSERT INTO MMVolume (VolumeName, CreationTime, VolumeFlags, VolumeInitialized, RecordingFormatId, "
             "ExternalGUID, MediaId, MediaSideId, MediaGroupId, LogicalBytesMB, PhysicalBytesMB, VolumeState, "
-            "origTRtarrovinID, RMSpareStatus) VALUES (?, ?, 5, ?, ?, ?, ?, last_insert_rowid(), 0, 0, 0, 0, 2, -1)",
+            "origTRtarrovinID, RMSpareStatus) VALUES (?, ?, 5, ?, ?, ?, ?, ?, 0, 0, 0, 0, 2, -1)",
             {db::asText(call.input(1)) + "_" + std::to_string(side), made[0][2], std::int64_t{initialized ? 1 : 0},
-             std::int64_t{format}, call.input(8), mediaId});
+             std::int64_t{format}, call.input(8), mediaId, db::SqlValue{call.lastInsertId()}});
         if (result.rc != db::kOk) return result;
     }
     result.rows.push_back({mediaId, std::int64_t{0}});
@@ -143,17 +144,17 @@ db::ProcedureResult countersInSpare(db::ProcedureCall& call) {
 }
 
 constexpr const char* kIsStuckMediaSql =
-    "SELECT CASE WHEN EXISTS (SELECT 1 FROM MMResource R WHERE R.MediaId = D.MediaId) THEN 0 ELSE 1 END, "
-    "D.DriveId, D.DriveName FROM MMDrive D WHERE D.MediaId = ?1 ORDER BY D.DriveId LIMIT 1";
+    "SELECT TOP 1 CASE WHEN EXISTS (SELECT 1 FROM MMResource R WHERE R.MediaId = D.MediaId) THEN 0 ELSE 1 END, "
+    "D.DriveId, D.DriveName FROM MMDrive D WHERE D.MediaId = ?1 ORDER BY D.DriveId";
 
 db::ProcedureResult runBarcodePattern(db::ProcedureCall& call, const char* whichMedia) {
     db::ProcedureResult result;
     // The first pool (by id) of the media's library linked to a pattern with a matching condition.
     result.rc = call.exec(
-        std::string("UPDATE MMMedia SET SpareGroupId = (SELECT SG.SpareGroupId FROM MMSpareGroup SG, "
+        std::string("UPDATE MMMedia SET SpareGroupId = (SELECT TOP 1 SG.SpareGroupId FROM MMSpareGroup SG, "
                     "MMSpareGroupToPatterns SP, MMBarCodePatternConditions C WHERE SG.LibraryId = MMMedia.LibraryId "
                     "AND SP.SpareGroupId = SG.SpareGroupId AND C.PatternId = SP.PatternId AND MMMedia.BarCode LIKE "
-                    "REPLACE(REPLACE(C.Pattern, '*', '%'), '?', '_') ORDER BY SG.SpareGroupId LIMIT 1) "
+                    "REPLACE(REPLACE(C.Pattern, '*', '%'), '?', '_') ORDER BY SG.SpareGroupId) "
                     "WHERE LibraryId = ? AND ") +
             whichMedia +
             " AND EXISTS (SELECT 1 FROM MMSpareGroup SG, MMSpareGroupToPatterns SP, MMBarCodePatternConditions C "
