@@ -139,8 +139,8 @@ TEST_F(MediaMove, CleaningPoolMoveChecksThePoolAndTheLibrarysCleaningTypes) {
     // a volume still holding a chunk keeps its recycling marker.
     const int grouped = addMedia({.barCode = "G", .pool = 1, .inGroup = 1});
     const int volume = addVolume(grouped, addSide(grouped), 1, 41);
-    sql("INSERT INTO archChunk (id, volumeId, physicalSize, logicalSize, flags) VALUES (1, " + std::to_string(volume) +
-        ", 10, 10, 0)");
+    sql("INSERT INTO archChunk (id, tarrovinId, volumeId, physicalSize, logicalSize, flags) VALUES (1, 2, " +
+        std::to_string(volume) + ", 10, 10, 0)");
     ASSERT_EQ(media.moveToCleaningGrp(grouped, 1, 32, nullptr), 0) << media.getErrorCode();
     const std::string mine = "VolumeId = " + std::to_string(volume);
     EXPECT_EQ(rows<MMVolume>(mine + " AND VolumeFullReason = 42027"), 1);
