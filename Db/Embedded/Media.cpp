@@ -19,8 +19,8 @@
 // no drive holds it.
 // MMS2RunBarcodePattern(2, library) moves each spare media of the library (in no media group)
 // into the first pool of the library (by id) linked to a pattern one of whose conditions matches
-// its barcode ('*' any text, '?' one character); ...ForNonSpareMedia does the same for the media
-// in media groups. Both answer one row (0).
+// its barcode ('*' any text, '?' one character, letters without regard to case);
+// ...ForNonSpareMedia does the same for the media in media groups. Both answer one row (0).
 // MMS2ChangeMediaTypeForMedia(media, library, pool, type): writes the type; (0, "") or, for an
 // unknown media or type, (1, reason) with nothing written.
 // MMS2GetContainerDetails(container): the container's Capacity, the number of media naming it,
@@ -28,6 +28,8 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Db/Embedded/BuiltIn.h"
 #include "Platform/DB/ReturnCodes.h"
@@ -147,22 +149,73 @@ constexpr const char* kIsStuckMediaSql =
     "SELECT TOP 1 CASE WHEN EXISTS (SELECT 1 FROM MMResource R WHERE R.MediaId = D.MediaId) THEN 0 ELSE 1 END, "
     "D.DriveId, D.DriveName FROM MMDrive D WHERE D.MediaId = ?1 ORDER BY D.DriveId";
 
+// Whether a barcode matches a pattern condition: '*' (or '%') any text, '?' (or '_') one
+// character, letters without regard to case. Matched here rather than with LIKE in SQL: the
+// server refuses REPLACE and ILIKE on its case-insensitive text columns.
+bool matchesPattern(std::string_view text, std::string_view pattern) {
+    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    // The position after the (UTF-8) character at `at`.
+    auto nextCharacter = [&](std::size_t at) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+        return at;
+    };
+    constexpr std::size_t kNone = std::string_view::npos;
+    std::size_t t = 0, p = 0, star = kNone, resume = 0;
+    while (t < text.size()) {
+        const bool more = p < pattern.size();
+        const char c = more ? pattern[p] : '\0';
+        if (more && (c == '*' || c == '%')) {
+            star = p++;
+            resume = t;
+        } else if (more && (c == '?' || c == '_')) {
+            t = nextCharacter(t);
+            ++p;
+        } else if (more && lower(c) == lower(text[t])) {
+            ++t;
+            ++p;
+        } else if (star != kNone) {
+            // Let the last '*' take one more character and try again from there.
+            p = star + 1;
+            t = resume = nextCharacter(resume);
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '%')) ++p;
+    return p == pattern.size();
+}
+
 db::ProcedureResult runBarcodePattern(db::ProcedureCall& call, const char* whichMedia) {
     db::ProcedureResult result;
-    // The first pool (by id) of the media's library linked to a pattern with a matching condition.
-    result.rc = call.exec(
-        std::string("UPDATE MMMedia SET SpareGroupId = (SELECT TOP 1 SG.SpareGroupId FROM MMSpareGroup SG, "
-                    "MMSpareGroupToPatterns SP, MMBarCodePatternConditions C WHERE SG.LibraryId = MMMedia.LibraryId "
-                    "AND SP.SpareGroupId = SG.SpareGroupId AND C.PatternId = SP.PatternId AND MMMedia.BarCode LIKE "
-                    "REPLACE(REPLACE(C.Pattern, '*', '%'), '?', '_') ORDER BY SG.SpareGroupId) "
-                    "WHERE LibraryId = ? AND ") +
-            whichMedia +
-            " AND EXISTS (SELECT 1 FROM MMSpareGroup SG, MMSpareGroupToPatterns SP, MMBarCodePatternConditions C "
-            "WHERE SG.LibraryId = MMMedia.LibraryId AND SP.SpareGroupId = SG.SpareGroupId AND C.PatternId = "
-            "SP.PatternId AND MMMedia.BarCode LIKE REPLACE(REPLACE(C.Pattern, '*', '%'), '?', '_'))",
-        {call.input(1)});
-    if (result.rc == db::kNoData) result.rc = db::kOk;
-    if (result.rc == db::kOk) result.rows.push_back({std::int64_t{0}});
+    // The pattern conditions of the library's pools, in pool order.
+    std::vector<db::ResultRow> conditions;
+    result.rc = call.query(
+        "SELECT SG.SpareGroupId, C.Pattern FROM MMSpareGroup SG, MMSpareGroupToPatterns SP, "
+        "MMBarCodePatternConditions C WHERE SG.LibraryId = ? AND SP.SpareGroupId = SG.SpareGroupId AND C.PatternId = "
+        "SP.PatternId AND C.Pattern IS NOT NULL ORDER BY SG.SpareGroupId",
+        {call.input(1)}, conditions);
+    if (result.rc != db::kOk) return result;
+    std::vector<db::ResultRow> media;
+    if (!conditions.empty()) {
+        result.rc = call.query(
+            std::string("SELECT MediaId, BarCode FROM MMMedia WHERE LibraryId = ? AND BarCode IS NOT NULL AND ") +
+                whichMedia,
+            {call.input(1)}, media);
+        if (result.rc != db::kOk) return result;
+    }
+    // Each media moves into the first pool (by id) linked to a pattern with a matching condition.
+    for (const db::ResultRow& one : media) {
+        const std::string barcode = db::asText(one[1]);
+        for (const db::ResultRow& condition : conditions) {
+            if (!matchesPattern(barcode, db::asText(condition[1]))) continue;
+            result.rc = call.exec("UPDATE MMMedia SET SpareGroupId = ? WHERE MediaId = ?", {condition[0], one[0]});
+            if (result.rc == db::kNoData) result.rc = db::kOk;
+            if (result.rc != db::kOk) return result;
+            break;
+        }
+    }
+    result.rows.push_back({std::int64_t{0}});
     return result;
 }
 
