@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -414,19 +415,47 @@ bool Connection::endsAfterRow(const StatementLease& statement) {
 
 // ---- Statements in SQL Server's dialect ---------------------------------------------------------
 
-Connection::Translated& Connection::translated(std::string_view sql) {
-    if (auto* known = recentTranslations_.find(sql)) return known->second;
-    auto found = translations_.find(sql);
+namespace {
+
+// The kind of an input for the server's parameter types (see sql::typedPlaceholders()).
+char inputKind(const SqlValue& value) {
+    if (const auto* integer = std::get_if<std::int64_t>(&value))
+        return *integer >= std::numeric_limits<std::int32_t>::min() && *integer <= std::numeric_limits<std::int32_t>::max()
+                   ? 'i'
+                   : 'l';
+    if (std::holds_alternative<double>(value)) return 'r';
+    return std::holds_alternative<std::string>(value) ? 's' : 'n';
+}
+
+}  // namespace
+
+// The embedded database takes a statement as the text gives it. The server receives parameters
+// untyped and would read a number bound where nothing types it as a text: there a statement is
+// translated per kinds of its inputs, each number's `?` typed.
+Connection::Translated& Connection::translated(std::string_view sql, std::span<const SqlValue> inputs) {
+    const sql::Target dialect = session_->dialect();
+    std::string_view key = sql;
+    if (dialect == sql::Target::Sqlite) {
+        if (auto* known = recentTranslations_.find(sql)) return known->second;
+    } else {
+        translationKey_.assign(sql);
+        translationKey_ += '\0';
+        for (const SqlValue& input : inputs) translationKey_ += inputKind(input);
+        key = translationKey_;
+    }
+    auto found = translations_.find(key);
     if (found == translations_.end()) {
         Translated made;
-        made.sql = sql::translateStatement(sql, made.order, session_->dialect());
+        made.sql = sql::translateStatement(sql, made.order, dialect);
+        if (dialect == sql::Target::Postgres && !sql::isUnsupported(made.sql))
+            made.sql = sql::typedPlaceholders(made.sql, made.order, key.substr(sql.size() + 1));
         if (translations_.size() >= kMaxCachedStatements) {
             oneUseTranslation_ = std::move(made);
             return oneUseTranslation_;
         }
-        found = translations_.emplace(std::string(sql), std::move(made)).first;
+        found = translations_.emplace(std::string(key), std::move(made)).first;
     }
-    recentTranslations_.remember(sql, &*found);
+    if (dialect == sql::Target::Sqlite) recentTranslations_.remember(sql, &*found);
     return found->second;
 }
 
@@ -444,14 +473,14 @@ void Connection::bindInputs(BackendStatement& stmt, const Translated& t, std::sp
 }
 
 int Connection::prepareStatement(std::string_view sql, std::span<const SqlValue> inputs, StatementLease& out) {
-    Translated& t = translated(sql);
+    Translated& t = translated(sql, inputs);
     const int rc = lease(t.sql, t.entry, out);
     if (rc == kOk) bindInputs(*out.get(), t, inputs);
     return rc;
 }
 
 SqlText Connection::statementAsRun(std::string_view sql, std::span<const SqlValue> inputs) {
-    const Translated& t = translated(sql);
+    const Translated& t = translated(sql, inputs);
     SqlText text{t.sql, {}};
     text.parameters.reserve(t.order.size());
     for (const int input : t.order) {

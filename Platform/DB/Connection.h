@@ -166,7 +166,7 @@ private:
         std::vector<int> order;            // for each `?` of `sql`, its input (sql::kClockParameter: the clock)
         CachedStatement* entry = nullptr;  // its statement in the cache, once prepared there
     };
-    Translated& translated(std::string_view sql);
+    Translated& translated(std::string_view sql, std::span<const SqlValue> inputs);
     void bindInputs(BackendStatement& stmt, const Translated& t, std::span<const SqlValue> inputs);
 
     struct RecordedWrite {
@@ -199,6 +199,7 @@ private:
     std::unordered_map<std::string, Translated, TextHash, std::equal_to<>> translations_;
     TextMemo<std::pair<const std::string, Translated>, 16> recentTranslations_;
     Translated oneUseTranslation_;  // when translations_ is full
+    std::string translationKey_;    // the text and its inputs' kinds (server), room kept
     std::unordered_map<std::string, Plan> plans_;
     std::uint64_t plansVersion_ = 0;  // the table directory's version the plans were made under
     int savepointSerial_ = 0;

@@ -195,6 +195,9 @@ void ensureBuiltIns() {
     (void)registered;
 }
 
+// Set while this thread installs the shipped stand-ins: the schema call makes their functions.
+thread_local bool installingBuiltIns = false;
+
 // Makes an SQL function of the registry in the open database, where the back end keeps
 // functions in the database (the server); the embedded database makes them per connection.
 int makeInDatabase(std::string_view name, int argumentCount, std::string_view query,
@@ -486,33 +489,33 @@ void registerFunction(std::string_view name, int argumentCount, ScalarFunction b
 
 void registerFunctionSql(std::string_view name, int argumentCount, std::string query) {
     ensureBuiltIns();
-    bool replaced = false;
+    bool changed = false;
     {
         std::lock_guard lock(registryMutex);
         auto& slot = functions[std::string(name)];
         if (slot && !slot->body && slot->argumentCount == argumentCount && slot->query == query) return;
-        replaced = slot != nullptr;
+        changed = !installingBuiltIns || slot != nullptr;
         if (slot) retiredFunctions.push_back(std::move(slot));
         slot = std::make_shared<Function>(Function{argumentCount, {}, query, SqliteQuery(query)});
         functionsGeneration.fetch_add(1, std::memory_order_acq_rel);
     }
-    if (replaced) makeInDatabase(name, argumentCount, query, {});
+    if (changed) makeInDatabase(name, argumentCount, query, {});
 }
 
 void registerTableFunctionSql(std::string_view name, std::vector<std::string> columns, int argumentCount,
                               std::string query) {
     ensureBuiltIns();
-    bool replaced = false;
+    bool changed = false;
     {
         std::lock_guard lock(registryMutex);
         auto& slot = tableFunctions[std::string(name)];
         if (slot && slot->columns == columns && slot->argumentCount == argumentCount && slot->query == query) return;
-        replaced = slot != nullptr;
+        changed = !installingBuiltIns || slot != nullptr;
         // The old definition stays alive with the connections' modules that hold it.
         slot = std::make_shared<TableFunction>(TableFunction{columns, argumentCount, query});
         functionsGeneration.fetch_add(1, std::memory_order_acq_rel);
     }
-    if (replaced) makeInDatabase(name, argumentCount, query, columns);
+    if (changed) makeInDatabase(name, argumentCount, query, columns);
 }
 
 int createSqlFunctions() {
@@ -694,7 +697,9 @@ void installBuiltIns() {
         std::lock_guard lock(registryMutex);
         installers = builtInInstallers();
     }
+    installingBuiltIns = true;
     for (BuiltInInstaller install : installers) install();
+    installingBuiltIns = false;
 }
 
 }  // namespace mmdb::db

@@ -116,8 +116,9 @@ void registerFunction(std::string_view name, int argumentCount, ScalarFunction b
 void registerFunctionSql(std::string_view name, int argumentCount, std::string query);
 // A table-valued function, used as "SELECT … FROM name(a, b, …)": the rows of a query with
 // ?1…?n for the arguments, under the given column names (whole numbers on the server).
-// Registering the same name, columns and query again changes nothing; registering another body
-// under a name in use also replaces the function in the open database.
+// Registering the same name, columns and query again changes nothing. A program's registration
+// also makes the function in the open database where the back end keeps functions there (the
+// server); the shipped ones are made by the schema call.
 void registerTableFunctionSql(std::string_view name, std::vector<std::string> columns, int argumentCount,
                               std::string query);
 // Makes every function with an SQL body in the open database, where the back end keeps them

@@ -302,10 +302,10 @@ TEST_F(Procedures, AStandInsInsertKeepsTheIdItsCallerWasToldAfterTheOuterRollbac
     const auto cpp = [](db::ProcedureCall& call) {
         db::ProcedureResult result;
         result.rc = call.exec("INSERT INTO Item (Name) VALUES (?)", {call.input(2)});
-        if (result.rc == 0) result.rc = call.query("SELECT last_insert_rowid(), ?", {call.input(2)}, result.rows);
+        if (result.rc == 0) result.rc = call.query("SELECT ?, ?", {call.lastInsertId(), call.input(2)}, result.rows);
         return result;
     };
-    const char* sql = "INSERT INTO Item (Name) VALUES (?3); SELECT last_insert_rowid(), ?3";
+    const char* sql = "INSERT INTO Item (Name) VALUES (?3); SELECT SCOPE_IDENTITY(), ?3";
     for (const bool sqlBody : {false, true}) {
         for (const bool nested : {false, true}) {
             if (sqlBody) db::registerProcedureSql("GetThings", sql);
@@ -341,14 +341,27 @@ TEST_F(Procedures, AStandInsInsertKeepsTheIdItsCallerWasToldAfterTheOuterRollbac
 }
 
 TEST_F(Procedures, RegisteredFunctionsAndTheClockAnswerInSql) {
-    db::registerFunction("TwoTimes", 1, [](const std::vector<db::SqlValue>& args) -> db::SqlValue {
-        return db::asInt(args.at(0)) * 2;
-    });
+    db::registerFunctionSql("TwoTimes", 1, "SELECT ?1 * 2");
     FakeTimeSource clock(1'700'000'000);  // 2023-11-14 22:13:20 UTC
     ASSERT_EQ(insertItem("a"), 0);
     ASSERT_EQ(insertItem("b"), 0);
     EXPECT_EQ(countItems("Id = dbo.TwoTimes(1)"), 1);
     EXPECT_EQ(countItems("GetUTCDate() = '2023-11-14 22:13:20.000'"), 2);
+    // Another body under the name replaces the function (in the server's database too).
+    db::registerFunctionSql("TwoTimes", 1, "SELECT ?1 * 2 + 1");
+    EXPECT_EQ(countItems("Id = dbo.TwoTimes(0)"), 1);
+}
+
+// A function with a C++ body runs in the process, which only the embedded database calls.
+TEST_F(Procedures, AFunctionWithACppBodyAnswersInSqlOnTheEmbeddedDatabase) {
+    if (onServerBackend()) GTEST_SKIP() << "the server cannot call into the process";
+    db::registerFunction("ThreeTimes", 1, [](const std::vector<db::SqlValue>& args) -> db::SqlValue {
+        return db::asInt(args.at(0)) * 3;
+    });
+    ASSERT_EQ(insertItem("a"), 0);
+    ASSERT_EQ(insertItem("b"), 0);
+    ASSERT_EQ(insertItem("c"), 0);
+    EXPECT_EQ(countItems("Id = dbo.ThreeTimes(1)"), 1);
 }
 
 }  // namespace

@@ -18,21 +18,33 @@ void expectServerTranslations(std::initializer_list<ServerCase> cases) {
 
 TEST(SqlTranslatorPostgres, MovesTopToALimitOfTheSameSelect) {
     expectServerTranslations({
-        {"SELECT TOP 1 a FROM t ORDER BY a", "SELECT  a FROM t ORDER BY a LIMIT 1"},
+        {"SELECT TOP 1 a FROM t ORDER BY a", "SELECT  a FROM t ORDER BY a NULLS FIRST LIMIT 1"},
         {"x = (SELECT TOP 1 b FROM s WHERE c = 5)", "x = (SELECT  b FROM s WHERE c = 5 LIMIT 1)"},
         {"SELECT DISTINCT TOP (2) a FROM t", "SELECT DISTINCT  a FROM t LIMIT (2)"},
         {"a IN (SELECT TOP 1 b FROM u WHERE c IN (SELECT TOP 3 d FROM v ORDER BY d) ORDER BY f(b)) AND e = 1",
-         "a IN (SELECT  b FROM u WHERE c IN (SELECT  d FROM v ORDER BY d LIMIT 3) ORDER BY f(b) LIMIT 1) AND e = 1"},
+         "a IN (SELECT  b FROM u WHERE c IN (SELECT  d FROM v ORDER BY d NULLS FIRST LIMIT 3) ORDER BY f(b) NULLS FIRST LIMIT 1) AND e = 1"},
         // A compound member keeps its LIMIT in parentheses; an ORDER BY after the last member
         // orders the whole compound and stays outside.
         {"SELECT TOP 1 a FROM t UNION SELECT b FROM u", "(SELECT  a FROM t LIMIT 1) UNION SELECT b FROM u"},
         {"SELECT a FROM t UNION ALL SELECT TOP 2 b FROM u ORDER BY 1",
-         "SELECT a FROM t UNION ALL (SELECT  b FROM u LIMIT 2) ORDER BY 1"},
+         "SELECT a FROM t UNION ALL (SELECT  b FROM u LIMIT 2) ORDER BY 1 NULLS FIRST"},
         {"x IN (SELECT TOP 1 a FROM t INTERSECT SELECT TOP 1 b FROM u)",
          "x IN ((SELECT  a FROM t LIMIT 1) INTERSECT (SELECT  b FROM u LIMIT 1))"},
         {"SELECT TOP 10 PERCENT a FROM t", "unsupported: TOP with PERCENT or WITH TIES, or outside a SELECT"},
         {"SELECT TOP 5 WITH TIES a FROM t ORDER BY a", "unsupported: TOP with PERCENT or WITH TIES, or outside a SELECT"},
         {"UPDATE TOP (5) t SET a = 1", "unsupported: TOP with PERCENT or WITH TIES, or outside a SELECT"},
+    });
+}
+
+// NULL sorts first ascending and last descending, as on SQL Server and SQLite.
+TEST(SqlTranslatorPostgres, SortsNullsAsSqlServerDoes) {
+    expectServerTranslations({
+        {"SELECT a FROM t ORDER BY a, b DESC, c ASC", "SELECT a FROM t ORDER BY a NULLS FIRST, b DESC NULLS LAST, c ASC NULLS FIRST"},
+        {"SELECT a FROM t ORDER BY f(a, b) desc, (SELECT x FROM u ORDER BY y)",
+         "SELECT a FROM t ORDER BY f(a, b) desc NULLS LAST, (SELECT x FROM u ORDER BY y NULLS FIRST) NULLS FIRST"},
+        {"SELECT ROW_NUMBER() OVER (ORDER BY a) FROM t ORDER BY 1; SELECT 2",
+         "SELECT ROW_NUMBER() OVER (ORDER BY a NULLS FIRST) FROM t ORDER BY 1 NULLS FIRST; SELECT 2"},
+        {"SELECT a FROM t ORDER BY a NULLS LAST", "SELECT a FROM t ORDER BY a NULLS LAST"},
     });
 }
 
@@ -98,7 +110,7 @@ TEST(SqlTranslatorPostgres, QuotesNamesInLowerCase) {
          "\"offset\" = 1 AND t.\"limit\" = 2 AND \"true\" = 3 AND \"only\" = 4 AND \"isnull\" = 5 AND \"cast\" = 6 AND "
          "\"window\" = 7 AND Name = 8"},
         {"SELECT a FROM t ORDER BY a OFFSET 5 ROWS FETCH NEXT 2 ROWS ONLY",
-         "SELECT a FROM t ORDER BY a OFFSET 5 ROWS FETCH NEXT 2 ROWS ONLY"},
+         "SELECT a FROM t ORDER BY a NULLS FIRST OFFSET 5 ROWS FETCH NEXT 2 ROWS ONLY"},
         {"SELECT COUNT(*) FROM (SELECT 1 FROM t WHERE limit = 2 LIMIT 1) AS counted",
          "SELECT COUNT(*) FROM (SELECT 1 FROM t WHERE \"limit\" = 2 LIMIT 1) AS counted"},
         {"SELECT a AS 'Label', b AS \"B\" FROM t", "SELECT a AS \"label\", b AS \"b\" FROM t"},
@@ -138,6 +150,19 @@ TEST(SqlTranslatorPostgres, ReportsWherePlaceholdersMoved) {
     EXPECT_EQ(order, (std::vector<int>{1, 0, 2}));
     EXPECT_TRUE(isUnsupported(translateWithPlaceholders("a = CONVERT(varchar, ?, ?)", order, Target::Postgres)));
     EXPECT_TRUE(order.empty());
+}
+
+// A statement of a stand-in: numbered inputs become plain placeholders that name their input,
+// and GetUTCDate() a placeholder for the layer's clock (SQLite calls its own function).
+TEST(SqlTranslatorPostgres, NumbersInputsAndBindsTheClock) {
+    std::vector<int> order;
+    EXPECT_EQ(translateStatement("UPDATE t SET a = ?2, b = GetUTCDate() WHERE c = ?1 OR d = ?2 AND e = ?", order,
+                                 Target::Postgres),
+              "UPDATE t SET a = ?, b = CAST(? AS timestamp(3)) WHERE c = ? OR d = ? AND e = ?");
+    EXPECT_EQ(order, (std::vector<int>{1, kClockParameter, 0, 1, 0}));
+    EXPECT_EQ(translateStatement("SELECT TOP 1 a FROM t WHERE b = ?3 AND c < GetUTCDate()", order, Target::Sqlite),
+              "SELECT  a FROM t WHERE b = ? AND c < GetUTCDate() LIMIT 1");
+    EXPECT_EQ(order, (std::vector<int>{2}));
 }
 
 }  // namespace

@@ -49,11 +49,11 @@ TEST_F(EmbeddedDatabase, UnixTimeIsTheDatabaseClockInSeconds) {
 }
 
 TEST_F(EmbeddedDatabase, JobOptionsAreFoundByTheJobsOwnColumn) {
-    sql("INSERT INTO JMJobOptions (jobId, optionId, value) VALUES (7, 1777365717, '12'), (7, 5, 'text'), "
+    sql("INSERT INTO JMJobOptions (jobId, optionId, value) VALUES (7, 1777365717, '12'), (7, 5, 40), "
         "(8, 1777365717, 13)");
     sql("INSERT INTO JMJobInfo (jobId, tarrovinId, opType) VALUES (7, 2, 80), (8, 2, 80), (9, 2, 80)");
     ASSERT_EQ(rowText(queryRows("SELECT GetJobOption(7, 1777365717), GetJobOption(7, 5), GetJobOption(9, 5)")[0]),
-              "12,text,NULL");
+              "12,40,NULL");
 
     // As the texts use it: a number compares with the option's value.
     JMJobInfo binding(nullptr);

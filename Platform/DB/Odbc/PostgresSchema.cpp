@@ -76,10 +76,15 @@ std::string postgresTableDdl(const TableDesc& desc) {
     return ddl + ")";
 }
 
+namespace {
+// The advisory lock that orders concurrent setups of one database.
+constexpr std::string_view kSetupLock = "7193502641";
+}  // namespace
+
 const std::vector<std::string>& postgresSetupSql() {
     static const std::vector<std::string> statements = {
         // Concurrent setups wait for one another (the lock ends with the transaction).
-        "SELECT pg_advisory_xact_lock(7193502641)",
+        "SELECT pg_advisory_xact_lock(" + std::string(kSetupLock) + ")",
         // Case-insensitive (ICU strength 2: case ignored, accents kept) and, on bpchar, blind
         // to trailing blanks. Not deterministic, which is what lets equal texts differ in bytes.
         "CREATE COLLATION IF NOT EXISTS mmdb_text (provider = icu, locale = 'und-u-ks-level2', deterministic = false)",
@@ -102,6 +107,25 @@ const std::vector<std::string>& postgresSetupSql() {
         // each blank is one byte).
         "CREATE OR REPLACE FUNCTION mmdb_char_length(bpchar) RETURNS integer LANGUAGE sql IMMUTABLE STRICT "
         "PARALLEL SAFE RETURN char_length($1) + octet_length($1) - octet_length($1::text)",
+        // A text compared with a number is read as a number, as the production server converts
+        // it (a text that is no number equals none, as on the embedded database).
+        "CREATE OR REPLACE FUNCTION mmdb_text_number(bpchar) RETURNS numeric LANGUAGE sql IMMUTABLE STRICT "
+        "PARALLEL SAFE RETURN CASE WHEN $1::text ~ '^\\s*[-+]?[0-9]+(\\.[0-9]*)?\\s*$' THEN $1::text::numeric END",
+        // For each kind of number: = and <> both ways, as functions and operators.
+        "DO $$ DECLARE number text; op record; BEGIN "
+        "FOREACH number IN ARRAY ARRAY['integer', 'bigint'] LOOP "
+        "FOR op IN SELECT * FROM (VALUES ('eq', '='), ('ne', '<>')) AS o(name, symbol) LOOP "
+        "EXECUTE format('CREATE OR REPLACE FUNCTION mmdb_text_%1$s_%2$s(bpchar, %2$s) RETURNS boolean LANGUAGE sql "
+        "IMMUTABLE STRICT PARALLEL SAFE RETURN mmdb_text_number($1) %3$s $2', op.name, number, op.symbol); "
+        "EXECUTE format('CREATE OR REPLACE FUNCTION mmdb_%2$s_%1$s_text(%2$s, bpchar) RETURNS boolean LANGUAGE sql "
+        "IMMUTABLE STRICT PARALLEL SAFE RETURN $1 %3$s mmdb_text_number($2)', op.name, number, op.symbol); "
+        "BEGIN "
+        "EXECUTE format('CREATE OPERATOR %3$s (LEFTARG = bpchar, RIGHTARG = %2$s, FUNCTION = mmdb_text_%1$s_%2$s)', "
+        "op.name, number, op.symbol); "
+        "EXECUTE format('CREATE OPERATOR %3$s (LEFTARG = %2$s, RIGHTARG = bpchar, FUNCTION = mmdb_%2$s_%1$s_text)', "
+        "op.name, number, op.symbol); "
+        "EXCEPTION WHEN duplicate_function THEN NULL; END; "
+        "END LOOP; END LOOP; END $$",
         // The database's own functions that the SQL texts call. GetUTCDate() of the library's
         // texts is bound with the library's clock; this one serves texts run as they stand.
         "CREATE OR REPLACE FUNCTION getutcdate() RETURNS timestamp(3) LANGUAGE sql STABLE "
@@ -136,7 +160,8 @@ std::string postgresFunctionDdl(std::string_view name, int argumentCount, std::s
         body += input == sql::kClockParameter ? "getutcdate()" : "$" + std::to_string(input + 1);
     }
     std::string ddl = "CREATE OR REPLACE FUNCTION " + postgresIdentifier(name) + "(";
-    for (int i = 0; i < argumentCount; ++i) ddl += i == 0 ? "bigint" : ", bigint";
+    // Arguments left out are NULL, as the embedded database's table functions take them.
+    for (int i = 0; i < argumentCount; ++i) ddl += i == 0 ? "bigint DEFAULT NULL" : ", bigint DEFAULT NULL";
     std::string values, names;
     if (columns.empty()) {
         ddl += ") RETURNS numeric";
@@ -153,7 +178,10 @@ std::string postgresFunctionDdl(std::string_view name, int argumentCount, std::s
         }
         ddl += ")";
     }
-    return ddl + " LANGUAGE sql STABLE AS $mmdb$ SELECT " + values + " FROM (" + body + ") AS q(" + names + ") $mmdb$";
+    ddl += " LANGUAGE sql STABLE AS $mmdb$ SELECT " + values + " FROM (" + body + ") AS q(" + names + ") $mmdb$";
+    // Replacing a function while another session replaces it fails; the setup's lock orders them.
+    return "DO $mmdb_do$ BEGIN PERFORM pg_advisory_xact_lock(" + std::string(kSetupLock) + "); EXECUTE $mmdb_ddl$" + ddl +
+           "$mmdb_ddl$; END $mmdb_do$";
 }
 
 std::string postgresSessionSql(std::string_view schema) {

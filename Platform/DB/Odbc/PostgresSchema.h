@@ -60,7 +60,8 @@ std::string postgresSessionSql(std::string_view schema = "public");
 std::string postgresFromEmbeddedDdl(std::string_view ddl);
 
 // A function of the stand-in registry whose body is one query in SQL Server's dialect with its
-// arguments as ?1…?n, as an SQL function of the server: its arguments bigint, a scalar one's
+// arguments as ?1…?n, as an SQL function of the server: its arguments bigint (NULL when left
+// out), a scalar one's
 // value numeric (the first column of the first row, NULL without one), a table function's
 // columns (`columns`) bigint. Replaces an earlier definition.
 std::string postgresFunctionDdl(std::string_view name, int argumentCount, std::string_view query,

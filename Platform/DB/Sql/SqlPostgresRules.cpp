@@ -288,6 +288,49 @@ std::optional<Type> typeFor(std::string_view name, std::string_view size) {
     return std::nullopt;
 }
 
+namespace {
+
+// Whether a piece ends an ORDER BY list at its own level.
+bool endsOrderList(const Piece& p) {
+    return isOp(p, ";") || isOneOf(p, {"LIMIT", "OFFSET", "FETCH", "FOR", "UNION", "EXCEPT", "INTERSECT"});
+}
+
+// Marks where NULLs of the ORDER BY item whose last significant piece is `last` go; answers
+// whether a piece was inserted (after `last`).
+bool markNullsOfItem(Pieces& v, std::size_t last) {
+    if (last == npos || isOneOf(v[last], {"FIRST", "LAST"})) return false;  // NULLS written already
+    insertAt(v, last + 1, text(isWord(v[last], "DESC") ? " NULLS LAST" : " NULLS FIRST"));
+    return true;
+}
+
+}  // namespace
+
+void orderNullsFirst(Pieces& v) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (!isWord(v[i], "ORDER")) continue;
+        const std::size_t by = nextSig(v, i);
+        if (by == npos || !isWord(v[by], "BY")) continue;
+        int depth = 0;
+        std::size_t last = npos;  // the last significant piece of the item being read
+        std::size_t j = by + 1;
+        for (; j < v.size(); ++j) {
+            const Piece& p = v[j];
+            if (isTrivia(p) || p.kind == TokenKind::Other) continue;
+            if (isOp(p, "(")) ++depth;
+            if (isOp(p, ")") && --depth < 0) break;
+            if (depth == 0 && endsOrderList(p)) break;
+            if (depth == 0 && isOp(p, ",")) {
+                if (markNullsOfItem(v, last)) ++j;  // the comma moved one on
+                last = npos;
+                continue;
+            }
+            last = j;
+        }
+        markNullsOfItem(v, last);
+        i = by;
+    }
+}
+
 void clockAsParameter(Pieces& v) {
     for (std::size_t i = 0; i < v.size(); ++i) {
         if (!isWord(v[i], "GetUTCDate")) continue;

@@ -28,6 +28,10 @@ std::optional<Type> typeFor(std::string_view name, std::string_view size);
 // LEN and LOG rewritten; the date and search functions that have no like on the server refused.
 void rewriteFunctions(pieces::Pieces& v, std::string& unsupported);
 
+// ORDER BY items sort NULL first ascending and last descending, as SQL Server and SQLite do
+// (the server's default is the other way round): NULLS FIRST / NULLS LAST added where not written.
+void orderNullsFirst(pieces::Pieces& v);
+
 // GetUTCDate() -> CAST(? AS timestamp(3)), its placeholder marked kClockParameter.
 void clockAsParameter(pieces::Pieces& v);
 

@@ -278,37 +278,6 @@ Translation sqliteTranslation(const Shape& shape) {
     });
 }
 
-// The server receives every parameter untyped and would read two numbers compared with each
-// other (? > ?) as texts, and find no operator for ~? or ? - ?. A number's parameter therefore
-// carries its type, as SQL Server types the literal: integer, bigint beyond 32 bits, double
-// precision for a real. A text's stays untyped, so the server reads it as the type it meets,
-// as SQL Server converts a quoted number compared with an integer column.
-std::string typedPlaceholders(std::string_view sql, const std::vector<int>& order, std::string_view kinds) {
-    std::string out;
-    out.reserve(sql.size() + order.size() * 24);
-    std::size_t k = 0;
-    scan::tokens(sql, [&](TokenKind kind, std::size_t begin, std::size_t end, bool) {
-        const std::string_view token = sql.substr(begin, end - begin);
-        if (kind != TokenKind::Parameter || k >= order.size()) {
-            out += token;
-            return true;
-        }
-        if (order[k] == kClockParameter) {  // typed by the translation already
-            ++k;
-            out += token;
-            return true;
-        }
-        switch (kinds[static_cast<std::size_t>(order[k++])]) {
-            case 'i': out += "CAST(? AS integer)"; break;
-            case 'l': out += "CAST(? AS bigint)"; break;
-            case 'r': out += "CAST(? AS double precision)"; break;
-            default: out += token; break;
-        }
-        return true;
-    });
-    return out;
-}
-
 Translation postgresTranslation(const Shape& shape) {
     std::string kinds;
     kinds.reserve(shape.values.size());
@@ -420,6 +389,37 @@ std::optional<std::string_view> plainLiteralText(const Token& literal, bool stam
 
 std::optional<std::int64_t> plainLiteralInteger(const Token& literal) {
     return literal.kind == TokenKind::Number ? shortInteger(literal.text) : std::nullopt;
+}
+
+// The server receives every parameter untyped and would read two numbers compared with each
+// other (? > ?) as texts, and find no operator for ~? or ? - ?. A number's parameter therefore
+// carries its type, as SQL Server types the literal: integer, bigint beyond 32 bits, double
+// precision for a real. A text's stays untyped, so the server reads it as the type it meets,
+// as SQL Server converts a quoted number compared with an integer column.
+std::string typedPlaceholders(std::string_view sql, const std::vector<int>& order, std::string_view kinds) {
+    std::string out;
+    out.reserve(sql.size() + order.size() * 24);
+    std::size_t k = 0;
+    scan::tokens(sql, [&](TokenKind kind, std::size_t begin, std::size_t end, bool) {
+        const std::string_view token = sql.substr(begin, end - begin);
+        if (kind != TokenKind::Parameter || k >= order.size()) {
+            out += token;
+            return true;
+        }
+        if (order[k] == kClockParameter) {  // typed by the translation already
+            ++k;
+            out += token;
+            return true;
+        }
+        switch (kinds[static_cast<std::size_t>(order[k++])]) {
+            case 'i': out += "CAST(? AS integer)"; break;
+            case 'l': out += "CAST(? AS bigint)"; break;
+            case 'r': out += "CAST(? AS double precision)"; break;
+            default: out += token; break;
+        }
+        return true;
+    });
+    return out;
 }
 
 PreparedText toSqlite(std::string_view sqlServerText, const TimeColumns& columns) {

@@ -84,6 +84,12 @@ inline constexpr std::size_t kMaxParameters = 999;
 PreparedText toSqlite(std::string_view sqlServerText, const TimeColumns& columns = {});
 PreparedText toPostgres(std::string_view sqlServerText, const TimeColumns& columns = {});
 
+// The PostgreSQL text `sql` (a translation with placeholders, its `order` as
+// translateWithPlaceholders() gives it) with each `?` typed by the kind of the value it takes:
+// kinds[order[k]] is 'i' (32-bit integer), 'l' (wider integer) or 'r' (real); any other kind
+// leaves the `?` untyped, as the clock's placeholder (typed already).
+std::string typedPlaceholders(std::string_view sql, const std::vector<int>& order, std::string_view kinds);
+
 // ---- plans: what toSqlite() or toPostgres() does to a text, kept for texts that differ only
 // in values ---------------------------------------------------------------------------------
 //

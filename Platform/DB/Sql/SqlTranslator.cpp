@@ -119,11 +119,13 @@ void dropTableHints(Pieces& v) {
 
 // ---- ISNULL, CONVERT, CAST -----------------------------------------------------------------
 
-void renameIsNull(Pieces& v, Target target) {
+// ISNULL(a, b) and SCOPE_IDENTITY(), the serial value the session's last insert drew.
+void renameFunctions(Pieces& v, Target target) {
     for (std::size_t i = 0; i < v.size(); ++i) {
         const std::size_t next = nextSig(v, i);
-        if (isWord(v[i], "ISNULL") && next != npos && isOp(v[next], "("))
-            v[i].text = target == Target::Sqlite ? "ifnull" : "COALESCE";
+        if (next == npos || !isOp(v[next], "(")) continue;
+        if (isWord(v[i], "ISNULL")) v[i].text = target == Target::Sqlite ? "ifnull" : "COALESCE";
+        else if (isWord(v[i], "SCOPE_IDENTITY")) v[i].text = target == Target::Sqlite ? "last_insert_rowid" : "lastval";
     }
 }
 
@@ -499,12 +501,13 @@ std::string translatePieces(Pieces v, std::vector<int>* order, Target target) {
     std::string unsupported;
     dropSchemaPrefix(v);
     dropTableHints(v);
-    renameIsNull(v, target);
+    renameFunctions(v, target);
     rewriteConversions(v, target, unsupported);
     // Names are quoted before an assignment's target is copied into its value.
     if (target == Target::Postgres) postgres::quoteNames(v);
     expandCompoundAssignments(v, target);
     if (target == Target::Sqlite) guardScalarSubqueries(v);
+    if (target == Target::Postgres) postgres::orderNullsFirst(v);
     moveTopsToLimits(v, target, unsupported);
     if (target == Target::Postgres) {
         if (order) postgres::clockAsParameter(v);

@@ -22,6 +22,9 @@
 //   - dbo. before a name dropped (functions are known under their bare names);
 //   - a number glued to a keyword ("5WHERE") gets a blank.
 //
+//   - SCOPE_IDENTITY() -> the serial value the session's last insert drew: last_insert_rowid()
+//     on SQLite, lastval() on PostgreSQL;
+//
 // SQLite only:
 //   - ISNULL(a, b) -> ifnull(a, b);
 //   - CONVERT(type, x [, style]) and CAST(x AS type) with SQL Server types -> CAST(x AS affinity);
