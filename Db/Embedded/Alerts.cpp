@@ -68,8 +68,9 @@ db::ProcedureResult auxCopyFallenBehind(db::ProcedureCall& call) {
                  "Behind AS (SELECT policyId, policyName, copyId, copyName, SUM(size) AS bytes, "
                  "COUNT(DISTINCT jobId) AS jobs, MIN(endTime) AS oldest, COUNT(DISTINCT appId) AS subClients, "
                  "(CASE WHEN MAX(alertDays) > 0 AND ?1 - MIN(endTime) > MAX(alertDays) * 86400 THEN 1 ELSE 0 END) | "
-                 "(CASE WHEN MAX(alertGB) > 0 AND SUM(size) >= MAX(alertGB) * 1073741824 THEN 2 ELSE 0 END) AS reason "
-                 "FROM Missing GROUP BY policyId, copyId) "
+                 "(CASE WHEN MAX(alertGB) > 0 AND SUM(size) >= MAX(alertGB) * CAST(1073741824 AS bigint) THEN 2 "
+                 "ELSE 0 END) AS reason "
+                 "FROM Missing GROUP BY policyId, policyName, copyId, copyName) "
                  "SELECT policyId, policyName, copyId, copyName, bytes, 0, jobs, oldest, (?1 - oldest) / 3600, "
                  "subClients, reason, 0 FROM Behind WHERE reason <> 0 ORDER BY policyId, copyId",
                  {now()});
@@ -84,7 +85,7 @@ db::ProcedureResult backupCopyFallenBehind(db::ProcedureCall& call) {
                  "WHERE NOT EXISTS (SELECT 1 FROM ArchFile F2 JOIN ArchFileCopy P ON P.archFileId = F2.id "
                  "AND P.tarrovinId = F2.tarrovinId AND P.archCopyId = G.defaultCopy AND P.isValid = 1 "
                  "WHERE F2.jobId = F.jobId AND F2.tarrovinId = F.tarrovinId) "
-                 "GROUP BY G.id, C.id ORDER BY G.id",
+                 "GROUP BY G.id, G.name, C.id, C.name ORDER BY G.id",
                  {});
 }
 
@@ -93,15 +94,15 @@ db::ProcedureResult contentIndexFallenBehind(db::ProcedureCall& call) {
                  "SELECT G.id, G.name, SUM(P.physicalSize), COUNT(DISTINCT F.jobId), MIN(F.cTime) FROM ArchGroup G "
                  "JOIN ArchFileCopy P ON P.archCopyId = G.defaultCopy AND P.isValid = 1 "
                  "JOIN ArchFile F ON F.id = P.archFileId AND F.tarrovinId = P.tarrovinId "
-                 "WHERE F.contentIndexTime = 0 AND F.cTime < ?1 - 86400 GROUP BY G.id ORDER BY G.id",
+                 "WHERE F.contentIndexTime = 0 AND F.cTime < ?1 - 86400 GROUP BY G.id, G.name ORDER BY G.id",
                  {now()});
 }
 
 db::ProcedureResult mountPathName(db::ProcedureCall& call) {
     return query(call,
-                 "SELECT MP.MountPathId, CASE WHEN MP.MountPathTypeId = 1 THEN COALESCE((SELECT C.FriendlyName FROM "
-                 "MMCenteraInfo C JOIN MMMountPathToStorageDevice D ON D.CenteraId = C.CenteraId WHERE "
-                 "D.MountPathId = MP.MountPathId ORDER BY C.CenteraId LIMIT 1), MP.MountPathName) "
+                 "SELECT MP.MountPathId, CASE WHEN MP.MountPathTypeId = 1 THEN COALESCE((SELECT TOP 1 C.FriendlyName "
+                 "FROM MMCenteraInfo C JOIN MMMountPathToStorageDevice D ON D.CenteraId = C.CenteraId WHERE "
+                 "D.MountPathId = MP.MountPathId ORDER BY C.CenteraId), MP.MountPathName) "
                  "ELSE MP.MountPathName END, MP.MediaSideId, MP.MasterPoolId, MP.LibraryId, "
                  "MP.MountPathTypeId, COALESCE(MS.MediaId, 0), "
                  "COALESCE((SELECT MIN(DeviceId) FROM MMMountPathToStorageDevice D WHERE D.MountPathId = MP.MountPathId), 0), "

@@ -21,7 +21,7 @@ namespace mmdb::embedded {
 namespace {
 
 void install() {
-    db::registerProcedureSql("archSetDefaultDataPathForDependentCopies", "SELECT 1 WHERE 0");
+    db::registerProcedureSql("archSetDefaultDataPathForDependentCopies", "SELECT 1 WHERE 1 = 0");
     db::registerProcedureSql("MMS2AreCopyDatapathsSharingSameIndex",
                              "SELECT COUNT(DISTINCT HostClientId) FROM MMDataPath WHERE CopyId = ?1");
     db::registerProcedureSql(
@@ -32,11 +32,11 @@ void install() {
         "MMS2GetDataPathList",
         "SELECT COUNT(*) OVER (), P.CopyId, P.DrivePoolId, P.HostClientId, P.Flag, P.SpareGroupId, P.DataPathId, "
         "P.ReadinessFlag, P.Priority, P.IsHardwareCompressed, P.ChunkSizeMB, P.FlushBlockSizeKB, "
-        "P.UseHardwareEncryption FROM MMDataPath AS P JOIN APP_AppToDataPath AS L ON L.dataPathId = P.DataPathId "
-        "WHERE P.CopyId = ?1 AND L.componentNameId = ?2 AND L.dataType = ?3 AND (P.Flag & 4) = 4 AND (?6 <> 0 OR "
-        "P.DrivePoolId NOT IN (SELECT DrivePoolId FROM MMResource)) "
-        "GROUP BY P.DataPathId ORDER BY MIN(L.precedence), P.DataPathId");
-    db::registerProcedureSql("MMEnableRansomwareOnMA", "SELECT 1 WHERE 0");
+        "P.UseHardwareEncryption FROM MMDataPath AS P JOIN (SELECT dataPathId, MIN(precedence) AS precedence "
+        "FROM APP_AppToDataPath WHERE componentNameId = ?2 AND dataType = ?3 GROUP BY dataPathId) AS L "
+        "ON L.dataPathId = P.DataPathId WHERE P.CopyId = ?1 AND (P.Flag & 4) = 4 AND (?6 <> 0 OR "
+        "P.DrivePoolId NOT IN (SELECT DrivePoolId FROM MMResource)) ORDER BY L.precedence, P.DataPathId");
+    db::registerProcedureSql("MMEnableRansomwareOnMA", "SELECT 1 WHERE 1 = 0");
 }
 
 }  // namespace

@@ -94,8 +94,8 @@ void install() {
     db::registerProcedureSql(
         "MMS2GetDevicePathsForMountPath",
         "SELECT DC.DeviceControllerId, DC.DeviceControllerActive, DC.DeviceControllerEnabled, DC.DeviceAccessible, "
-        "DC.ClientId, IFNULL(C.name, ''), DC.Folder, DC.UserName, DC.DeviceAccessType, IFNULL(SP.servicePack, 0), '', "
-        "DC.DeviceId, IFNULL(CA.credentialId, 0), '', IFNULL(C.displayName, '') "
+        "DC.ClientId, ISNULL(C.name, ''), DC.Folder, DC.UserName, DC.DeviceAccessType, ISNULL(SP.servicePack, 0), '', "
+        "DC.DeviceId, ISNULL(CA.credentialId, 0), '', ISNULL(C.displayName, '') "
         "FROM MMMountPathToStorageDevice MSD JOIN MMDeviceController DC ON DC.DeviceId = MSD.DeviceId "
         "LEFT JOIN APP_Client C ON C.id = DC.ClientId LEFT JOIN APP_ClientServicePack SP ON SP.clientId = DC.ClientId "
         "LEFT JOIN APP_CredentialAssoc CA ON CA.id = DC.CredentialAssocId AND DC.CredentialAssocId <> 0 "

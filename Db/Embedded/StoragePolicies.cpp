@@ -18,8 +18,8 @@ namespace {
 void installStoragePolicyProcedures() {
     db::registerProcedureSql(
         "MMGetDataMoverType",
-        "SELECT COALESCE((SELECT H.MmHostType FROM MMDataPath AS P JOIN MMHost AS H ON H.ClientId = P.HostClientId "
-        "WHERE P.CopyId = ?1 AND P.DrivePoolId = ?3 ORDER BY P.DataPathId LIMIT 1), 0), "
+        "SELECT COALESCE((SELECT TOP 1 H.MmHostType FROM MMDataPath AS P JOIN MMHost AS H ON H.ClientId = P.HostClientId "
+        "WHERE P.CopyId = ?1 AND P.DrivePoolId = ?3 ORDER BY P.DataPathId), 0), "
         "COALESCE((SELECT DrivePoolType FROM MMDrivePool WHERE DrivePoolId = ?3), 0), 0");
     db::registerProcedureSql("MMIsReconRunningForStoreAndSubStore",
                              "SELECT CASE WHEN EXISTS (SELECT 1 FROM JMJobInfo WHERE opType = 80 AND tarrovinId = 2 "

@@ -298,14 +298,15 @@ void Connection::forEachPlannedLiteral(const PlannedText& text, const Plan& plan
     for (const PlannedText::Piece& piece : room.pieces) {
         if (!piece.fragment) continue;
         for (const sql::LiteralPlan::Source& source : plan.fragments[f++].sources)
-            take(source.clock ? nullptr : &room.literals[piece.firstLiteral + source.literal], source.stamp);
+            take(source.layerValue != 0 ? nullptr : &room.literals[piece.firstLiteral + source.literal], source.stamp,
+                 source.layerValue);
     }
 }
 
 std::vector<SqlValue> Connection::plannedValues(const PlannedText& text, const Plan& plan) {
     std::vector<SqlValue> values = text.values_;
-    forEachPlannedLiteral(text, plan, [&](const sql::Token* literal, bool stamp) {
-        if (literal == nullptr) return values.emplace_back(clockText()), void();
+    forEachPlannedLiteral(text, plan, [&](const sql::Token* literal, bool stamp, int which) {
+        if (literal == nullptr) return values.push_back(layerValue(which)), void();
         std::visit([&](auto&& v) { values.emplace_back(std::move(v)); }, sql::literalParameter(*literal, stamp).value);
     });
     return values;
@@ -332,13 +333,13 @@ void Connection::bindPlanned(const StatementLease& statement, const PlannedText&
         return at;
     };
     // The literals bound as toSqlite() gives them; a text that needs no change is not copied first.
-    forEachPlannedLiteral(text, plan, [&](const sql::Token* clockOrLiteral, bool stamp) {
+    forEachPlannedLiteral(text, plan, [&](const sql::Token* layerOrLiteral, bool stamp, int which) {
         if (index > wanted) return;
-        if (clockOrLiteral == nullptr) {
-            stmt.bindText(index++, clockText(), false);
+        if (layerOrLiteral == nullptr) {
+            bindValue(stmt, index++, layerValue(which));
             return;
         }
-        const sql::Token& literal = *clockOrLiteral;
+        const sql::Token& literal = *layerOrLiteral;
         if (const auto integer = sql::plainLiteralInteger(literal)) {
             stmt.bindInteger(index, *integer);
         } else if (const auto plain = sql::plainLiteralText(literal, stamp)) {
@@ -464,7 +465,7 @@ void Connection::bindInputs(BackendStatement& stmt, const Translated& t, std::sp
     int index = 1;
     for (const int input : t.order) {
         if (index > wanted) return;
-        if (input == sql::kClockParameter) stmt.bindText(index, clockText(), false);
+        if (sql::isLayerValue(input)) bindValue(stmt, index, layerValue(input));
         else if (static_cast<std::size_t>(input) < inputs.size()) bindValue(stmt, index, inputs[static_cast<std::size_t>(input)]);
         else stmt.bindNull(index);
         ++index;
@@ -484,7 +485,7 @@ SqlText Connection::statementAsRun(std::string_view sql, std::span<const SqlValu
     SqlText text{t.sql, {}};
     text.parameters.reserve(t.order.size());
     for (const int input : t.order) {
-        if (input == sql::kClockParameter) text.parameters.emplace_back(clockText());
+        if (sql::isLayerValue(input)) text.parameters.push_back(layerValue(input));
         else if (static_cast<std::size_t>(input) < inputs.size()) text.parameters.push_back(inputs[static_cast<std::size_t>(input)]);
         else text.parameters.emplace_back();
     }

@@ -156,7 +156,8 @@ private:
     void bindPlanned(const StatementLease& statement, const PlannedText& text, const Plan& plan);
     // The same values in a list, for a write recorded for re-running.
     std::vector<SqlValue> plannedValues(const PlannedText& text, const Plan& plan);
-    // Calls `take(literal, stamp)` for each literal a plan binds, in the order of its parameters.
+    // Calls `take(literal, stamp, layerValue)` for each value a plan binds, in the order of its
+    // parameters: a literal of the text, or (literal null) a value the layer gives.
     template <class Take>
     static void forEachPlannedLiteral(const PlannedText& text, const Plan& plan, Take&& take);
 

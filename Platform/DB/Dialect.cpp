@@ -6,6 +6,7 @@
 #include "Platform/DB/Sql/SqlToSqlite.h"
 #include "Platform/DB/TableDirectory.h"
 #include "Platform/DB/TimeText.h"
+#include "Platform/Util/TimeSource.h"
 
 namespace mmdb::db {
 
@@ -24,11 +25,16 @@ SqlText toNative(std::string_view sqlServerText, const TableDesc* own) {
     text.parameters.reserve(prepared.parameters.size());
     for (sql::SqlParameter& parameter : prepared.parameters)
         std::visit([&](auto&& value) { text.parameters.emplace_back(std::move(value)); }, std::move(parameter.value));
-    for (const std::size_t clock : prepared.clockParameters) text.parameters[clock] = clockText();
+    for (const auto& [place, which] : prepared.layerValues) text.parameters[place] = layerValue(which);
     return text;
 }
 
 std::string redactForLog(std::string_view sqlText) { return sql::redactSecrets(sqlText); }
+
+SqlValue layerValue(int which) {
+    if (which == sql::kClockParameter) return clockText();
+    return static_cast<std::int64_t>(timeSource().random());
+}
 
 // The embedded database numbers every row of a table without a serial column in insertion order.
 std::string newestFirstOrder(std::string_view timeColumn) {

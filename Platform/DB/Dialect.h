@@ -18,6 +18,9 @@ SqlText toNative(std::string_view sqlServerText, const TableDesc* own = nullptr)
 // The dialect toNative() translates to: the back end's in force (set when a database is opened).
 void useDialect(sql::Target dialect);
 std::string redactForLog(std::string_view sqlText);
+// The value the layer binds to a placeholder of a translation that stands for one of the
+// database's own functions (sql::isLayerValue()): its clock's time, or a draw of its random source.
+SqlValue layerValue(int which);
 
 // An ORDER BY text that puts the newest row first: by the time column, descending, and among rows
 // of one time the last inserted first. The state histories decide "the newest state" with it.

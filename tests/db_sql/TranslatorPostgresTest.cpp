@@ -160,6 +160,9 @@ TEST(SqlTranslatorPostgres, NumbersInputsAndBindsTheClock) {
                                  Target::Postgres),
               "UPDATE t SET a = ?, b = CAST(? AS timestamp(3)) WHERE c = ? OR d = ? AND e = ?");
     EXPECT_EQ(order, (std::vector<int>{1, kClockParameter, 0, 1, 0}));
+    EXPECT_EQ(translateStatement("SELECT a FROM t ORDER BY NEWID()", order, Target::Postgres),
+              "SELECT a FROM t ORDER BY mmdb_newid(CAST(? AS bigint)) NULLS FIRST");
+    EXPECT_EQ(order, (std::vector<int>{kRandomParameter}));
     EXPECT_EQ(translateStatement("SELECT TOP 1 a FROM t WHERE b = ?3 AND c < GetUTCDate()", order, Target::Sqlite),
               "SELECT  a FROM t WHERE b = ? AND c < GetUTCDate() LIMIT 1");
     EXPECT_EQ(order, (std::vector<int>{2}));

@@ -17,11 +17,12 @@ protected:
         sql("INSERT INTO MMResource (ReservationId, MediaId, ClientId, HasJobInterrupted) VALUES (" + n(reservationId) +
             ", " + n(mediaId) + ", " + n(hostId) + ", " + n(interrupted) + ")");
     }
+    // The holding's RCID (its key, drawn by no database) is the reservation's id.
     void addHolding(int reservationId, long long jobId) {
         const auto high = static_cast<int>(static_cast<unsigned long long>(jobId) >> 32);
         const auto low = static_cast<int>(static_cast<unsigned int>(jobId & 0xFFFFFFFF));
-        sql("INSERT INTO MMResourceToJob (ReservationId, JobId_h, JobId_l) VALUES (" + n(reservationId) + ", " +
-            n(high) + ", " + n(low) + ")");
+        sql("INSERT INTO MMResourceToJob (RCID, ReservationId, JobId_h, JobId_l) VALUES (" + n(reservationId) + ", " +
+            n(reservationId) + ", " + n(high) + ", " + n(low) + ")");
     }
     void addProperty(int deviceId, const std::string& name, int value) {
         sql("INSERT INTO MMEntityProp (EntityId, EntityType, propertyName, propDataType, intVal, TarrovinId) VALUES (" +

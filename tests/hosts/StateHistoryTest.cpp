@@ -10,7 +10,6 @@
 
 #include "MediaManager/DBInterface/MMRevevEzuzeStateHistoryDB.h"
 #include "Platform/DB/DBtran.h"
-#include "Platform/DB/Database.h"
 #include "Platform/DB/FailureSeam.h"
 #include "Platform/Locks/MDLock.h"
 #include "tests/hosts/HostFixture.h"
@@ -141,14 +140,13 @@ TEST_F(StateHistory, TwoThreadsRecordingOneChangeWriteOneRow) {
 }
 
 TEST_F(StateHistory, TwoProcessesRecordingOneChangeWriteOneRow) {
-    const auto files = *db::currentDatabase();
     for (int client = 20; client < 23; ++client) {
         pid_t children[2];
         for (pid_t& child : children) {
             child = fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
-                db::openDatabase(files);
+                open();  // the test's database, embedded files or the server's
                 _exit(record(client, 1, HOST_OFFLINE_REASON_NONE) == 0 ? 0 : 1);
             }
         }

@@ -51,7 +51,10 @@ protected:
             n(hostId) + ", " + n(deviceId) + ", " + n(accessType) + ", " + n(scsiReserved) + ")");
         return ++deviceControllers;
     }
-    void addDevice(int deviceId) { sql("INSERT OR IGNORE INTO MMDevice (DeviceId) VALUES (" + n(deviceId) + ")"); }
+    void addDevice(int deviceId) {
+        sql("INSERT INTO MMDevice (DeviceId) SELECT " + n(deviceId) + " WHERE NOT EXISTS (SELECT 1 FROM MMDevice WHERE "
+            "DeviceId = " + n(deviceId) + ")");
+    }
     // A client whose active physical node is the host.
     void addVirtualHost(int clientId, int hostId) {
         sql("INSERT INTO APP_ClientProp (componentNameId, attrName, attrVal, modified) VALUES (" + n(clientId) +

@@ -251,9 +251,12 @@ TEST_F(DrivePools, ListsByHostLibraryAndMountPathKind) {
     const int magnetic = addDrivePool(masterPool, host, "mag", 10001);
     const int tape = addDrivePool(masterPool, otherHost, "tape", 0);
     const int elsewhere = addDrivePool(addMasterPool(addLibrary("L2")), host, "far", 10001);
-    sql("INSERT INTO MMMountPath (MasterPoolId, MountPathTypeId) VALUES (" + std::to_string(masterPool) + ", 1)");
-    const int centera = static_cast<int>(scalar("SELECT MAX(MountPathId) FROM MMMountPath"));
-    sql("INSERT INTO MMMountPath (MasterPoolId, MountPathTypeId) VALUES (" + std::to_string(masterPool + 1) + ", 7)");
+    // MMMountPath draws no id of its own: the test gives them.
+    const int centera = 11;
+    sql("INSERT INTO MMMountPath (MountPathId, MasterPoolId, MountPathTypeId) VALUES (11, " +
+        std::to_string(masterPool) + ", 1)");
+    sql("INSERT INTO MMMountPath (MountPathId, MasterPoolId, MountPathTypeId) VALUES (12, " +
+        std::to_string(masterPool + 1) + ", 7)");
     EXPECT_EQ(ids(drivePools.getList(library, list, count, nullptr), list, count), (std::vector<int>{magnetic, tape}));
     EXPECT_EQ(ids(drivePools.getList(library, host, list, count, nullptr), list, count), std::vector<int>{magnetic});
     EXPECT_EQ(ids(drivePools.getMagDrivePoolListByHostId(host, list, count, nullptr), list, count),
@@ -355,9 +358,9 @@ TEST_F(DrivePools, LookUpsThroughControllersDrivesAndMountPaths) {
     // A device behind a mount path of the master pool, with a controller on the host: the
     // host's pool of that master pool; the same device through another host's controller: none.
     const int otherHost = addHost("other");
-    sql("INSERT INTO MMMountPath (MasterPoolId, LibraryId) VALUES (" + std::to_string(masterPool) + ", " +
-        std::to_string(library) + ")");
-    const long long mountPath = scalar("SELECT MAX(MountPathId) FROM MMMountPath");
+    const long long mountPath = 15;
+    sql("INSERT INTO MMMountPath (MountPathId, MasterPoolId, LibraryId) VALUES (15, " + std::to_string(masterPool) +
+        ", " + std::to_string(library) + ")");
     sql("INSERT INTO MMMountPathToStorageDevice (MountPathId, DeviceId) VALUES (" + std::to_string(mountPath) + ", 40)");
     sql("INSERT INTO MMDeviceController (ClientId, DeviceId) VALUES (" + std::to_string(host) + ", 40), (" +
         std::to_string(otherHost) + ", 40)");

@@ -60,9 +60,12 @@ int PoolFixture::addSpareGroup(int libraryId, const std::string& name) {
 }
 
 void PoolFixture::equipMasterPool(int masterPoolId) {
-    sql("INSERT OR IGNORE INTO MMMediaType (MediaTypeId, MediaTypeName) VALUES (1, 'Tape')");
-    sql("INSERT OR IGNORE INTO MMDriveType (DriveTypeId, DriveTypeName, DefaultMediaTypeId) VALUES (51, 'DT', 1)");
-    sql("INSERT OR IGNORE INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName) VALUES (1, 'F1')");
+    sql("INSERT INTO MMMediaType (MediaTypeId, MediaTypeName) SELECT 1, 'Tape' "
+        "WHERE NOT EXISTS (SELECT 1 FROM MMMediaType WHERE MediaTypeId = 1)");
+    sql("INSERT INTO MMDriveType (DriveTypeId, DriveTypeName, DefaultMediaTypeId) SELECT 51, 'DT', 1 "
+        "WHERE NOT EXISTS (SELECT 1 FROM MMDriveType WHERE DriveTypeId = 51)");
+    sql("INSERT INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName) SELECT 1, 'F1' "
+        "WHERE NOT EXISTS (SELECT 1 FROM MMRecordingFormats WHERE RecordingFormatId = 1)");
     if (scalar("SELECT COUNT(*) FROM MMRecFmtMedTyp") == 0)
         sql("INSERT INTO MMRecFmtMedTyp (RecordingFormatId, MediaTypeId, DriveTypeId) VALUES (1, 1, 51)");
     sql("INSERT INTO MMDrive (DriveName, MasterPoolId, DriveTypeId) VALUES ('D', " + n(masterPoolId) + ", 51)");

@@ -180,7 +180,7 @@ TEST_F(LookupTable, ListsKeepAndLeaveOutTheRightReservations) {
         {"multiplexable above 5", [&](auto& l, auto& c) { return r.getMXableResourceByMPAndPriority(30, 5, l, c, nullptr); },
          {}},
     };
-    sql("INSERT INTO APP_AppToDataPath (componentNameId, dataType, dataPathId) VALUES (5, 1, 1), (5, 1, 2)");
+    sql("INSERT INTO APP_AppToDataPath (componentNameId, dataType, dataPathId, backupType) VALUES (5, 1, 1, 0), (5, 1, 2, 0)");
     sql("INSERT INTO archGroupCopy (id, archGroupId, maxMultiplex) VALUES (10, 40, 2), (11, 41, 1)");
     sql("UPDATE MMResourceToJob SET PrimaryRCID = 5 WHERE ReservationId IN (" + std::to_string(plain) + ", " +
         std::to_string(interrupted) + ")");
@@ -268,7 +268,7 @@ TEST_F(LookupTable, DeviceAndRunningJobChecksFollowTheirJoins) {
     held = true;
     ASSERT_EQ(reservations.isDriveReservedForRunningJob(50, held, nullptr), 0);
     EXPECT_FALSE(held);  // jobs 7 and 8 are not running
-    sql("INSERT INTO JMJobInfo (jobId) VALUES (8)");
+    sql("INSERT INTO JMJobInfo (jobId, tarrovinId) VALUES (8, 2)");
     ASSERT_EQ(reservations.isDriveReservedForRunningJob(50, held, nullptr), 0);
     EXPECT_TRUE(held);
 

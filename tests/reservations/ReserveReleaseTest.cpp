@@ -281,7 +281,9 @@ TEST_F(Reserving, MarkersNameTheirHolderRows) {
     const int a = addHolder(r, 7, 1, [](MMResourceToJob_t& h) { h.InUse = 1; });
     const int b = addHolder(other, 7, 1, [](MMResourceToJob_t& h) { h.InUse = 1; });
     ASSERT_EQ(holders.setStreamInUse(7LL, 4, 2, 0, nullptr), 0);
-    EXPECT_EQ(value("SELECT InUse * 10 + (ReleaseTime = 1800000000) FROM MMResourceToJob WHERE RCID = " + std::to_string(a)), 1);
+    EXPECT_EQ(value("SELECT InUse * 10 + CASE WHEN ReleaseTime = 1800000000 THEN 1 ELSE 0 END FROM MMResourceToJob "
+                    "WHERE RCID = " + std::to_string(a)),
+              1);
     EXPECT_EQ(value("SELECT InUse FROM MMResourceToJob WHERE RCID = " + std::to_string(b)), 1);
     ASSERT_EQ(holders.setStreamInUse(7LL, 0, 0, 3, nullptr), 0);
     EXPECT_EQ(value("SELECT SUM(InUse) FROM MMResourceToJob"), 6);
@@ -367,7 +369,8 @@ TEST_F(HolderRelease, ReleasingBitsOfOneHolderAsATable) {
 
 TEST_F(HolderRelease, WhatIsLeftSettlesTheReservation) {
     const auto settled = [&](int r) {
-        return value("SELECT Priority * 100 + PreEmptable * 10 + (StreamId > 0) FROM MMResource WHERE ReservationId = " +
+        return value("SELECT Priority * 100 + PreEmptable * 10 + CASE WHEN StreamId > 0 THEN 1 ELSE 0 END FROM MMResource "
+                     "WHERE ReservationId = " +
                      std::to_string(r));
     };
     const int a = addReservation([](MMResource_t& r) { r.StreamId = 4, r.Priority = 1; });

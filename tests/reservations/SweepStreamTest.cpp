@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(Sweeps, TimedOutSelectionReleasesTwoThenFourThenOneAndHandsBackTheRowsAsRead) {
-    sql("INSERT INTO JMJobInfo (jobId) VALUES (7)");
+    sql("INSERT INTO JMJobInfo (jobId, tarrovinId) VALUES (7, 2)");
     sql("INSERT INTO MMDrive (DriveId, DriveOccupied, MountStatus) VALUES (50, 1, 0)");
     sql("INSERT INTO MMDrive (DriveId, DriveOccupied, MountStatus) VALUES (51, 0, 0)");
     const int old = static_cast<int>(kNow) - 1000;
@@ -101,8 +101,8 @@ TEST_F(Sweeps, AFailureInTheSecondReleaseRollsTheOwnTransactionBackAndACallersIs
 }
 
 TEST_F(Sweeps, CachedSelectionByApplicationPolicyAndEndedReaders) {
-    sql("INSERT INTO JMJobInfo (jobId) VALUES (7)");
-    sql("INSERT INTO JMJobInfo (jobId) VALUES (8)");
+    sql("INSERT INTO JMJobInfo (jobId, tarrovinId) VALUES (7, 2)");
+    sql("INSERT INTO JMJobInfo (jobId, tarrovinId) VALUES (8, 2)");
     sql("INSERT INTO JMBkpStats (TarrovinId, appId, jobId) VALUES (2, 40, 7)");
     sql("INSERT INTO archGroupCopy (id, archGroupId) VALUES (4, 44)");
     const int policyCopy = addReservation([](MMResource_t& r) { r.CopyId = 4; });

@@ -131,6 +131,13 @@ const std::vector<std::string>& postgresSetupSql() {
         "CREATE OR REPLACE FUNCTION getutcdate() RETURNS timestamp(3) LANGUAGE sql STABLE "
         "RETURN (statement_timestamp() AT TIME ZONE 'UTC')::timestamp(3)",
         "CREATE OR REPLACE FUNCTION newid() RETURNS text LANGUAGE sql VOLATILE RETURN upper(gen_random_uuid()::text)",
+        // NEWID() of the library's texts: random, from a generator the statement's first call
+        // seeds with the library's draw, so one draw gives one order.
+        "CREATE OR REPLACE FUNCTION mmdb_newid(bigint) RETURNS text LANGUAGE plpgsql VOLATILE AS $$ "
+        "DECLARE mark text := $1::text || '@' || statement_timestamp()::text; BEGIN "
+        "IF current_setting('mmdb.newid_seed', true) IS DISTINCT FROM mark THEN "
+        "PERFORM setseed(($1 % 1000003) / 1000003.0); PERFORM set_config('mmdb.newid_seed', mark, true); END IF; "
+        "RETURN upper(md5(random()::text)); END $$",
         // Seconds since 1970 of a time (the fraction dropped); a whole number is seconds already;
         // a text that is no time gives NULL.
         "CREATE OR REPLACE FUNCTION getunixtime(timestamp) RETURNS bigint LANGUAGE sql IMMUTABLE STRICT "
@@ -157,7 +164,9 @@ std::string postgresFunctionDdl(std::string_view name, int argumentCount, std::s
             continue;
         }
         const int input = order[k++];
-        body += input == sql::kClockParameter ? "getutcdate()" : "$" + std::to_string(input + 1);
+        body += input == sql::kClockParameter    ? "getutcdate()"
+                : input == sql::kRandomParameter ? "random()::bigint"
+                                                 : "$" + std::to_string(input + 1);
     }
     std::string ddl = "CREATE OR REPLACE FUNCTION " + postgresIdentifier(name) + "(";
     // Arguments left out are NULL, as the embedded database's table functions take them.

@@ -331,15 +331,19 @@ void orderNullsFirst(Pieces& v) {
     }
 }
 
-void clockAsParameter(Pieces& v) {
+void layerValuesAsParameters(Pieces& v) {
     for (std::size_t i = 0; i < v.size(); ++i) {
-        if (!isWord(v[i], "GetUTCDate")) continue;
+        const bool clock = isWord(v[i], "GetUTCDate");
+        if (!clock && !isWord(v[i], "NEWID")) continue;
         const std::size_t open = nextSig(v, i);
         if (open == npos || !isOp(v[open], "(")) continue;
         const std::size_t close = nextSig(v, open);
         if (close == npos || !isOp(v[close], ")")) continue;
         replaceRange(v, i, close,
-                     Pieces{text("CAST("), Piece{TokenKind::Parameter, "?", kClockParameter}, text(" AS timestamp(3))")});
+                     clock ? Pieces{text("CAST("), Piece{TokenKind::Parameter, "?", kClockParameter},
+                                    text(" AS timestamp(3))")}
+                           : Pieces{text("mmdb_newid(CAST("), Piece{TokenKind::Parameter, "?", kRandomParameter},
+                                    text(" AS bigint))")});
     }
 }
 

@@ -32,8 +32,9 @@ void rewriteFunctions(pieces::Pieces& v, std::string& unsupported);
 // (the server's default is the other way round): NULLS FIRST / NULLS LAST added where not written.
 void orderNullsFirst(pieces::Pieces& v);
 
-// GetUTCDate() -> CAST(? AS timestamp(3)), its placeholder marked kClockParameter.
-void clockAsParameter(pieces::Pieces& v);
+// GetUTCDate() and NEWID() -> placeholders for the values the table layer gives
+// (kClockParameter, kRandomParameter).
+void layerValuesAsParameters(pieces::Pieces& v);
 
 // [name], "name", a string alias and a name the server reserves -> "name" in lower case.
 void quoteNames(pieces::Pieces& v);

@@ -298,8 +298,8 @@ PreparedText prepared(const Shape& shape, Translation t) {
     PreparedText out{std::move(t.sql), {}, {}};
     out.parameters.reserve(t.parameterOrder.size());
     for (int index : t.parameterOrder) {
-        if (index == kClockParameter) {
-            out.clockParameters.push_back(out.parameters.size());
+        if (isLayerValue(index)) {
+            out.layerValues.emplace_back(out.parameters.size(), index);
             out.parameters.push_back(SqlParameter{std::string()});
             continue;
         }
@@ -363,8 +363,8 @@ LiteralPlan planLiterals(std::string_view text, const TimeColumns& columns, Targ
     plan.sql = t.sql;
     plan.sources.reserve(t.parameterOrder.size());
     for (int index : t.parameterOrder)
-        plan.sources.push_back(index == kClockParameter ? LiteralPlan::Source{0, false, true}
-                                                        : shape->sources[static_cast<std::size_t>(index)]);
+        plan.sources.push_back(isLayerValue(index) ? LiteralPlan::Source{0, false, index}
+                                                   : shape->sources[static_cast<std::size_t>(index)]);
     plan.kept = std::move(shape->kept);
     plan.literals = shape->literals;
     return plan;
@@ -406,7 +406,7 @@ std::string typedPlaceholders(std::string_view sql, const std::vector<int>& orde
             out += token;
             return true;
         }
-        if (order[k] == kClockParameter) {  // typed by the translation already
+        if (isLayerValue(order[k])) {  // typed by the translation already
             ++k;
             out += token;
             return true;

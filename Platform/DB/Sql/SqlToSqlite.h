@@ -71,9 +71,9 @@ struct SqlParameter {
 struct PreparedText {
     std::string sql;
     std::vector<SqlParameter> parameters;
-    // Places in `parameters` that stand for GetUTCDate() on the server (kClockParameter): the
-    // caller sets them to its clock's time.
-    std::vector<std::size_t> clockParameters;
+    // Places in `parameters` whose value the caller gives (kClockParameter, kRandomParameter),
+    // each with which value it is.
+    std::vector<std::pair<std::size_t, int>> layerValues;
 };
 
 // Above this many literals a text keeps them inline (SQLite's default limit on parameters is
@@ -114,7 +114,7 @@ struct LiteralPlan {
     struct Source {
         std::uint32_t literal = 0;  // place among the text's literals
         bool stamp = false;         // meets a time-stamp column: read as a time stamp
-        bool clock = false;         // no literal: GetUTCDate() on the server, the layer's clock
+        int layerValue = 0;         // no literal: a value the layer gives (kClockParameter, …)
     };
     std::string sql;                  // the target's text, `?` for each parameter
     std::vector<Source> sources;      // for each `?` in order, where its value comes from

@@ -510,7 +510,7 @@ std::string translatePieces(Pieces v, std::vector<int>* order, Target target) {
     if (target == Target::Postgres) postgres::orderNullsFirst(v);
     moveTopsToLimits(v, target, unsupported);
     if (target == Target::Postgres) {
-        if (order) postgres::clockAsParameter(v);
+        if (order) postgres::layerValuesAsParameters(v);
         postgres::rewriteFunctions(v, unsupported);
         postgres::rewriteOperators(v, unsupported);
         if (!unsupported.empty()) {

@@ -56,7 +56,8 @@
 //   - a hexadecimal number -> its decimal value;
 //   - the target of a compound assignment loses its qualifier (T.n += 1 -> n = T.n + (1)).
 //   - GetUTCDate() in a text translated with placeholders -> CAST(? AS timestamp(3)), bound
-//     with the table layer's clock (kClockParameter);
+//     with the table layer's clock (kClockParameter); NEWID() -> mmdb_newid(CAST(? AS bigint)),
+//     bound with a draw of its random source (kRandomParameter);
 //   Kept as written, for the server schema to provide: the functions GetUTCDate(), NEWID(),
 //   GetUnixTime(), GetJobOption() and MMS2Func_GetLANFreeDataPaths() (created unquoted, so
 //   under lower-case names), and `+` between texts. A scalar sub-query that gives several rows
@@ -100,9 +101,12 @@ std::string translateWithPlaceholders(std::string_view text, std::vector<int>& p
 // `parameterOrder` gives the input index of each (N - 1 for ?N).
 std::string translateStatement(std::string_view text, std::vector<int>& parameterOrder, Target target);
 
-// In the parameter order of a PostgreSQL translation: the `?` that stands for GetUTCDate(), to
-// be bound with the table layer's clock (timeSource()), so library and database agree on the
-// time on the server as on the embedded database.
+// In the parameter order of a PostgreSQL translation, a `?` whose value the table layer gives, as
+// it gives the embedded database's own functions theirs: GetUTCDate() is its clock (so library
+// and database agree on the time), and NEWID() draws from a generator seeded once per statement
+// by its random source (so a test's fixed source gives the same order twice).
 inline constexpr int kClockParameter = -2;
+inline constexpr int kRandomParameter = -3;
+inline bool isLayerValue(int parameter) { return parameter == kClockParameter || parameter == kRandomParameter; }
 
 }  // namespace mmdb::db::sql
