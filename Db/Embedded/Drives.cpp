@@ -53,8 +53,7 @@ db::ProcedureResult setDriveMountStatus(db::ProcedureCall& call, const std::stri
     db::ProcedureResult result;
     result.rc = call.exec("UPDATE MMDrive SET MountStatus = ?3 WHERE " + where,
                           {call.input(0), driveProcNow(), db::SqlValue{status}});
-    if (result.rc != db::kOk) return result;
-    result.rc = call.query("SELECT changes()", {}, result.rows);
+    if (result.rc == db::kOk) result.rows.push_back({std::int64_t{call.changes()}});
     return result;
 }
 
@@ -100,9 +99,15 @@ constexpr const char* kStandAloneDrivesToCheckSql =
     "AS MP ON MP.MasterPoolId = D.MasterPoolId JOIN MMLibrary AS L ON L.LibraryId = MP.LibraryId WHERE "
     "L.LibraryTypeId = 4 ORDER BY D.DriveId";
 
-constexpr const char* kSoftStateForAllControllersInLibrarySql =
-    "UPDATE MMDriveController SET DriveControllerSoftState = ?3 WHERE DriveId IN (SELECT D.DriveId FROM MMDrive AS "
-    "D JOIN MMMasterPool AS MP ON MP.MasterPoolId = D.MasterPoolId WHERE MP.LibraryId = ?1); SELECT changes()";
+db::ProcedureResult softStateForAllControllersInLibrary(db::ProcedureCall& call) {
+    db::ProcedureResult result;
+    result.rc = call.exec(
+        "UPDATE MMDriveController SET DriveControllerSoftState = ?2 WHERE DriveId IN (SELECT D.DriveId FROM MMDrive "
+        "AS D JOIN MMMasterPool AS MP ON MP.MasterPoolId = D.MasterPoolId WHERE MP.LibraryId = ?1)",
+        {call.input(0), call.input(2)});
+    if (result.rc == db::kOk) result.rows.push_back({std::int64_t{call.changes()}});
+    return result;
+}
 
 void install() {
     const std::string mounting = kMountingOrUnmounting;
@@ -142,7 +147,7 @@ void install() {
     db::registerProcedure("MMS2GetCacheMountExpiredDriveList", cacheMountExpired);
     db::registerProcedureSql("MMS2GetStdAlnDrivesToCheck", kStandAloneDrivesToCheckSql);
     db::registerProcedureSql("MMS2InstallDriveDBOp", "SELECT 0, 0");
-    db::registerProcedureSql("MMS2SetSoftStateForAllDCPInLib", kSoftStateForAllControllersInLibrarySql);
+    db::registerProcedure("MMS2SetSoftStateForAllDCPInLib", softStateForAllControllersInLibrary);
 }
 
 }  // namespace

@@ -19,8 +19,8 @@
 // no drive holds it.
 // MMS2RunBarcodePattern(2, library) moves each spare media of the library (in no media group)
 // into the first pool of the library (by id) linked to a pattern one of whose conditions matches
-// its barcode ('*' any text, '?' one character); ...ForNonSpareMedia does the same for the media
-// in media groups. Both answer one row (0).
+// its barcode ('*' any text, '?' one character, letters without regard to case);
+// ...ForNonSpareMedia does the same for the media in media groups. Both answer one row (0).
 // MMS2ChangeMediaTypeForMedia(media, library, pool, type): writes the type; (0, "") or, for an
 // unknown media or type, (1, reason) with nothing written.
 // MMS2GetContainerDetails(container): the container's Capacity, the number of media naming it,
@@ -28,6 +28,8 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Db/Embedded/BuiltIn.h"
 #include "Platform/DB/ReturnCodes.h"
@@ -44,8 +46,8 @@ db::ProcedureResult mediaListByMediaGroup(db::ProcedureCall& call) {
         "M.LastRestoreTime, M.LastBackupTime, M.LibraryId, COALESCE(L.AliasName, ''), M.SpareGroupId, "
         "COALESCE(SG.SpareGroupName, ''), M.LastExportTime, M.MediaLocation, COALESCE(EL.ExportLocation, ''), "
         "M.ExternalGUID, M.MediaFlags, M.IsOMLWritten, M.MediaStatusReason, M.ExportLocationId, "
-        "COALESCE((SELECT S.SlotId FROM MMSlot S WHERE S.MediaId = M.MediaId LIMIT 1), 0), "
-        "COALESCE((SELECT D.DriveId FROM MMDrive D WHERE D.MediaId = M.MediaId LIMIT 1), 0), "
+        "COALESCE((SELECT TOP 1 S.SlotId FROM MMSlot S WHERE S.MediaId = M.MediaId), 0), "
+        "COALESCE((SELECT TOP 1 D.DriveId FROM MMDrive D WHERE D.MediaId = M.MediaId), 0), "
         "M.LastWriteLibraryId, COALESCE(LW.AliasName, ''), M.Attributes, M.Attributes, M.ContainerId, "
         "M.OverWriteJobId, M.origTRtarrovinID, M.origTRmediaID, "
         "(SELECT COUNT(*) FROM MMVolume V WHERE V.MediaId = M.MediaId AND V.MediaGroupId = ?), ?, 0, M.IsAged, "
@@ -84,10 +86,11 @@ db::ProcedureResult addMedia(db::ProcedureCall& call) {
          call.input(5), call.input(6), call.input(8), call.input(7), call.input(9), call.input(0)});
     if (result.rc != db::kOk) return result;
     std::vector<db::ResultRow> made;
+    // The sides of the media's type, at least one.
     result.rc = call.query(
-        "SELECT M.MediaId, MAX(COALESCE((SELECT T.NumberOfSides FROM MMMediaType T WHERE T.MediaTypeId = "
-        "M.MediaTypeId), 1), 1), M.CreationTime FROM MMMedia M WHERE M.MediaId = last_insert_rowid()",
-        {}, made);
+        "SELECT M.MediaId, CASE WHEN T.NumberOfSides > 1 THEN T.NumberOfSides ELSE 1 END, M.CreationTime "
+        "FROM MMMedia M LEFT JOIN MMMediaType T ON T.MediaTypeId = M.MediaTypeId WHERE M.MediaId = ?",
+        {db::SqlValue{call.lastInsertId()}}, made);
     if (result.rc != db::kOk || made.empty()) return result;
     const db::SqlValue mediaId = made[0][0];
     const std::int64_t sides = std::get<std::int64_t>(made[0][1]);
@@ -107,9 +110,9 @@ db::ProcedureResult addMedia(db::ProcedureCall& call) {
         result.rc = call.exec(
             "INSERT INTO MMVolume (VolumeName, CreationTime, VolumeFlags, VolumeInitialized, RecordingFormatId, "
             "ExternalGUID, MediaId, MediaSideId, MediaGroupId, LogicalBytesMB, PhysicalBytesMB, VolumeState, "
-            "origTRtarrovinID, RMSpareStatus) VALUES (?, ?, 5, ?, ?, ?, ?, last_insert_rowid(), 0, 0, 0, 0, 2, -1)",
+            "origTRtarrovinID, RMSpareStatus) VALUES (?, ?, 5, ?, ?, ?, ?, ?, 0, 0, 0, 0, 2, -1)",
             {db::asText(call.input(1)) + "_" + std::to_string(side), made[0][2], std::int64_t{initialized ? 1 : 0},
-             std::int64_t{format}, call.input(8), mediaId});
+             std::int64_t{format}, call.input(8), mediaId, db::SqlValue{call.lastInsertId()}});
         if (result.rc != db::kOk) return result;
     }
     result.rows.push_back({mediaId, std::int64_t{0}});
@@ -143,25 +146,76 @@ db::ProcedureResult countersInSpare(db::ProcedureCall& call) {
 }
 
 constexpr const char* kIsStuckMediaSql =
-    "SELECT CASE WHEN EXISTS (SELECT 1 FROM MMResource R WHERE R.MediaId = D.MediaId) THEN 0 ELSE 1 END, "
-    "D.DriveId, D.DriveName FROM MMDrive D WHERE D.MediaId = ?1 ORDER BY D.DriveId LIMIT 1";
+    "SELECT TOP 1 CASE WHEN EXISTS (SELECT 1 FROM MMResource R WHERE R.MediaId = D.MediaId) THEN 0 ELSE 1 END, "
+    "D.DriveId, D.DriveName FROM MMDrive D WHERE D.MediaId = ?1 ORDER BY D.DriveId";
+
+// Whether a barcode matches a pattern condition: '*' (or '%') any text, '?' (or '_') one
+// character, letters without regard to case. Matched here rather than with LIKE in SQL: the
+// server refuses REPLACE and ILIKE on its case-insensitive text columns.
+bool matchesPattern(std::string_view text, std::string_view pattern) {
+    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    // The position after the (UTF-8) character at `at`.
+    auto nextCharacter = [&](std::size_t at) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+        return at;
+    };
+    constexpr std::size_t kNone = std::string_view::npos;
+    std::size_t t = 0, p = 0, star = kNone, resume = 0;
+    while (t < text.size()) {
+        const bool more = p < pattern.size();
+        const char c = more ? pattern[p] : '\0';
+        if (more && (c == '*' || c == '%')) {
+            star = p++;
+            resume = t;
+        } else if (more && (c == '?' || c == '_')) {
+            t = nextCharacter(t);
+            ++p;
+        } else if (more && lower(c) == lower(text[t])) {
+            ++t;
+            ++p;
+        } else if (star != kNone) {
+            // Let the last '*' take one more character and try again from there.
+            p = star + 1;
+            t = resume = nextCharacter(resume);
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '%')) ++p;
+    return p == pattern.size();
+}
 
 db::ProcedureResult runBarcodePattern(db::ProcedureCall& call, const char* whichMedia) {
     db::ProcedureResult result;
-    // The first pool (by id) of the media's library linked to a pattern with a matching condition.
-    result.rc = call.exec(
-        std::string("UPDATE MMMedia SET SpareGroupId = (SELECT SG.SpareGroupId FROM MMSpareGroup SG, "
-                    "MMSpareGroupToPatterns SP, MMBarCodePatternConditions C WHERE SG.LibraryId = MMMedia.LibraryId "
-                    "AND SP.SpareGroupId = SG.SpareGroupId AND C.PatternId = SP.PatternId AND MMMedia.BarCode LIKE "
-                    "REPLACE(REPLACE(C.Pattern, '*', '%'), '?', '_') ORDER BY SG.SpareGroupId LIMIT 1) "
-                    "WHERE LibraryId = ? AND ") +
-            whichMedia +
-            " AND EXISTS (SELECT 1 FROM MMSpareGroup SG, MMSpareGroupToPatterns SP, MMBarCodePatternConditions C "
-            "WHERE SG.LibraryId = MMMedia.LibraryId AND SP.SpareGroupId = SG.SpareGroupId AND C.PatternId = "
-            "SP.PatternId AND MMMedia.BarCode LIKE REPLACE(REPLACE(C.Pattern, '*', '%'), '?', '_'))",
-        {call.input(1)});
-    if (result.rc == db::kNoData) result.rc = db::kOk;
-    if (result.rc == db::kOk) result.rows.push_back({std::int64_t{0}});
+    // The pattern conditions of the library's pools, in pool order.
+    std::vector<db::ResultRow> conditions;
+    result.rc = call.query(
+        "SELECT SG.SpareGroupId, C.Pattern FROM MMSpareGroup SG, MMSpareGroupToPatterns SP, "
+        "MMBarCodePatternConditions C WHERE SG.LibraryId = ? AND SP.SpareGroupId = SG.SpareGroupId AND C.PatternId = "
+        "SP.PatternId AND C.Pattern IS NOT NULL ORDER BY SG.SpareGroupId",
+        {call.input(1)}, conditions);
+    if (result.rc != db::kOk) return result;
+    std::vector<db::ResultRow> media;
+    if (!conditions.empty()) {
+        result.rc = call.query(
+            std::string("SELECT MediaId, BarCode FROM MMMedia WHERE LibraryId = ? AND BarCode IS NOT NULL AND ") +
+                whichMedia,
+            {call.input(1)}, media);
+        if (result.rc != db::kOk) return result;
+    }
+    // Each media moves into the first pool (by id) linked to a pattern with a matching condition.
+    for (const db::ResultRow& one : media) {
+        const std::string barcode = db::asText(one[1]);
+        for (const db::ResultRow& condition : conditions) {
+            if (!matchesPattern(barcode, db::asText(condition[1]))) continue;
+            result.rc = call.exec("UPDATE MMMedia SET SpareGroupId = ? WHERE MediaId = ?", {condition[0], one[0]});
+            if (result.rc == db::kNoData) result.rc = db::kOk;
+            if (result.rc != db::kOk) return result;
+            break;
+        }
+    }
+    result.rows.push_back({std::int64_t{0}});
     return result;
 }
 

@@ -77,9 +77,9 @@ db::ProcedureResult volumeForJob(db::ProcedureCall& call) {
     if (allowAppend) {
         const std::int64_t volume = firstInt(
             call,
-            (std::string("SELECT V.VolumeId FROM MMVolume V JOIN MMMedia M ON M.MediaId = V.MediaId WHERE "
+            (std::string("SELECT TOP 1 V.VolumeId FROM MMVolume V JOIN MMMedia M ON M.MediaId = V.MediaId WHERE "
                          "V.MediaGroupId = ? AND V.VolumeFlags = 7 AND ") +
-             kUsableMedia + " ORDER BY V.VolumeId LIMIT 1")
+             kUsableMedia + " ORDER BY V.VolumeId")
                 .c_str(),
             {group, library}, rc);
         if (rc != 0) {
@@ -93,9 +93,9 @@ db::ProcedureResult volumeForJob(db::ProcedureCall& call) {
     }
     const std::int64_t media = firstInt(
         call,
-        (std::string("SELECT M.MediaId FROM MMMedia M WHERE M.SpareGroupId = ? AND M.SpareGroupId > 0 AND "
+        (std::string("SELECT TOP 1 M.MediaId FROM MMMedia M WHERE M.SpareGroupId = ? AND M.SpareGroupId > 0 AND "
                      "M.IsInMediaGroup = 0 AND ") +
-         kUsableMedia + " ORDER BY M.MediaId LIMIT 1")
+         kUsableMedia + " ORDER BY M.MediaId")
             .c_str(),
         {pool, library}, rc);
     if (rc != 0) {

@@ -63,7 +63,7 @@ db::ProcedureResult currentVolumeForGroup(db::ProcedureCall& call) {
     db::ProcedureResult result;
     std::vector<db::ResultRow> rows;
     result.rc = call.query(
-        "SELECT VolumeId, MediaId FROM MMVolume WHERE MediaGroupId = ? AND VolumeFlags = 1 ORDER BY VolumeId LIMIT 1",
+        "SELECT TOP 1 VolumeId, MediaId FROM MMVolume WHERE MediaGroupId = ? AND VolumeFlags = 1 ORDER BY VolumeId",
         {call.input(0)}, rows);
     if (result.rc != db::kOk) return result;
     if (rows.empty()) return zeros(4);
@@ -72,7 +72,7 @@ db::ProcedureResult currentVolumeForGroup(db::ProcedureCall& call) {
 }
 
 constexpr const char* kTransformMountPathSql =
-    "SELECT V.PhysicalBytesMB, V.CurrMountPathId, IFNULL((SELECT S.FreeBytesMB FROM MMMediaSide S WHERE "
+    "SELECT V.PhysicalBytesMB, V.CurrMountPathId, ISNULL((SELECT S.FreeBytesMB FROM MMMediaSide S WHERE "
     "S.MediaSideId = V.MediaSideId), 0), 0 FROM MMVolume V WHERE V.VolumeId = ?1";
 
 db::ProcedureResult deleteInvalidChunks(db::ProcedureCall& call) {

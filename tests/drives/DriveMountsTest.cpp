@@ -267,7 +267,7 @@ TEST_F(DriveMounts, BulkProceduresRunOutsideTheCallersTransaction) {
     EXPECT_EQ(drive(d3).MountStatus, 1);
 
     // No row is success; another code is 289 without flag or text.
-    db::registerProcedureSql("MMS2SetMountStatusAsStuckForHost", "SELECT 1 WHERE 0");
+    db::registerProcedureSql("MMS2SetMountStatusAsStuckForHost", "SELECT 1 WHERE 1 = 0");
     EXPECT_EQ(drives.setMountStatusAsStuckForHost(hostA, nullptr), 0);
     db::injectFailure("MMS2SetMountStatusAsStuckForHost", 1105);
     drives.setErrorFlag(false);

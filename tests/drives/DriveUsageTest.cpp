@@ -39,7 +39,8 @@ protected:
     }
     // Recording format 3 for the drive type.
     void giveFormat(int driveTypeId) {
-        sql("INSERT OR IGNORE INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName) VALUES (3, 'F3')");
+        sql("INSERT INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName) SELECT 3, 'F3' WHERE NOT EXISTS "
+            "(SELECT 1 FROM MMRecordingFormats WHERE RecordingFormatId = 3)");
         sql("INSERT INTO MMRecFmtMedTyp (RecordingFormatId, MediaTypeId, DriveTypeId) VALUES (3, 1, " +
             std::to_string(driveTypeId) + ")");
     }
@@ -103,9 +104,10 @@ TEST_F(DriveUsage, ThresholdsMarkTheDriveOnlyPastTheirLimitAndAsTheLibraryAllows
                                       : counter == "hard" ? "HardErrsSinceCleanThreshold"
                                                           : "MtsUsedSinceCleanThreshold";
         setType(threshold + " = " + std::to_string(c.threshold));
-        setDrive(d1, "CleaningRequired = 0, DriveBroken = 0, OfflineReason = 0, NumSoftErrsSinceClean = 0, "
-                     "NumHardErrsSinceClean = 0, MinutesUsedSinceClean = 0, " +
-                         since + " = " + std::to_string(c.count));
+        std::string counters;
+        for (const char* column : {"NumSoftErrsSinceClean", "NumHardErrsSinceClean", "MinutesUsedSinceClean"})
+            counters += std::string(", ") + column + " = " + (since == column ? std::to_string(c.count) : "0");
+        setDrive(d1, "CleaningRequired = 0, DriveBroken = 0, OfflineReason = 0" + counters);
         setLibrary("LibraryAttribute = " + std::to_string(c.attribute) + ", VTLType = " + std::to_string(c.vtlType));
         if (c.vtlSetting >= 0) ignoreThresholdsForVtl(c.vtlSetting);
         const int answer = counter == "soft"   ? drives.updateSoftErrors(d1, c.n, nullptr)
@@ -384,7 +386,7 @@ TEST_F(DriveUsage, InstallNamesTheDriveAndRefusesAnIncompatibleOne) {
     row = record("y");
     EXPECT_EQ(drives.installDrive(row, newId, nullptr), -1);
     EXPECT_EQ(drives.getErrorCode(), MM_STATUS_DRIVE_INCOMPATIBLE);
-    db::registerProcedureSql("MMS2InstallDriveDBOp", "SELECT 0, 0 WHERE 0");
+    db::registerProcedureSql("MMS2InstallDriveDBOp", "SELECT 0, 0 WHERE 1 = 0");
     row = record("z");
     EXPECT_EQ(drives.installDrive(row, newId, nullptr), -1);
     EXPECT_EQ(drives.getErrorCode(), MM_STATUS_FETCH_FAILED);

@@ -199,7 +199,7 @@ TEST_F(ExportRows, TheWholeListComesByControllerAndADuplicateKeyIsRefused) {
     again.RequestTime = 5;
     ASSERT_EQ(exports.add(again, nullptr), 0);
     EXPECT_EQ(rows<MMMediaExport>("MediaId = 1"), 2);
-    EXPECT_EQ(rows<MMMediaExport>("MediaId = 1 AND length(BarCode) = 256"), 1);
+    EXPECT_EQ(rows<MMMediaExport>("MediaId = 1 AND RequestTime = 5 AND BarCode = '" + std::string(256, 'b') + "'"), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // out, the type change, the pool types that refuse, cleaning pools, the WORM map and the pool
 // procedures.
 #include <string>
+#include <vector>
 
 #include "Db/Tbl/MMDeletedAF.h"
 #include "Platform/DB/DBtran.h"
@@ -139,8 +140,8 @@ TEST_F(MediaMove, CleaningPoolMoveChecksThePoolAndTheLibrarysCleaningTypes) {
     // a volume still holding a chunk keeps its recycling marker.
     const int grouped = addMedia({.barCode = "G", .pool = 1, .inGroup = 1});
     const int volume = addVolume(grouped, addSide(grouped), 1, 41);
-    sql("INSERT INTO archChunk (id, volumeId, physicalSize, logicalSize, flags) VALUES (1, " + std::to_string(volume) +
-        ", 10, 10, 0)");
+    sql("INSERT INTO archChunk (id, tarrovinId, volumeId, physicalSize, logicalSize, flags) VALUES (1, 2, " +
+        std::to_string(volume) + ", 10, 10, 0)");
     ASSERT_EQ(media.moveToCleaningGrp(grouped, 1, 32, nullptr), 0) << media.getErrorCode();
     const std::string mine = "VolumeId = " + std::to_string(volume);
     EXPECT_EQ(rows<MMVolume>(mine + " AND VolumeFullReason = 42027"), 1);
@@ -201,6 +202,37 @@ TEST_F(MediaMove, PoolCountersAndBarcodePatterns) {
     EXPECT_EQ(media.distributeMediaOnBarcodePatterns(1, nullptr), -1);
     db::injectFailure("MMS2RunBarcodePatternForNonSpareMedia", 1105, {.operations = db::Op::Call});
     EXPECT_EQ(media.distributeNonSpareMediaOnBarcodePatterns(1, nullptr), -1);
+}
+
+TEST_F(MediaMove, BarcodePatternsMatchWildcardsWithoutRegardToCaseAndTheLowestPoolWins) {
+    addLibrary(2, "Other", 3);
+    addPool(40, 2, 1, 3);
+    sql("INSERT INTO MMBarCodePatterns (PatternId, Name) VALUES (1, 'Cleaners'), (2, 'Nines'), (3, 'Elsewhere')");
+    sql("INSERT INTO MMBarCodePatternConditions (PatternId, Pattern) VALUES (1, 'cln*'), (1, 'X?Z'), (2, '*9'), "
+        "(3, '*')");
+    // Pool 40 matches every barcode, but lies in another library.
+    sql("INSERT INTO MMSpareGroupToPatterns (SpareGroupId, PatternId) VALUES (32, 1), (7, 2), (5, 2), (40, 3)");
+    struct Case {
+        const char* barCode;
+        int pool;  // afterwards
+    };
+    const Case cases[] = {
+        {"CLN001", 32},
+        {"CLN", 32},           // '*' takes no character too
+        {"XYZ", 32},           // '?' one character...
+        {"X\xC3\x84Z", 32},    // ...of however many bytes
+        {"XZ", 1},             // ...not none
+        {"XYYZ", 1},           // ...nor two
+        {"A9", 5},             // two pools: the lower id
+        {"CLN9", 5},           // two patterns: the lowest pool of either
+        {"9X9", 5},            // '*' takes "9X"
+        {"A99B", 1},
+    };
+    std::vector<int> ids;
+    for (const Case& c : cases) ids.push_back(addMedia({.barCode = c.barCode, .pool = 1}));
+    ASSERT_EQ(media.distributeMediaOnBarcodePatterns(1, nullptr), 0);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(read(ids[i]).SpareGroupId, cases[i].pool) << cases[i].barCode;
 }
 
 TEST_F(MediaMove, PoolSettersMoveOnlyTheMediaTheirConditionAdmits) {

@@ -362,8 +362,9 @@ protected:
     }
     void addChunkMB(int mountPath, long long megabytes) {
         const int volume = addVolumeOnPath(mountPath, 0, 2);
-        sql("INSERT INTO ArchChunk (volumeId, physicalSize) VALUES (" + str(volume) + ", " +
-            std::to_string(megabytes * 1024 * 1024) + ")");
+        // One chunk per volume: the volume's id serves as the chunk's.
+        sql("INSERT INTO ArchChunk (id, tarrovinId, volumeId, physicalSize) VALUES (" + str(volume) + ", 2, " +
+            str(volume) + ", " + std::to_string(megabytes * 1024 * 1024) + ")");
     }
     // The mount path of the volume the walk chose, or -status.
     int walk(int previousVolumeId = 0, bool exclude = false, bool newOnly = true) {

@@ -70,15 +70,16 @@ protected:
     // Drives of a type in the library's master pool: the drive pool (100 * library) then writes
     // the formats (none when empty) and desires the media type.
     void equipPool(int library, int driveType, int mediaType, const std::vector<int>& formats) {
-        sql("INSERT OR IGNORE INTO MMMediaType (MediaTypeId, MediaTypeName) VALUES (" + str(mediaType) + ", 'T" +
-            str(mediaType) + "')");
+        sql("INSERT INTO MMMediaType (MediaTypeId, MediaTypeName) SELECT " + str(mediaType) + ", 'T" + str(mediaType) +
+            "' WHERE NOT EXISTS (SELECT 1 FROM MMMediaType WHERE MediaTypeId = " + str(mediaType) + ")");
         sql("INSERT INTO MMDriveType (DriveTypeId, DriveTypeName, DefaultMediaTypeId) VALUES (" + str(driveType) +
             ", 'DT" + str(driveType) + "', " + str(mediaType) + ")");
         sql("INSERT INTO MMDrive (DriveName, MasterPoolId, DriveTypeId) VALUES ('D" + str(driveType) + "', " +
             str(10 * library) + ", " + str(driveType) + ")");
         for (int format : formats) {
-            sql("INSERT OR IGNORE INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName) VALUES (" +
-                str(format) + ", 'F" + str(format) + "')");
+            sql("INSERT INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName) SELECT " + str(format) +
+                ", 'F" + str(format) + "' WHERE NOT EXISTS (SELECT 1 FROM MMRecordingFormats WHERE "
+                "RecordingFormatId = " + str(format) + ")");
             sql("INSERT INTO MMRecFmtMedTyp (RecordingFormatId, MediaTypeId, DriveTypeId) VALUES (" + str(format) +
                 ", " + str(mediaType) + ", " + str(driveType) + ")");
         }
@@ -86,7 +87,8 @@ protected:
 
     // A storage policy with a copy (flags as given); answers the copy id.
     int addCopy(int copyId, int policyId, int dedupeFlags = 0, long long extendedFlags = 0) {
-        sql("INSERT OR IGNORE INTO archGroup (id, name) VALUES (" + str(policyId) + ", 'SP" + str(policyId) + "')");
+        sql("INSERT INTO archGroup (id, name) SELECT " + str(policyId) + ", 'SP" + str(policyId) +
+            "' WHERE NOT EXISTS (SELECT 1 FROM archGroup WHERE id = " + str(policyId) + ")");
         sql("INSERT INTO archGroupCopy (id, archGroupId, name, dedupeFlags, extendedFlags) VALUES (" + str(copyId) +
             ", " + str(policyId) + ", 'C" + str(copyId) + "', " + str(dedupeFlags) + ", " +
             std::to_string(extendedFlags) + ")");

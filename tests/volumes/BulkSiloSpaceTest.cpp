@@ -150,8 +150,8 @@ TEST_F(VolumeBulk, MountPathOfAVolumesSpace) {
 }
 
 TEST_F(VolumeBulk, InvalidChunksAndProcedureFailures) {
-    sql("INSERT INTO archChunk (id, volumeId, physicalSize, logicalSize, flags) VALUES (1, 5, 0, 0, 0), "
-        "(2, 5, 10, 0, 256), (3, 5, 10, 0, 0), (4, 6, 0, 0, 0)");
+    sql("INSERT INTO archChunk (id, tarrovinId, volumeId, physicalSize, logicalSize, flags) VALUES (1, 2, 5, 0, 0, 0), "
+        "(2, 2, 5, 10, 0, 256), (3, 2, 5, 10, 0, 0), (4, 2, 6, 0, 0, 0)");
     ASSERT_EQ(volumes.deleteInvalidChunks(5, nullptr, 0), 0);
     EXPECT_EQ(countRows<ArchChunk>("volumeId = 5"), 1);  // the one with data and no flag 256
     EXPECT_EQ(countRows<ArchChunk>("id = 3"), 1);
@@ -259,7 +259,7 @@ TEST_F(VolumeBulk, SiloStatusXmlAndOutcomes) {
 
 TEST_F(VolumeBulk, SiloListsExistenceQuestionsAndStoreLinks) {
     sql("INSERT INTO MMMedia (MediaId, LibraryId) VALUES (1, 1), (2, 2)");
-    sql("INSERT INTO archCopySIDBStore (SIDBStoreId, copyId, flags) VALUES (40, 3, 4), (41, 3, 0)");
+    sql("INSERT INTO archCopySIDBStore (SIDBStoreId, copyId, TarrovinId, flags) VALUES (40, 3, 2, 4), (41, 3, 2, 0)");
     const int one = addVolumeRow("MediaId = 1, SiloStatus = 1, SIDBStoreId = 40");
     const int three = addVolumeRow("MediaId = 1, SiloStatus = 3, SIDBStoreId = 41");
     addVolumeRow("MediaId = 2, SiloStatus = 3");

@@ -288,12 +288,12 @@ protected:
         sql("INSERT INTO MMDataPath (DataPathId, FlushBlockSizeKB) VALUES (1, 512), (2, 0)");
         sql("INSERT INTO MMMediaGroup (MediaGroupId, DataPathId) VALUES (7, 1), (8, 0), (9, 2)");
     }
-    int oldVolume(int side, const std::string& more = "") {
+    int oldVolume(int side, int format = 20001) {
         return addVolumeRow("MediaId = 1, MediaSideId = " + std::to_string(side) +
-                            ", VolumeName = 'OLD', CreationTime = 1000, OMLVersion = 2, RecordingFormatId = 20001, "
-                            "NumberOfBackups = 9, LogicalBytesMB = 40, Attributes = 3, VolumeFullReason = 42003, "
-                            "VolumeInitialized = 0" +
-                            more);
+                            ", VolumeName = 'OLD', CreationTime = 1000, OMLVersion = 2, RecordingFormatId = " +
+                            std::to_string(format) +
+                            ", NumberOfBackups = 9, LogicalBytesMB = 40, Attributes = 3, VolumeFullReason = 42003, "
+                            "VolumeInitialized = 0");
     }
 };
 
@@ -340,7 +340,7 @@ TEST_F(Reformat, TwoSidedMediaIsRebuiltInPlace) {
 }
 
 TEST_F(Reformat, DiskVolumesStayAndRefusalsWriteNothing) {
-    const int disk = oldVolume(11, ", RecordingFormatId = 10001");
+    const int disk = oldVolume(11, 10001);
     const int tape = oldVolume(12);
     int reported = 0;
     ASSERT_EQ(volumes.reformatVolume(1, 20040, 7, reported, nullptr), 0);

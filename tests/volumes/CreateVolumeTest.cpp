@@ -23,7 +23,7 @@ protected:
         sql("INSERT INTO MMMountPath (MountPathId, MediaSideId, MountPathTypeId, MagneticSpaceRsrvInMB) VALUES "
             "(5, 21, 0, 0), (6, 22, 1, 40)");
         sql("INSERT INTO archGroupCopy (id, dedupeFlags) VALUES (3, 2359296)");  // 0x240000: a silo copy
-        sql("INSERT INTO archStream (archGroupCopyId, mediaGroupId, flags) VALUES (3, 7, 0)");
+        sql("INSERT INTO archStream (archGroupCopyId, stream, mediaGroupId, flags) VALUES (3, 1, 7, 0)");
         sql("INSERT INTO MMDataPath (DataPathId, CopyId, SpareGroupId, FlushBlockSizeKB) VALUES (1, 3, 10, 512)");
         sql("INSERT INTO MMMediaGroup (MediaGroupId, DataPathId) VALUES (7, 1)");
     }
@@ -137,8 +137,8 @@ TEST_F(VolumeCreation, EmptyIdleVolumesOfAGroupAreRecycled) {
     const int grouped = addVolumeRow("MediaId = 1, VolumeFlags = 5, MediaGroupId = 7");
     const int ungrouped = addVolumeRow("MediaId = 1, VolumeFlags = 5, MediaGroupId = 0");
     const int holding = addVolumeRow("MediaId = 1, VolumeFlags = 5, MediaGroupId = 7");
-    sql("INSERT INTO archChunk (id, volumeId, physicalSize, logicalSize) VALUES (1, " + std::to_string(holding) +
-        ", 5, 5)");
+    sql("INSERT INTO archChunk (id, tarrovinId, volumeId, physicalSize, logicalSize) VALUES (1, 2, " +
+        std::to_string(holding) + ", 5, 5)");
     db::registerProcedure("RecycleVolumesInDeletedAF", [](db::ProcedureCall&) { return answer({{std::int64_t{0}}}); });
     volumes.recycleEmptyNonActiveVolume(nullptr);
     EXPECT_EQ(countRows<MMDeletedAF>("VolumeId = " + std::to_string(grouped)), 1);

@@ -185,8 +185,8 @@ TEST_F(DeletedAF, RecycleVolumeStopsAtTheFirstFailureAndKeepsEarlierMarkers) {
 }
 
 TEST_F(DeletedAF, ShippedRecyclingRemovesMarkersOfVolumesWithoutChunks) {
-    sql("INSERT INTO archChunk (id, volumeId, physicalSize, logicalSize, flags) VALUES (1, 12, 10, 10, 0), "
-        "(2, 11, 0, 0, 0)");
+    sql("INSERT INTO archChunk (id, tarrovinId, volumeId, physicalSize, logicalSize, flags) VALUES "
+        "(1, 2, 12, 10, 10, 0), (2, 2, 11, 0, 0, 0)");
     MMVolume_t list[2];
     list[0].VolumeId = 11;  // its only chunk is empty: removed as invalid, then recycled
     list[1].VolumeId = 12;  // holds data

@@ -36,8 +36,8 @@ protected:
         return countRows<MMDeletedAF>("archFileId = 0 AND VolumeId = " + std::to_string(volume));
     }
     void chunk(int volume, int id) {
-        sql("INSERT INTO archChunk (id, volumeId, physicalSize, logicalSize, flags) VALUES (" + std::to_string(id) +
-            ", " + std::to_string(volume) + ", 10, 10, 0)");
+        sql("INSERT INTO archChunk (id, tarrovinId, volumeId, physicalSize, logicalSize, flags) VALUES (" +
+            std::to_string(id) + ", 2, " + std::to_string(volume) + ", 10, 10, 0)");
     }
 };
 
