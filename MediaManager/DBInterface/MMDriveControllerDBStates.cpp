@@ -9,6 +9,7 @@
 #include "MediaManager/DBInterface/MMDriveStateHistoryDB.h"
 #include "MediaManager/DBInterface/MMLibraryControllerDB.h"
 #include "MediaManager/DBInterface/MMLibraryDB.h"
+#include "MediaManager/DBInterface/OwnTransaction.h"
 #include "Platform/Log/MMDebug.h"
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/Util/TimeSource.h"
@@ -111,18 +112,27 @@ MmStatus MMDriveControllerDB::activateController(int controllerId, DBtran* tran)
     }
     if (row.DriveControllerActive == 1) return 0;
     // One statement that refuses while another path of the drive is active, so that two callers
-    // activating two paths at once never leave both active.
+    // activating two paths at once never leave both active. The drive's paths are written first
+    // (a write of no change), in one transaction with it: where reads do not wait for writes not
+    // yet committed (the server back end), a second caller then waits for the first to commit, and
+    // its guard sees the path the first activated.
+    OwnTransaction work(*this, tran);
+    if (work.begin() != 0) return -1;
     int dbCode = 0;
+    std::string paths = MMDBsprintfSized("%s = %d", "DriveId", drive.DriveId);
+    char unchanged[] = "DriveId = DriveId";
+    if (executeUpdateQuery(paths.data(), unchanged, dbCode, work.get()) != 0) return -1;
     std::string where = MMDBsprintfSized(
         "%s = %d AND NOT EXISTS (select DC.DriveControllerId from MMDriveController as DC where DC.DriveId = %d AND "
         "DC.DriveControllerActive = 1 AND DC.DriveControllerId <> %d)",
         "DriveControllerId", controllerId, drive.DriveId, controllerId);
     std::string set = MMDBsprintfSized("%s = %d", "DriveControllerActive", 1);
-    if (executeUpdateQuery(where.data(), set.data(), dbCode, tran) != 0) return -1;
+    if (executeUpdateQuery(where.data(), set.data(), dbCode, work.get()) != 0) return -1;
     if (dbCode == mmdb::db::kNoData) {
         setError(MM_STATUS_OTHER_CONTROLLER_ACTIVE);
         return -1;
     }
+    if (work.commit() != 0) return -1;
 
     MMLibraryDB libraries(*getLogger());
     MMLibrary_t library;

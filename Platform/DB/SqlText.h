@@ -1,6 +1,6 @@
 #pragma once
 
-// A statement in SQLite's dialect with the values of its ?-parameters, in order.
+// A statement in the dialect of the back end in force with the values of its ?-parameters, in order.
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-// Reads rows of the open test database with a query in SQLite's dialect, outside any
-// transaction, for assertions on tables that no binding describes.
+// Reads rows of the open test database with a query in SQL Server's dialect (translated for the
+// back end in force), outside any transaction, for assertions on tables that no binding describes.
 //
 //   EXPECT_EQ(queryRows("SELECT CoreId FROM JZ5SearchServerCoreInfo WHERE ClientId = ?", {std::int64_t{4}}).size(), 1u);
 

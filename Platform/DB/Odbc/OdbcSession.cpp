@@ -120,6 +120,8 @@ private:
     int changes_ = 0;
     bool setUp_ = false;  // the database's one-time setup ran on this connection
     mutable std::unique_ptr<odbc::OdbcStatement> lastValue_;  // SELECT lastval(), prepared once
+    mutable std::unordered_map<std::string, std::string> identityColumns_;  // see identityColumn()
+    std::string identityColumn(std::string_view table) const;
     std::unique_ptr<odbc::OdbcStatement> drawCounter_;      // the counter draw, prepared once
     std::unique_ptr<odbc::OdbcStatement> restartCounter_;   // and its restart
 };
@@ -216,8 +218,28 @@ std::int64_t OdbcSession::lastInsertId() const {
 std::string OdbcSession::pinInsertedRow(std::string_view table) const {
     // The insertion-order column of a table is its serial column, or the rowid it has without one.
     const TableDesc* desc = findTable(table);
-    const std::string column = desc != nullptr && desc->hasSerial() ? odbc::postgresIdentifier(desc->serialColumn) : "rowid";
+    const std::string column = desc != nullptr ? (desc->hasSerial() ? odbc::postgresIdentifier(desc->serialColumn) : "rowid")
+                                               : identityColumn(table);
     return "UPDATE " + std::string(table) + " SET " + column + " = ? WHERE " + column + " = lastval()";
+}
+
+// A table no record describes may have a serial column of its own (its rowid is then computed
+// from it and cannot be set): the server's catalogue names it. Asked once per table.
+std::string OdbcSession::identityColumn(std::string_view table) const {
+    const auto known = identityColumns_.find(std::string(table));
+    if (known != identityColumns_.end()) return known->second;
+    odbc::OdbcStatement query(connection_);
+    std::string column = "rowid";
+    if (query.prepare("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(lower(?)) AND attidentity <> '' "
+                      "AND attname <> 'rowid'") == kOk) {
+        query.bindText(1, table);
+        bool null = true;
+        std::string name;
+        if (query.execute() == kOk && query.fetch() == kOk && query.readText(1, name, null) == kOk && !null)
+            column = odbc::postgresIdentifier(name);
+    }
+    identityColumns_.emplace(std::string(table), column);
+    return column;
 }
 
 std::vector<std::string> OdbcSession::tableDdl(const TableDesc& desc) {

@@ -100,6 +100,11 @@ const std::vector<std::string>& postgresSetupSql() {
         "CREATE OPERATOR ~~ (LEFTARG = bpchar, RIGHTARG = text, FUNCTION = mmdb_like); "
         "CREATE OPERATOR !~~ (LEFTARG = bpchar, RIGHTARG = text, FUNCTION = mmdb_not_like); "
         "EXCEPTION WHEN duplicate_function THEN NULL; END $$",
+        // The translated texts write ILIKE (case-insensitive on any text): the same on a column.
+        "DO $$ BEGIN "
+        "CREATE OPERATOR ~~* (LEFTARG = bpchar, RIGHTARG = text, FUNCTION = mmdb_like); "
+        "CREATE OPERATOR !~~* (LEFTARG = bpchar, RIGHTARG = text, FUNCTION = mmdb_not_like); "
+        "EXCEPTION WHEN duplicate_function THEN NULL; END $$",
         // The SQL texts concatenate with '+'.
         "DO $$ BEGIN CREATE OPERATOR + (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat); "
         "EXCEPTION WHEN duplicate_function THEN NULL; END $$",
@@ -126,6 +131,15 @@ const std::vector<std::string>& postgresSetupSql() {
         "op.name, number, op.symbol); "
         "EXCEPTION WHEN duplicate_function THEN NULL; END; "
         "END LOOP; END LOOP; END $$",
+        // A number written to or compared with a time stamp counts days since 1900-01-01, as
+        // the production server converts it.
+        "CREATE OR REPLACE FUNCTION mmdb_days(double precision) RETURNS timestamp LANGUAGE sql IMMUTABLE STRICT "
+        "PARALLEL SAFE RETURN TIMESTAMP '1900-01-01' + $1 * INTERVAL '1 day'",
+        // The texts write a negative count as a minus before the number: -mmdb_days(n).
+        "CREATE OR REPLACE FUNCTION mmdb_days_negated(timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE STRICT "
+        "PARALLEL SAFE RETURN TIMESTAMP '1900-01-01' - ($1 - TIMESTAMP '1900-01-01')",
+        "DO $$ BEGIN CREATE OPERATOR - (RIGHTARG = timestamp, FUNCTION = mmdb_days_negated); "
+        "EXCEPTION WHEN duplicate_function THEN NULL; END $$",
         // The database's own functions that the SQL texts call. GetUTCDate() of the library's
         // texts is bound with the library's clock; this one serves texts run as they stand.
         "CREATE OR REPLACE FUNCTION getutcdate() RETURNS timestamp(3) LANGUAGE sql STABLE "

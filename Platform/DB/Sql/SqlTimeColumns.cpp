@@ -31,7 +31,8 @@ public:
     }
     bool literal(std::size_t k) const {
         const Token& t = (*this)[k];
-        return (t.kind == TokenKind::String || t.kind == TokenKind::NString) && !t.unterminated;
+        return (t.kind == TokenKind::String || t.kind == TokenKind::NString || t.kind == TokenKind::Number) &&
+               !t.unterminated;
     }
     bool name(std::size_t k) const {
         const TokenKind kind = (*this)[k].kind;
@@ -232,6 +233,10 @@ bool meetsTimeColumn(const Significant& s, const Resolver& r, std::size_t j) {
     // col <op> 'x'  and  'x' <op> col
     if (j >= 1 && isComparison(s[j - 1]) && j >= 2 && r.columnEndingAt(j - 2)) return true;
     if (isComparison(s[j + 1]) && r.columnStartingAt(j + 2)) return true;
+    // col <op> -5: a number with its sign
+    if (s[j].kind == TokenKind::Number && j >= 3 && (s.op(j - 1, "-") || s.op(j - 1, "+")) && isComparison(s[j - 2]) &&
+        r.columnEndingAt(j - 3))
+        return true;
     // col BETWEEN 'x' AND 'y'
     if (j >= 1 && s.word(j - 1, "BETWEEN")) return columnBeforeWord(s, r, j - 1);
     if (j >= 3 && s.word(j - 1, "AND") && s.word(j - 3, "BETWEEN")) return columnBeforeWord(s, r, j - 3);

@@ -1,8 +1,9 @@
 #pragma once
 
-// Decides which string literals of an SQL text (SQL Server's dialect) are time stamps: only a
-// literal that meets a time-stamp column, and so must compare as a time, is one. Every other
-// text is data and stays byte-exact, however much it looks like a date.
+// Decides which literals of an SQL text (SQL Server's dialect) are time stamps: only a literal
+// that meets a time-stamp column, and so must compare as a time, is one. Every other text is
+// data and stays byte-exact, however much it looks like a date. A number that meets one is a
+// count of days since 1900-01-01, as SQL Server converts it.
 //
 // A literal meets a column when it is
 //   - compared with it:          StateChangeTime >= '2024/1/5 3:4:5', '…' = T.DeleteTime
@@ -32,7 +33,7 @@ struct TimeColumns {
     const TableDesc* (*find)(std::string_view name) = nullptr;   // other tables by name; null: none
 };
 
-// For each token, whether it is a string literal that meets a time-stamp column.
+// For each token, whether it is a literal (string or number) that meets a time-stamp column.
 std::vector<bool> timeLiterals(const std::vector<Token>& tokens, const TimeColumns& columns);
 
 }  // namespace mmdb::db::sql

@@ -162,7 +162,7 @@ std::optional<Shape> takeLiteralsOut(std::string_view sql, const std::vector<Tok
                 std::optional<SqlParameter> value;
                 if (!keep) value = numberValue(t.text);
                 if (value)
-                    placeholder(i, std::move(*value));
+                    placeholder(i, std::move(*value), stamps[i]);
                 else
                     shape.text += t.text;
                 break;
@@ -281,7 +281,8 @@ Translation sqliteTranslation(const Shape& shape) {
 Translation postgresTranslation(const Shape& shape) {
     std::string kinds;
     kinds.reserve(shape.values.size());
-    for (const SqlParameter& value : shape.values) kinds += valueKind(value);
+    for (std::size_t i = 0; i < shape.values.size(); ++i)
+        kinds += !shape.values[i].isText() && shape.sources[i].stamp ? 'd' : valueKind(shape.values[i]);
     std::string key = shape.text;
     key += '\0';
     key += kinds;
@@ -415,6 +416,7 @@ std::string typedPlaceholders(std::string_view sql, const std::vector<int>& orde
             case 'i': out += "CAST(? AS integer)"; break;
             case 'l': out += "CAST(? AS bigint)"; break;
             case 'r': out += "CAST(? AS double precision)"; break;
+            case 'd': out += "mmdb_days(CAST(? AS double precision))"; break;
             default: out += token; break;
         }
         return true;

@@ -24,7 +24,8 @@
 // The server receives parameters untyped (the ODBC driver sends them so), and would compare two
 // numbers as texts. So on the server a number's `?` carries its type, as SQL Server types the
 // literal: CAST(? AS integer), CAST(? AS bigint) beyond 32 bits, CAST(? AS double precision)
-// for a real; a text's `?` stays untyped and takes the type of what it meets (a quoted number
+// for a real; a number that meets a time-stamp column is days since 1900-01-01, as SQL Server
+// converts it (mmdb_days() of the server's schema); a text's `?` stays untyped and takes the type of what it meets (a quoted number
 // compared with an integer column is read as a number, as on SQL Server).
 //
 // A text the server cannot run with its meaning gives the unsupported marker as its SQL
@@ -86,7 +87,8 @@ PreparedText toPostgres(std::string_view sqlServerText, const TimeColumns& colum
 
 // The PostgreSQL text `sql` (a translation with placeholders, its `order` as
 // translateWithPlaceholders() gives it) with each `?` typed by the kind of the value it takes:
-// kinds[order[k]] is 'i' (32-bit integer), 'l' (wider integer) or 'r' (real); any other kind
+// kinds[order[k]] is 'i' (32-bit integer), 'l' (wider integer), 'r' (real) or 'd' (a number
+// that meets a time-stamp column: days since 1900-01-01, made a time stamp); any other kind
 // leaves the `?` untyped, as the clock's placeholder (typed already).
 std::string typedPlaceholders(std::string_view sql, const std::vector<int>& order, std::string_view kinds);
 
