@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -53,6 +54,68 @@ std::string schemaTemplate(PostgresTestServer& server) {
     return name;
 }
 
+// The catalogue's mark: another after a test means it made or dropped a table.
+constexpr std::string_view kSchemaMark = "SELECT count(*)::text || '/' || max(oid::bigint)::text FROM pg_class";
+
+// Puts a database copied from the (empty) template back as it was made: the sessions left on it
+// end, the tables ever written to (their files are no longer empty) are emptied and the sequences
+// that were drawn from restart.
+constexpr std::string_view kReset =
+    "DO $$ DECLARE names text; seq text; BEGIN "
+    "PERFORM pg_terminate_backend(pid) FROM pg_stat_activity "
+    "WHERE datname = current_database() AND pid <> pg_backend_pid(); "
+    "SELECT string_agg(oid::regclass::text, ', ') INTO names FROM pg_class "
+    "WHERE relkind = 'r' AND relnamespace = 'public'::regnamespace AND pg_relation_size(oid) > 0; "
+    "IF names IS NOT NULL THEN EXECUTE 'TRUNCATE ' || names; END IF; "
+    "FOR seq IN SELECT format('%I.%I', schemaname, sequencename) FROM pg_sequences WHERE last_value IS NOT NULL "
+    "LOOP EXECUTE 'ALTER SEQUENCE ' || seq || ' RESTART'; END LOOP; END $$";
+
+// The database this process's tests run on. Made from the template for the first test and put
+// back for each next one, which costs a fraction of copying the template again (a copy waits for
+// a checkpoint of the whole server); a test that changed the schema gets a fresh copy instead.
+class ProcessDatabase {
+public:
+    ~ProcessDatabase() {
+        // Not in a forked child: the database is its parent's.
+        if (!name_.empty() && ::getpid() == owner_) dropQuietly();
+    }
+
+    const std::string& take(PostgresTestServer& server, const std::string& schema) {
+        if (!name_.empty() && !putBack()) dropQuietly();
+        if (name_.empty()) {
+            name_ = server.createDatabase(schema);
+            owner_ = ::getpid();
+            resetter_ = std::make_unique<OdbcConnection>(server.connectionString(name_));
+            mark_ = resetter_->queryText(kSchemaMark);
+        }
+        return name_;
+    }
+
+private:
+    bool putBack() {
+        try {
+            resetter_->execute(kReset);
+            return resetter_->queryText(kSchemaMark) == mark_;
+        } catch (const std::exception&) {
+            return false;  // its session was ended by the test: a fresh copy
+        }
+    }
+
+    void dropQuietly() {
+        resetter_.reset();
+        try {
+            PostgresTestServer::shared().dropDatabase(name_);
+        } catch (const std::exception&) {
+        }
+        name_.clear();
+    }
+
+    std::string name_;
+    pid_t owner_ = 0;
+    std::string mark_;
+    std::unique_ptr<OdbcConnection> resetter_;
+};
+
 }  // namespace
 
 bool onServerBackend() { return std::getenv("MMDB_TEST_POSTGRESQL_ENV") != nullptr; }
@@ -61,7 +124,8 @@ std::string openFreshServerDatabase(int busyTimeoutMs) {
     try {
         PostgresTestServer& server = PostgresTestServer::shared();
         static const std::string schema = schemaTemplate(server);
-        const std::string name = server.createDatabase(schema);
+        static ProcessDatabase database;  // after the server: it goes first at exit
+        const std::string& name = database.take(server, schema);
         db::openServerDatabase({server.connectionString(name), server.passwordFile(), busyTimeoutMs});
         return name;
     } catch (const std::exception& e) {
@@ -69,6 +133,8 @@ std::string openFreshServerDatabase(int busyTimeoutMs) {
         return {};
     }
 }
+
+void releaseServerDatabase() { closeThreadConnections(); }
 
 std::string freshServerConnectionString() {
     PostgresTestServer& server = PostgresTestServer::shared();

@@ -2,8 +2,8 @@
 
 // The test run's database server as a fixture's database, when the suite runs on the server
 // back end (ctest sets MMDB_TEST_POSTGRESQL_ENV for the suites registered with POSTGRESQL).
-// Each test gets a fresh database, copied from a template that the library's own schema call
-// makes once per server run.
+// Each test gets a database as the library's own schema call makes it: a copy of a template
+// made once per server run, put back to that state between the tests of a process.
 
 #include <string>
 
@@ -12,9 +12,13 @@ namespace mmdb::test {
 // Whether this process's suites run on the server.
 bool onServerBackend();
 
-// Opens a fresh copy of the schema database on the server for every thread of the process and
-// answers its name; empty (with a test failure added) when it cannot.
+// Opens the schema database on the server as the schema call made it (no rows, no drawn
+// serials) for every thread of the process and answers its name; empty (with a test failure
+// added) when it cannot. One database serves the process's tests one after another, put back
+// between them.
 std::string openFreshServerDatabase(int busyTimeoutMs);
+// Closes the calling thread's connections to it at the end of a test.
+void releaseServerDatabase();
 
 // The connection string of a fresh, empty database on the server (for tests of the ODBC client
 // itself), without its password.

@@ -22,7 +22,7 @@ protected:
     void TearDown() override {
         db::clearInjectedFailures();
         db::closeDatabase();
-        if (!serverDatabase_.empty()) dropServerDatabase(serverDatabase_);
+        if (!serverDatabase_.empty()) releaseServerDatabase();
     }
 
     void open(int busyTimeoutMs = 2000) {
