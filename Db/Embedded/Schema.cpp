@@ -30,6 +30,7 @@ int createSchema() {
     int rc = createTables();
     // Functions with SQL bodies go where the back end keeps them (the server's database).
     if (rc == 0) rc = db::createSqlFunctions();
+    if (rc == 0) rc = db::finishSchema();
     if (rc != 0) return rc;  // the transaction rolls back as it goes
     return tran.commitTran();
 }

@@ -111,6 +111,8 @@ public:
         (void)name, (void)argumentCount, (void)query, (void)columns;
         return {};
     }
+    // What the schema call runs last, once every table exists.
+    virtual std::vector<std::string> schemaEndDdl() const { return {}; }
     // Whether the counters' table lives in a database of its own (made on the counters'
     // connection), not among the others.
     virtual bool countersApart() const { return false; }

@@ -31,6 +31,15 @@ int executeSql(const std::string& sql) {
     return connection->executeNative(toNative(sql), nullptr);
 }
 
+int finishSchema() {
+    int rc = kOk;
+    Connection* connection = Connection::forThread(Connection::Target::Main, rc);
+    if (connection == nullptr) return rc;
+    for (const std::string& statement : connection->session().schemaEndDdl())
+        if ((rc = connection->executeNative(SqlText{statement, {}}, nullptr)) != kOk) return rc;
+    return kOk;
+}
+
 int executeSchemaSql(const std::string& embeddedDdl) {
     int rc = kOk;
     Connection* connection = Connection::forThread(Connection::Target::Main, rc);

@@ -24,6 +24,9 @@ int createTable(const TableDesc& desc);
 // library's own texts are, outside any transaction: fixtures and the demo use it.
 int executeSql(const std::string& sql);
 
+// What the back end runs once every table of the schema exists: 0 or a return code.
+int finishSchema();
+
 // Runs a statement of the embedded database's schema (a table or view that no row record
 // describes) in the form of the back end in force: the schema call makes them with it.
 int executeSchemaSql(const std::string& embeddedDdl);

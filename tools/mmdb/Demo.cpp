@@ -57,11 +57,17 @@ int demo() {
         std::fprintf(stderr, "mmdb demo: cannot create a temporary directory\n");
         return 1;
     }
-    db::DatabaseFiles files;
-    files.main = scratch.path() / "main.db";
-    db::openDatabase(files);
+    // The database the settings name (an empty one: the walk adds its own rows), or a fresh
+    // embedded one in the scratch directory.
+    if (std::getenv("MMDB_CONFIG") != nullptr && db::openDatabaseFromSettings()) {
+        std::printf("mmdb demo: the database of the settings, %s\n\n", databaseDescription().c_str());
+    } else {
+        db::DatabaseFiles files;
+        files.main = scratch.path() / "main.db";
+        db::openDatabase(files);
+        std::printf("mmdb demo: a fresh database in %s\n\n", scratch.path().c_str());
+    }
     log::setLogFile((scratch.path() / "mmdb.log").string());  // keeps the steps' output readable
-    std::printf("mmdb demo: a fresh database in %s\n\n", scratch.path().c_str());
 
     if (const int rc = embedded::createSchema(); rc != 0) {
         std::fprintf(stderr, "mmdb demo: cannot create the schema (return code %d)\n", rc);

@@ -24,7 +24,8 @@ int dedupPartitionsStep() {
 
     // A host, an installation domain and a copy with automatic reconstruction.
     db::executeSql("INSERT INTO MMHost (ClientId, Attribute, MmHostSoftState, MmHostEnabled) VALUES (41, 0, 1, 1)");
-    db::executeSql("INSERT OR IGNORE INTO APP_Tarrovin (id, number, qwGUID) VALUES (2, 1, 'QW-DEMO-GUID')");
+    db::executeSql("INSERT INTO APP_Tarrovin (id, number, qwGUID) SELECT 2, 1, 'QW-DEMO-GUID' "
+                   "WHERE NOT EXISTS (SELECT 1 FROM APP_Tarrovin WHERE id = 2)");
     db::executeSql("INSERT INTO archGroupCopy (id, dedupeFlags) VALUES (4100, 33554432)");
     db::executeSql("INSERT INTO IdxAccessPath (IdxAccessPathId, ClientId, Path) VALUES (4100, 41, '/ddb/part1'), "
                    "(4101, 41, '/ddb/part2')");

@@ -50,8 +50,10 @@ int mediaGroupsStep() {
              "INSERT INTO MMDrive (DriveId, DriveTypeId, MasterPoolId) VALUES (1801, 1801, 18010)",
              "INSERT INTO MMRecFmtMedTyp (RecordingFormatId, MediaTypeId, DriveTypeId) VALUES (1801, 1801, 1801)",
              "INSERT INTO MMConfigs (name, value) VALUES ('RM_CONFIG_MIN_MP_FREE_SPACE_OVER_RESERVE_LIMIT', 100)",
-             "INSERT OR IGNORE INTO MMMediaType (MediaTypeId, MediaTypeName) VALUES (10001, 'Disk')",
-             "INSERT OR IGNORE INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName) VALUES (10001, 'Disk')",
+             "INSERT INTO MMMediaType (MediaTypeId, MediaTypeName) SELECT 10001, 'Disk' "
+             "WHERE NOT EXISTS (SELECT 1 FROM MMMediaType WHERE MediaTypeId = 10001)",
+             "INSERT INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName) SELECT 10001, 'Disk' "
+             "WHERE NOT EXISTS (SELECT 1 FROM MMRecordingFormats WHERE RecordingFormatId = 10001)",
              "INSERT INTO archGroup (id, name) VALUES (1801, 'Group demo policy')",
              "INSERT INTO archGroupCopy (id, archGroupId, name) VALUES (1801, 1801, 'Tape copy'), (1802, 1801, "
              "'Disk copy')",

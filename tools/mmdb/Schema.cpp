@@ -22,12 +22,15 @@ int schemaCreate() {
         std::fprintf(stderr, "mmdb: cannot create the schema (return code %d)\n", rc);
         return 1;
     }
-    // Where: the server (its name and database, never a password) or the main file.
-    const std::string where = db::currentServerDatabase()
-                                  ? db::odbc::serverName(db::currentServerDatabase()->connectionString)
-                                  : db::currentDatabase()->main.string();
-    std::printf("created %d tables in %s\n", embedded::schemaTableCount(), where.c_str());
+    std::printf("created %d tables in %s\n", embedded::schemaTableCount(), databaseDescription().c_str());
     return 0;
+}
+
+std::string databaseDescription() {
+    // The server (its name and database, never a password) or the main file.
+    if (const auto server = db::currentServerDatabase()) return db::odbc::serverName(server->connectionString);
+    const auto files = db::currentDatabase();
+    return files ? files->main.string() : std::string("no database");
 }
 
 int schemaPrint() {

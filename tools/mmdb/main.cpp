@@ -1,5 +1,6 @@
 // mmdb: the library's command-line tool.
-//   mmdb demo                 walk through what the library does, on a fresh temporary database
+//   mmdb demo                 walk through what the library does: on the (empty) database the
+//                             settings name when MMDB_CONFIG is set, else on a fresh temporary one
 //   mmdb schema create        create every table in the database files named by the settings
 //   mmdb schema print         print the DDL of every table
 #include <cstdio>
@@ -11,7 +12,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: mmdb demo\n"
+                 "usage: mmdb demo            (an empty database from MMDB_CONFIG's settings, else a fresh one)\n"
                  "       mmdb schema create   (database files from the settings file named by MMDB_CONFIG)\n"
                  "       mmdb schema print\n");
     return 2;

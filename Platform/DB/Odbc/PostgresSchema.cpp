@@ -207,6 +207,22 @@ std::string postgresFunctionDdl(std::string_view name, int argumentCount, std::s
            "$mmdb_ddl$; END $mmdb_do$";
 }
 
+std::string postgresFollowExplicitIdsSql() {
+    return "DO $mmdb$ DECLARE c record; seq text; BEGIN "
+           "FOR c IN SELECT t.relname AS tab, a.attname AS col FROM pg_attribute a JOIN pg_class t ON t.oid = a.attrelid "
+           "WHERE t.relnamespace = current_schema()::regnamespace AND t.relkind = 'r' AND a.attidentity <> '' "
+           "AND a.attname <> 'rowid' LOOP "
+           "seq := pg_get_serial_sequence(format('%I', c.tab), c.col); "
+           "EXECUTE format($f$CREATE OR REPLACE FUNCTION %I() RETURNS trigger LANGUAGE plpgsql AS $b$ "
+           "DECLARE top bigint; BEGIN SELECT max(%I) INTO top FROM inserted; "
+           "IF top >= (SELECT CASE WHEN is_called THEN last_value + 1 ELSE last_value END FROM %s) "
+           "THEN PERFORM setval(%L, top); END IF; RETURN NULL; END $b$$f$, "
+           "left('mmdb_ids_' || c.tab, 63), c.col, seq, seq); "
+           "EXECUTE format('CREATE OR REPLACE TRIGGER mmdb_ids AFTER INSERT ON %I REFERENCING NEW TABLE AS inserted "
+           "FOR EACH STATEMENT EXECUTE FUNCTION %I()', c.tab, left('mmdb_ids_' || c.tab, 63)); "
+           "END LOOP; END $mmdb$";
+}
+
 std::string postgresSessionSql(std::string_view schema) {
     return "SET search_path = " + postgresIdentifier(schema) + ", pg_catalog";
 }

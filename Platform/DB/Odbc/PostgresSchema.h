@@ -66,6 +66,11 @@ std::string postgresFromEmbeddedDdl(std::string_view ddl);
 // columns (`columns`) bigint. Replaces an earlier definition.
 std::string postgresFunctionDdl(std::string_view name, int argumentCount, std::string_view query,
                                 const std::vector<std::string>& columns);
+// Once every table exists: a serial value written explicitly (a fixture's, a re-run insert's)
+// moves the table's serial on past it, as the production server's identity and the embedded
+// database's row ids do, so the next drawn value never meets it. A trigger per table with a
+// serial column (an identity other than rowid), after each insert statement.
+std::string postgresFollowExplicitIdsSql();
 // A table or column name as the DDL writes it: lower case, quoted.
 std::string postgresIdentifier(std::string_view name);
 
