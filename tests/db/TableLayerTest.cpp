@@ -84,6 +84,30 @@ TEST_F(TableLayer, EveryColumnTypeRoundTripsAndTheSerialReachesTheRecord) {
     EXPECT_EQ(countItems("Name = 'other'"), 1) << "no other row changed";
 }
 
+// An id written by hand moves the serial on past it, as the production server's identity does.
+TEST_F(TableLayer, AnIdWrittenByHandMovesTheSerialOnPastIt) {
+    ASSERT_EQ(db::executeSql("INSERT INTO Item (Id, Name) VALUES (7, 'by hand')"), 0);
+    int drawn = 0;
+    ASSERT_EQ(insertItem("drawn", nullptr, &drawn), 0);
+    EXPECT_EQ(drawn, 8);
+    ASSERT_EQ(db::executeSql("INSERT INTO Item (Id, Name) VALUES (3, 'below')"), 0);
+    ASSERT_EQ(insertItem("next", nullptr, &drawn), 0);
+    EXPECT_EQ(drawn, 9);
+}
+
+// NULL sorts first ascending and last descending, on both back ends.
+TEST_F(TableLayer, NullsSortFirstAscendingAndLastDescending) {
+    ASSERT_EQ(db::executeSql("INSERT INTO Item (Name, Note) VALUES ('b', 'x'), ('a', NULL), ('c', 'y')"), 0);
+    for (const auto& [order, names] : {std::pair{"Note, Name", "abc"}, std::pair{"Note DESC, Name", "cba"}}) {
+        ItemTable list;
+        list.setOrderBy(order);
+        std::string read;
+        int state = 0;
+        while (getNextRow(list, &state, -1, 0) == 0) read += list.row.Name;
+        EXPECT_EQ(read, names) << order;
+    }
+}
+
 TEST_F(TableLayer, ANullColumnGivesTheClearedValueOnEveryFetchAndSetsTheIndicator) {
     // Three rows through the record: the middle one's time stamp is cleared and its owned text
     // null, both written as NULL; its number and fixed text are made NULL as well.

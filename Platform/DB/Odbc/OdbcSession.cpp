@@ -248,6 +248,7 @@ std::vector<std::string> OdbcSession::tableDdl(const TableDesc& desc) {
     if (!setUp_) statements = odbc::postgresSetupSql();
     setUp_ = true;
     statements.push_back(odbc::postgresTableDdl(desc));
+    if (desc.hasSerial()) statements.push_back(odbc::postgresFollowExplicitIdsSql(desc.name));
     return statements;
 }
 

@@ -207,11 +207,12 @@ std::string postgresFunctionDdl(std::string_view name, int argumentCount, std::s
            "$mmdb_ddl$; END $mmdb_do$";
 }
 
-std::string postgresFollowExplicitIdsSql() {
+std::string postgresFollowExplicitIdsSql(std::string_view table) {
+    const std::string which = table.empty() ? "" : " AND t.oid = to_regclass('" + postgresIdentifier(table) + "')";
     return "DO $mmdb$ DECLARE c record; seq text; BEGIN "
            "FOR c IN SELECT t.relname AS tab, a.attname AS col FROM pg_attribute a JOIN pg_class t ON t.oid = a.attrelid "
            "WHERE t.relnamespace = current_schema()::regnamespace AND t.relkind = 'r' AND a.attidentity <> '' "
-           "AND a.attname <> 'rowid' LOOP "
+           "AND a.attname <> 'rowid'" + which + " LOOP "
            "seq := pg_get_serial_sequence(format('%I', c.tab), c.col); "
            "EXECUTE format($f$CREATE OR REPLACE FUNCTION %I() RETURNS trigger LANGUAGE plpgsql AS $b$ "
            "DECLARE top bigint; BEGIN SELECT max(%I) INTO top FROM inserted; "

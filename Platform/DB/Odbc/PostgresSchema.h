@@ -69,8 +69,9 @@ std::string postgresFunctionDdl(std::string_view name, int argumentCount, std::s
 // Once every table exists: a serial value written explicitly (a fixture's, a re-run insert's)
 // moves the table's serial on past it, as the production server's identity and the embedded
 // database's row ids do, so the next drawn value never meets it. A trigger per table with a
-// serial column (an identity other than rowid), after each insert statement.
-std::string postgresFollowExplicitIdsSql();
+// serial column (an identity other than rowid), after each insert statement: for every table of
+// the schema, or for the one named.
+std::string postgresFollowExplicitIdsSql(std::string_view table = {});
 // A table or column name as the DDL writes it: lower case, quoted.
 std::string postgresIdentifier(std::string_view name);
 
