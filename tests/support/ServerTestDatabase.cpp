@@ -15,6 +15,7 @@
 #include "Platform/DB/Connection.h"
 #include "Platform/DB/Database.h"
 #include "Platform/DB/ServerDatabase.h"
+#include "Platform/DB/Sql/SqlTokenizer.h"
 #include "tests/support/PostgresTestServer.h"
 
 namespace mmdb::test {
@@ -139,6 +140,34 @@ void releaseServerDatabase() { closeThreadConnections(); }
 std::string freshServerConnectionString() {
     PostgresTestServer& server = PostgresTestServer::shared();
     return server.connectionString(server.createDatabase());
+}
+
+std::string prepareOnServer(const std::string& database, const std::string& sql) {
+    static std::string connectedTo;
+    static std::unique_ptr<OdbcConnection> connection;
+    try {
+        if (connectedTo != database) {
+            connection.reset();
+            connection = std::make_unique<OdbcConnection>(PostgresTestServer::shared().connectionString(database));
+            connectedTo = database;
+        }
+        // The parameters as the server numbers them; a `?` inside a literal is a token of its own.
+        std::string numbered;
+        int parameter = 0;
+        for (const db::sql::Token& token : db::sql::tokenize(sql))
+            numbered += token.kind == db::sql::TokenKind::Parameter ? "$" + std::to_string(++parameter)
+                                                                    : std::string(token.text);
+        connection->execute("PREPARE mmdb_check AS " + numbered);
+        connection->execute("DEALLOCATE mmdb_check");
+        return "";
+    } catch (const std::exception& e) {
+        // A refused statement leaves the connection usable (autocommit); a lost one is made anew.
+        if (std::string_view(e.what()).find("[08") != std::string_view::npos) {
+            connection.reset();
+            connectedTo.clear();
+        }
+        return e.what();
+    }
 }
 
 void endServerSessions(const std::string& database) {

@@ -24,6 +24,10 @@ void releaseServerDatabase();
 // itself), without its password.
 std::string freshServerConnectionString();
 
+// Parses and plans `sql` (the server's dialect, `?` for its parameters) on the database as a
+// prepared statement, without running it: "" when the server takes it, else its message with
+// the SQLSTATE in brackets.
+std::string prepareOnServer(const std::string& database, const std::string& sql);
 // Ends every server session on the database, as a lost connection would.
 void endServerSessions(const std::string& database);
 
