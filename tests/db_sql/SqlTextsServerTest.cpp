@@ -7,26 +7,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Platform/DB/Sql/SqlToSqlite.h"
 #include "Platform/DB/Sql/SqlTranslator.h"
+#include "tests/db_sql/SqlTextsFile.h"
 #include "tests/support/TestDatabase.h"
 
 namespace mmdb::test {
 namespace {
 
+using db::sql::loadTexts;
 using db::sql::Target;
-
-std::vector<std::string> loadTexts() {
-    std::vector<std::string> texts;
-    std::ifstream in(MMDB_SQL_TEXTS);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#') texts.push_back(line);
-    return texts;
-}
 
 bool isWholeStatement(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");

@@ -20,17 +20,10 @@
 #include "Platform/DB/Sql/SqlToSqlite.h"
 #include "Platform/DB/Sql/SqlTokenizer.h"
 #include "Platform/DB/Sql/SqlTranslator.h"
+#include "tests/db_sql/SqlTextsFile.h"
 
 namespace mmdb::db::sql {
 namespace {
-
-std::vector<std::string> loadTexts() {
-    std::vector<std::string> texts;
-    std::ifstream in(MMDB_SQL_TEXTS);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#') texts.push_back(line);
-    return texts;
-}
 
 bool startsWithWord(const std::string& s, std::string_view word) {
     const auto first = s.find_first_not_of(" \t");
