@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,31 +68,30 @@ std::optional<ServerSite> site;
 std::optional<OwnServer> own;
 std::string adminConnectionString;  // to the `postgres` database, for making and dropping ours
 
-// Starts the watcher, then the server: the watcher stops the server (and removes its
-// directory) once the write end of its pipe closes, which the kernel does when this process
+// Starts the watcher, then the server: the watcher (a shell) stops the server and removes its
+// directory once the write end of its pipe closes, which the kernel does when this process
 // ends in any way. Only async-signal-safe calls run in the child before exec.
 void startOwnServer() {
     OwnServer server;
     char pattern[] = "/tmp/mmdb-bench-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) die("cannot make a temporary directory");
     server.parent = pattern;
+    // The server may run as another user (root's runs it as postgres), who must reach its directory.
+    ::chmod(pattern, 0755);
     server.dir = server.parent + "/pg";
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) die("cannot make a pipe");
     const pid_t child = ::fork();
     if (child < 0) die("cannot start the server's watcher");
     if (child == 0) {
-        ::close(ends[1]);
-        // The terminal's Ctrl-C reaches the whole process group: the watcher outlives it.
+        // The terminal's Ctrl-C reaches the whole process group: the watcher outlives it (an
+        // ignored signal stays ignored across exec). It reads the pipe until it closes.
         ::signal(SIGINT, SIG_IGN);
         ::signal(SIGTERM, SIG_IGN);
         ::signal(SIGHUP, SIG_IGN);
         ::setsid();
-        char byte;
-        while (::read(ends[0], &byte, 1) != 0) {
-        }
-        // The script's own output goes where the program's went.
-        const char* const script = "\"$0\" stop \"$1\"; rmdir \"$2\"";
+        ::dup2(ends[0], STDIN_FILENO);
+        const char* const script = "cat >/dev/null; \"$0\" stop \"$1\"; rmdir \"$2\"";
         ::execl("/bin/sh", "sh", "-c", script, kServerScript, server.dir.c_str(), server.parent.c_str(),
                 static_cast<char*>(nullptr));
         ::_exit(127);
