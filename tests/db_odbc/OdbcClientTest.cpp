@@ -1,5 +1,8 @@
 // The ODBC client on the real server: values cross byte for byte, a statement prepared once
-// runs again with new values, transactions and plain SQL, and calls out of order.
+// runs again with new values, transactions and plain SQL, calls out of order, and a forked child.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -250,6 +253,29 @@ TEST_F(OdbcClient, CallsOutOfOrderAnswerMisuse) {
     EXPECT_EQ(statement.fetch(), kNoData);
     db.disconnect();
     EXPECT_EQ(statement.execute(), kMisuse) << "its connection is gone";
+}
+
+TEST_F(OdbcClient, AForkedChildLeavesItsParentsConnectionAlone) {
+    OdbcStatement select(db);
+    ASSERT_EQ(select.prepare("SELECT 7"), kOk);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Speaking on the inherited socket would break the parent's session.
+        const bool refused = !db.connected() && db.execute("SELECT 1") == db::kConnectionFailed &&
+                             select.execute() == kMisuse;
+        _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child used its parent's connection";
+    std::int64_t seven = 0;
+    bool null = true;
+    ASSERT_EQ(select.execute(), kOk) << db.lastError();
+    ASSERT_EQ(select.fetch(), kOk);
+    ASSERT_EQ(select.readInt(1, seven, null), kOk);
+    EXPECT_EQ(seven, 7);
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ int OdbcStatement::bindParameters() {
 int OdbcStatement::execute() {
     if (!usable()) return connection_.fail(kMisuse, "the statement is not prepared on this connection");
     closeCursor();
-    columnTypes_.clear();
+    if (!connection_.resultsKeepTheirShape()) columnTypes_.clear();
     if (const int rc = bindParameters(); rc != kOk) return rc;
     const SQLRETURN rc = SQLExecute(stmt_);
     // No data: an update or delete that matched no row.
