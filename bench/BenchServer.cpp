@@ -164,7 +164,7 @@ void RawOdbc::check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const std:
 }
 
 RawOdbc::RawOdbc(const std::string& connectionString) {
-    const ServerSite& server = *site;
+    const ServerSite& server = benchServer();
     const std::string& target = connectionString.empty() ? server.connectionString : connectionString;
     check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_), SQL_HANDLE_ENV, SQL_NULL_HANDLE, "environment");
     check(SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), SQL_HANDLE_ENV,

@@ -96,6 +96,12 @@ public:
     void rollbackTransaction() override;
     int changes() const override { return changes_; }
     std::int64_t lastInsertId() const override;
+    // The serial value comes back with the insert's own answer instead of a query of lastval()
+    // after it: the insert draws that one value from the table's identity, and the statement's
+    // trigger draws none (it only moves the identity on past an explicit value).
+    std::string insertGivingSerial(std::string_view insert, const ColumnDesc& serial) const override {
+        return std::string(insert) + " RETURNING " + odbc::postgresIdentifier(serial.name);
+    }
     std::string pinInsertedRow(std::string_view table) const override;
     std::vector<std::string> tableDdl(const TableDesc& desc) override;
     std::string schemaText(std::string_view embeddedDdl) const override { return odbc::postgresFromEmbeddedDdl(embeddedDdl); }
