@@ -137,7 +137,9 @@ private:
 // ---- OdbcBackendStatement -----------------------------------------------------------------------
 
 OdbcBackendStatement::OdbcBackendStatement(OdbcSession& session, odbc::OdbcConnection& connection)
-    : session_(session), statement_(connection) {}
+    : session_(session), statement_(connection) {
+    statement_.fetchFixedColumns();  // its rows are read whole, by readValue()
+}
 
 int OdbcBackendStatement::prepare(std::string_view sql) {
     if (const int rc = session_.noted(statement_.prepare(sql)); rc != kOk) return rc;
