@@ -29,13 +29,22 @@ constexpr int kReaders = 8;
 constexpr int kReadsPerThread = 5'000;
 constexpr int kReadRows = 1000;
 constexpr int kTableRows = 10'000;
-constexpr int kWriteTransactions = 100;  // in all, shared out among the writers
-constexpr int kRowsPerTransaction = 100;
+// Transactions of 50 updates: the driver runs each statement of a transaction in a savepoint of
+// its own, and past 64 of them in one transaction the server's snapshots of every session must
+// look the transaction's savepoints up (its cache of them overflows), which slows the other
+// writers down as much as the transaction's own (at 100 per transaction, raw ODBC's 4 writers
+// reached about 2.0x one writer's throughput on the README's machine instead of 2.5x).
+constexpr int kWriteTransactions = 200;  // in all, shared out among the writers
+constexpr int kRowsPerTransaction = 50;
 constexpr Batch kReads{"read failed", "reads_per_s", kReaders * kReadsPerThread};
 constexpr Batch kWrites{"write failed", "rows_per_s", kWriteTransactions * kRowsPerTransaction};
 
-// The key of the i-th row writer `t` of `writers` updates: each writer has rows of its own.
-int writerKey(int t, int writers, int i) { return 1 + (i * writers + t) % kTableRows; }
+// The key of the i-th row writer `t` of `writers` updates: each writer has a block of rows of its
+// own (rows of different writers share no page, so their updates do not wait on each other's).
+int writerKey(int t, int writers, int i) {
+    const int rows = kTableRows / writers;
+    return 1 + t * rows + i % rows;
+}
 
 // Opens the calling thread's connection (on its first read) before the time starts.
 void openConnection(int) {
