@@ -95,8 +95,6 @@ void resetServerTable(int rows) {
     serverRows = rows > 0 ? rows : -1;
 }
 
-void serverTableChanged() { serverRows = -1; }
-
 const char* const kColumns =
     "SIDBStoreId, SIDBStoreName, SIDBStoreAliasName, TarrovinId, IdxCacheId, IdxAccessPathId, ClientId, "
     "FirstBackupTime, MinObjSizeKB, oldestEligibleObjArchiveTime, SignatureType, flags, TotalDataSizeBytes, "

@@ -21,12 +21,10 @@ const std::string& databaseFile();
 void resetTable(int rows);
 
 // The same on the server (BenchServer.h), the library's connections kept from one benchmark to
-// the next. The table is made once; its rows are put back only when a benchmark changed them:
-// every positive count gives the same 10,000 stores (the readers by key stay in the first ones),
-// so that the pairs that only read or update a status never wait for a refill.
+// the next. The table is made once; every positive count gives the same 10,000 stores (the
+// readers by key stay in the first ones), filled again only after 0 emptied the table for a pair
+// that inserts, so that the pairs that only read or update a status never wait for a refill.
 void resetServerTable(int rows);
-// Tells resetServerTable() that the rows are no longer the stores it made (an insert ran).
-void serverTableChanged();
 
 // Where the library's side of a pair runs: resetTable or resetServerTable.
 using ResetTable = void (*)(int rows);
