@@ -29,10 +29,14 @@ test: deps
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The pairs (embedded and server), then the mixed load on both; each starts a PostgreSQL server of
+# its own unless MMDB_BENCH_POSTGRESQL_ENV names one. LOAD_SECONDS sets the mixed load's time.
+LOAD_SECONDS ?= 20
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DMMDB_BUILD_BENCH=ON -DMMDB_BUILD_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target mmdb-bench
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target mmdb-bench mmdb-load
 	$(BENCH_BUILD)/bench/mmdb-bench
+	$(BENCH_BUILD)/bench/mmdb-load --seconds $(LOAD_SECONDS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)

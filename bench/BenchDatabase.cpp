@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "BenchServer.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/Database.h"
 #include "Platform/DB/Schema.h"
+#include "Platform/DB/ServerDatabase.h"
 #include "Platform/Log/MMDebug.h"
 
 namespace bench {
@@ -41,6 +44,55 @@ void resetTable(int rows) {
         stores.addIdxSIDBStoreRow(row, &tran);
     }
     tran.commitTran(false);
+}
+
+namespace {
+
+constexpr int kServerRows = 10'000;
+int serverRows = -1;  // the stores resetServerTable() made and no benchmark changed since; -1: none
+
+// Fills the server's table as resetTable() fills the file, in one statement: what
+// addIdxSIDBStoreRow() writes for a fresh record.
+std::string serverFill(int rows) {
+    std::string columns = kColumns;
+    columns = columns.substr(columns.find(", ") + 2);  // the serial column is the database's
+    std::string values;
+    for (std::size_t at = 0; at < columns.size();) {
+        const std::size_t end = std::min(columns.find(", ", at), columns.size());
+        const std::string column = columns.substr(at, end - at);
+        if (!values.empty()) values += ", ";
+        if (column == "SIDBStoreName") values += "'store ' || i";
+        else if (column == "SIDBStoreAliasName" || column == "SIDBSnapPath") values += "''";
+        else if (column == "TotalDataSizeBytes") values += "i * 1024::bigint";
+        else if (column == "TarrovinId") values += "2";  // as addIdxSIDBStoreRow() writes them
+        else if (column == "CreatedTime") values += "extract(epoch FROM now())::integer";
+        else values += "0";
+        at = end + 2;
+    }
+    return "INSERT INTO IdxSIDBStore (" + columns + ") SELECT " + values + " FROM generate_series(0, " +
+           std::to_string(rows - 1) + ") AS i ORDER BY i";
+}
+
+}  // namespace
+
+void resetServerTable(int rows) {
+    const ServerSite& site = benchServer();
+    if (!mmdb::db::currentServerDatabase()) mmdb::db::openServerDatabase(site.library());
+    static bool made = false;
+    if (!made) {
+        mmdb::db::executeSql("DROP TABLE IF EXISTS IdxSIDBStore");
+        mmdb::db::createTable(IdxSIDBStore_t2::tableDesc());
+        mmdb::db::executeSql("CREATE INDEX IdxSIDBStore_Name ON IdxSIDBStore (SIDBStoreName)");
+        made = true;
+    }
+    if (rows > 0) rows = kServerRows;
+    if (rows > 0 && rows == serverRows) return;
+    RawOdbc raw;
+    raw.execute("TRUNCATE IdxSIDBStore RESTART IDENTITY");
+    if (rows > 0) raw.execute(serverFill(rows));
+    raw.execute("VACUUM ANALYZE IdxSIDBStore");
+    // An empty table is there to be written to.
+    serverRows = rows > 0 ? rows : -1;
 }
 
 const char* const kColumns =
@@ -103,6 +155,49 @@ bool insertRaw(sqlite3_stmt* insert, const IdxSIDBStore_t& row) {
     const bool done = sqlite3_step(insert) == SQLITE_DONE;
     sqlite3_reset(insert);
     return done;
+}
+
+void bindRawRow(SQLHSTMT stmt, IdxSIDBStore_t& row, SQLLEN* indicators) {
+    SQLUSMALLINT column = 1;
+    auto text = [&](char* field, std::size_t size) {
+        RawOdbc::check(SQLBindCol(stmt, column, SQL_C_CHAR, field, static_cast<SQLLEN>(size), indicators++),
+                       SQL_HANDLE_STMT, stmt, "binding a text column");
+        ++column;
+    };
+    auto integer = [&](int& field) {
+        SQLBindCol(stmt, column++, SQL_C_SLONG, &field, 0, indicators++);
+    };
+    auto big = [&](long long& field) {
+        SQLBindCol(stmt, column++, SQL_C_SBIGINT, &field, 0, indicators++);
+    };
+    integer(row.SIDBStoreId);
+    text(row.SIDBStoreName, sizeof row.SIDBStoreName);
+    text(row.SIDBStoreAliasName, sizeof row.SIDBStoreAliasName);
+    for (int* field : {&row.TarrovinId, &row.IdxCacheId, &row.IdxAccessPathId, &row.ClientId}) integer(*field);
+    big(row.FirstBackupTime);
+    big(row.MinObjSizeKB);
+    big(row.oldestEligibleObjArchiveTime);
+    integer(row.SignatureType);
+    integer(row.flags);
+    big(row.TotalDataSizeBytes);
+    big(row.InstancedDataSizeBytes);
+    for (int* field : {&row.Status, &row.LastAccessTime, &row.CreatedTime, &row.SealedTime, &row.origTRSIDBStoreId,
+                       &row.Version})
+        integer(*field);
+    text(row.SIDBSnapPath, sizeof row.SIDBSnapPath);
+    for (int* field : {&row.LastSnapTime, &row.LastRecoveryTime, &row.SealedReason, &row.SIDBSiloedTime,
+                       &row.SIDBSiloStatus, &row.SIDBSiloJobId, &row.SubStoreCount, &row.MaxAllowedConnections,
+                       &row.MaxNumOfAFsInSecFile})
+        integer(*field);
+    big(row.LastDDBVerificationTime);
+    big(row.LastDataVerificationTime);
+    integer(row.DedupFactor);
+    integer(row.AppTypeGroupId);
+    big(row.ExtendedFlags);
+    integer(row.FullReason);
+    big(row.FullTime);
+    integer(row.SIDBGroupId);
+    big(row.LastQuickDDBVerificationTime);
 }
 
 void readRaw(sqlite3_stmt* stmt, IdxSIDBStore_t& row) {

@@ -1,12 +1,14 @@
-// Runs every pair and prints each pair's ratio against its goal (raw SQLite's own writers pair beside
-// the library's, for reference). By default each benchmark runs
+// Runs every pair and prints each pair's ratio against its goal, in two tables: the embedded
+// database against raw SQLite, and the server against raw ODBC through the same driver (each
+// raw side's own writers beside the library's, for reference). The server is the one
+// MMDB_BENCH_POSTGRESQL_ENV names, or one started for the run (BenchServer.h). By default each benchmark runs
 // thirty times (a tenth of a second each, for those that choose their own number of iterations)
 // in a random interleaving, so a load change on a shared machine falls on both sides of a pair
 // alike, and each side counts with its fastest run (other work on the machine only ever adds
 // time); benchmark flags given on the command line win. Single-thread pairs compare
 // the CPU time of the thread that does the work (the wall time is printed beside it: on a busy
-// machine it also holds the time spent waiting for a core); the pairs with threads compare wall
-// time, the time the whole batch took.
+// machine it also holds the time spent waiting for a core); the pairs with threads, and every
+// pair on the server, compare wall time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "BenchDatabase.h"
+#include "BenchServer.h"
 
 namespace {
 
@@ -45,6 +48,20 @@ constexpr Pair kPairs[] = {
     {"raw SQLite: 4 writers vs 1", "Writers4_Raw", "Writers1_Raw", true, 0},
 };
 
+// The server's pairs: every one compares wall time, since the server's work and the round trips
+// to it are no part of the calling thread's CPU time.
+constexpr Pair kServerPairs[] = {
+    {"one-row read by key", "ServerReadByKey_Library", "ServerReadByKey_Raw", false, 1.25},
+    {"one-row read, formatted text", "ServerReadByName_Library", "ServerReadByName_Raw", false, 1.25},
+    {"procedure, one row", "ServerProcedure_Library", "ServerProcedure_Raw", false, 1.25},
+    {"list of 10,000 rows", "ServerList10000_Library", "ServerList10000_Raw", false, 1.25},
+    {"10,000 inserts, one tran", "ServerInsert10000_Library", "ServerInsert10000_Raw", false, 1.25},
+    {"update by key", "ServerUpdateByKey_Library", "ServerUpdateByKey_Raw", false, 1.25},
+    {"8 readers (throughput)", "ServerReaders8_Library", "ServerReaders8_Raw", true, 0.8},
+    {"4 writers vs 1 (throughput)", "ServerWriters4_Library", "ServerWriters1_Library", true, 2.5},
+    {"raw ODBC: 4 writers vs 1", "ServerWriters4_Raw", "ServerWriters1_Raw", true, 0},
+};
+
 // Keeps each benchmark's fastest time per iteration (wall and CPU) and the sum of its counters.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -61,9 +78,15 @@ public:
         }
     }
 
-    void printRatios() const {
-        std::printf("\n%-30s %8s %8s %8s\n", "pair", "ratio", "goal", "wall");
-        for (const Pair& pair : kPairs) {
+    // Prints a table of pairs; `wallOnly`: single-thread pairs compare wall time too. Answers
+    // whether any of its benchmarks ran.
+    template <std::size_t N>
+    bool printRatios(const char* heading, const Pair (&pairs)[N], bool wallOnly, const char* writers) const {
+        bool any = false;
+        for (const Pair& pair : pairs) any = any || times_.contains(pair.library) || times_.contains(pair.baseline);
+        if (!any) return false;
+        std::printf("\n%s\n%-30s %8s %8s %8s\n", heading, "pair", "ratio", "goal", "wall");
+        for (const Pair& pair : pairs) {
             const auto library = times_.find(pair.library);
             const auto baseline = times_.find(pair.baseline);
             if (library == times_.end() || baseline == times_.end()) continue;
@@ -71,7 +94,7 @@ public:
             const Times& b = baseline->second;
             if (l.wall <= 0 || b.wall <= 0 || l.cpu <= 0 || b.cpu <= 0) continue;
             const double wall = pair.throughput ? b.wall / l.wall : l.wall / b.wall;
-            const double ratio = pair.throughput ? wall : l.cpu / b.cpu;
+            const double ratio = pair.throughput || wallOnly ? wall : l.cpu / b.cpu;
             if (pair.goal == 0) {
                 std::printf("%-30s %7.2fx %8s %7.2fx reference\n", pair.label, ratio, "", wall);
                 continue;
@@ -80,15 +103,27 @@ public:
             std::printf("%-30s %7.2fx %s%5.2fx %7.2fx %s\n", pair.label, ratio, pair.throughput ? ">=" : "<=", pair.goal,
                         wall, met ? "met" : "NOT MET");
         }
-        const auto total = [&](const char* name) {
-            const auto found = totals_.find(name);
-            return found == totals_.end() ? 0.0 : found->second;
-        };
-        std::printf("4 writers, all runs: %.0f answers 1012, %.0f of them before the busy time-out had passed\n",
-                    total("Writers4_Library/lock_timeouts"), total("Writers4_Library/early_lock_timeouts"));
+        const std::string name = writers;
+        std::printf("4 writers, all runs: %.0f answers 1012, %.0f of them before the %s time-out had passed\n",
+                    total(name + "/lock_timeouts"), total(name + "/early_lock_timeouts"),
+                    wallOnly ? "lock" : "busy");
+        return true;
+    }
+
+    void printTables() const {
+        printRatios("Embedded database: library / raw SQLite (statements prepared once), CPU time of the thread",
+                    kPairs, false, "Writers4_Library");
+        printRatios("Server (PostgreSQL through ODBC): library / raw ODBC through the same driver (statements "
+                    "prepared once, parameters and columns bound once), wall time",
+                    kServerPairs, true, "ServerWriters4_Library");
     }
 
 private:
+    double total(const std::string& name) const {
+        const auto found = totals_.find(name);
+        return found == totals_.end() ? 0.0 : found->second;
+    }
+
     std::map<std::string, Times> times_;
     std::map<std::string, double> totals_;  // "benchmark/counter": summed over every run
 };
@@ -113,7 +148,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    reporter.printTables();
+    bench::stopBenchServer();
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::path(bench::databaseFile()).parent_path(), ignored);
     return 0;

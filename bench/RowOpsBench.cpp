@@ -1,6 +1,7 @@
 // Single-thread pairs: the library against raw SQLite (statements prepared once, bound and
 // stepped) on the same file and rows. Each pair's library and raw runs are in this process, and
-// the ratio (library time / raw time) is printed at the end (BenchMain.cpp).
+// the ratio (library time / raw time) is printed at the end (BenchMain.cpp). The library's side
+// of each pair is written once for both back ends (ServerRowOpsBench.cpp runs it on the server).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -22,11 +23,12 @@ constexpr int kReadRows = 1000;
 
 // ---- One-row read by key, through a data-access operation ------------------------------------
 
-void ReadByKey_Library(benchmark::State& state) {
-    resetTable(kReadRows);
+void ReadByKey_Library(benchmark::State& state, ResetTable reset) {
+    reset(kReadRows);
     MMDebug logger;
     IDXSIDBStoreDB stores(logger);
     IdxSIDBStore_t row;
+    stores.getInfo(1, row, nullptr);  // the connection and the statement are made before the time starts
     int id = 0;
     for (auto _ : state) {
         if (stores.getInfo(1 + (id++ % kReadRows), row, nullptr) != 0) state.SkipWithError("read failed");
@@ -53,19 +55,23 @@ void ReadByKey_Raw(benchmark::State& state) {
 // ---- One-row read by a formatted text value: formatter, translation, literals made parameters,
 // statement cache, all with a value that changes on every call --------------------------------
 
-void ReadByName_Library(benchmark::State& state) {
-    resetTable(kReadRows);
+void ReadByName_Library(benchmark::State& state, ResetTable reset) {
+    reset(kReadRows);
     MMDebug logger;
     IDXSIDBStoreDB stores(logger);
     IdxSIDBStore_t row;
     char name[32];
     char where[4096];
-    int i = 0;
-    for (auto _ : state) {
-        std::snprintf(name, sizeof name, "store %d", i++ % kReadRows);
+    auto read = [&](int i) {
+        std::snprintf(name, sizeof name, "store %d", i % kReadRows);
         stores.MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1,
                                  "SIDBStoreName = N'%s' AND TarrovinId = %d", name, 2);
-        if (stores.getRowForQuery(where, row, nullptr) != 0) state.SkipWithError("read failed");
+        return stores.getRowForQuery(where, row, nullptr);
+    };
+    read(0);
+    int i = 0;
+    for (auto _ : state) {
+        if (read(i++) != 0) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(row);
     }
 }
@@ -94,20 +100,24 @@ void ReadByName_Raw(benchmark::State& state) {
 
 constexpr const char* kProcedureQuery = "SELECT Status, SignatureType, flags FROM IdxSIDBStore WHERE SIDBStoreId = ?";
 
-void Procedure_Library(benchmark::State& state) {
-    resetTable(kReadRows);
+void Procedure_Library(benchmark::State& state, ResetTable reset) {
+    reset(kReadRows);
     mmdb::db::registerProcedure("MMGetDataMoverType", [](mmdb::db::ProcedureCall& call) {
         mmdb::db::ProcedureResult result;
         result.rc = call.query(kProcedureQuery, {call.input(0)}, result.rows);
         return result;
     });
-    int id = 0;
-    for (auto _ : state) {
+    auto callOnce = [](int id) {
         MMGetDataMoverType call(nullptr);
-        call.setValues(1 + (id++ % kReadRows), 0, 0, 0);
-        if (getOneRow(call, false, -1, 0) != 0) state.SkipWithError("call failed");
+        call.setValues(1 + id % kReadRows, 0, 0, 0);
+        const int rc = getOneRow(call, false, -1, 0);
         benchmark::DoNotOptimize(call.getDataPtr()->o_DrivePoolType);
-    }
+        return rc;
+    };
+    callOnce(0);
+    int id = 0;
+    for (auto _ : state)
+        if (callOnce(id++) != 0) state.SkipWithError("call failed");
 }
 
 void Procedure_Raw(benchmark::State& state) {
@@ -130,17 +140,20 @@ void Procedure_Raw(benchmark::State& state) {
 
 // ---- A list of 10,000 rows --------------------------------------------------------------------
 
-void List10000_Library(benchmark::State& state) {
-    resetTable(kRows);
+void List10000_Library(benchmark::State& state, ResetTable reset) {
+    reset(kRows);
     MMDebug logger;
     IDXSIDBStoreDB stores(logger);
-    for (auto _ : state) {
-        IdxSIDBStore_t* list = nullptr;
+    auto list = [&] {
+        IdxSIDBStore_t* rows = nullptr;
         int count = 0;
-        if (stores.GetListForQuery(nullptr, nullptr, list, count, nullptr, __FILE__, __LINE__) != 0 || count != kRows)
-            state.SkipWithError("list failed");
-        stores.DeleteList(list, __FILE__, __LINE__);
-    }
+        const bool listed = stores.GetListForQuery(nullptr, nullptr, rows, count, nullptr, __FILE__, __LINE__) == 0;
+        stores.DeleteList(rows, __FILE__, __LINE__);
+        return listed && count == kRows;
+    };
+    list();
+    for (auto _ : state)
+        if (!list()) state.SkipWithError("list failed");
 }
 
 void List10000_Raw(benchmark::State& state) {
@@ -163,10 +176,10 @@ void List10000_Raw(benchmark::State& state) {
 
 // ---- 10,000 inserts in one transaction --------------------------------------------------------
 
-void Insert10000_Library(benchmark::State& state) {
+void Insert10000_Library(benchmark::State& state, ResetTable reset) {
     for (auto _ : state) {
         state.PauseTiming();
-        resetTable(0);
+        reset(0);
         MMDebug logger;
         IDXSIDBStoreDB stores(logger);
         IdxSIDBStore_t row;
@@ -202,18 +215,21 @@ void Insert10000_Raw(benchmark::State& state) {
 
 // ---- Update by key ----------------------------------------------------------------------------
 
-void UpdateByKey_Library(benchmark::State& state) {
-    resetTable(kReadRows);
+void UpdateByKey_Library(benchmark::State& state, ResetTable reset) {
+    reset(kReadRows);
     MMDebug logger;
     IDXSIDBStoreDB stores(logger);
     char where[4096];
     char set[4096];
-    int i = 0;
-    for (auto _ : state) {
+    auto update = [&](int i) {
         stores.MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "SIDBStoreId = %d", 1 + (i % kReadRows));
-        stores.MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "Status = %d", i++);
-        if (stores.executeUpdateQuery(where, set, nullptr) != 0) state.SkipWithError("update failed");
-    }
+        stores.MMCallMMDBsprintf(__FILE__, __LINE__, set, sizeof set - 1, "Status = %d", i);
+        return stores.executeUpdateQuery(where, set, nullptr);
+    };
+    update(0);
+    int i = 0;
+    for (auto _ : state)
+        if (update(i++) != 0) state.SkipWithError("update failed");
 }
 
 void UpdateByKey_Raw(benchmark::State& state) {
@@ -232,17 +248,38 @@ void UpdateByKey_Raw(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ReadByKey_Library);
+// The library's side on each back end; the raw sides are each back end's own (the server's in
+// ServerRowOpsBench.cpp).
+[[maybe_unused]] const bool registered = [] {
+    using Body = void (*)(benchmark::State&, ResetTable);
+    struct Entry {
+        const char* name;
+        Body body;
+        benchmark::TimeUnit unit;
+        int iterations;  // 0: chosen by the run
+    };
+    const Entry entries[] = {
+        {"ReadByKey_Library", ReadByKey_Library, benchmark::kNanosecond, 0},
+        {"ReadByName_Library", ReadByName_Library, benchmark::kNanosecond, 0},
+        {"Procedure_Library", Procedure_Library, benchmark::kNanosecond, 0},
+        {"List10000_Library", List10000_Library, benchmark::kMillisecond, 0},
+        {"Insert10000_Library", Insert10000_Library, benchmark::kMillisecond, 5},
+        {"UpdateByKey_Library", UpdateByKey_Library, benchmark::kNanosecond, 0},
+    };
+    for (const Entry& entry : entries) {
+        auto* embedded = benchmark::RegisterBenchmark(entry.name, entry.body, resetTable)->Unit(entry.unit);
+        auto* server = benchmark::RegisterBenchmark(("Server" + std::string(entry.name)).c_str(), entry.body,
+                                                    resetServerTable)->Unit(entry.unit);
+        if (entry.iterations != 0) embedded->Iterations(entry.iterations), server->Iterations(1);
+    }
+    return true;
+}();
+
 BENCHMARK(ReadByKey_Raw);
-BENCHMARK(ReadByName_Library);
 BENCHMARK(ReadByName_Raw);
-BENCHMARK(Procedure_Library);
 BENCHMARK(Procedure_Raw);
-BENCHMARK(List10000_Library)->Unit(benchmark::kMillisecond);
 BENCHMARK(List10000_Raw)->Unit(benchmark::kMillisecond);
-BENCHMARK(Insert10000_Library)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Insert10000_Raw)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(UpdateByKey_Library);
 BENCHMARK(UpdateByKey_Raw);
 
 }  // namespace bench

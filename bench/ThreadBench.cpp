@@ -10,12 +10,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "BenchDatabase.h"
+#include "BenchThreads.h"
 #include "MediaManager/DBInterface/IDXSIDBStoreDB.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/Database.h"
@@ -32,49 +32,8 @@ constexpr int kReadsPerThread = 20'000;
 constexpr int kReadRows = 1000;
 constexpr int kWriteTransactions = 100;  // in all, shared out among the writers
 constexpr int kRowsPerTransaction = 100;
-
-// Runs `work(thread)` on `threads` threads started together, after each ran `setUp(thread)`;
-// answers the seconds from the common start to the end of the last one's work. Setting up and
-// ending a thread (opening and closing its connections) stay outside the time, so that a side
-// with more threads pays only for its work.
-double runTogether(int threads, const std::function<void(int)>& setUp, const std::function<void(int)>& work) {
-    std::latch ready(threads);
-    std::latch go(1);
-    std::latch done(threads);
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) {
-        pool.emplace_back([&, t] {
-            setUp(t);
-            ready.count_down();
-            go.wait();
-            work(t);
-            done.count_down();
-        });
-    }
-    ready.wait();
-    const auto start = Clock::now();
-    go.count_down();
-    done.wait();
-    const auto end = Clock::now();
-    for (std::thread& thread : pool) thread.join();
-    return std::chrono::duration<double>(end - start).count();
-}
-
-// What a batch of one kind does, for its report.
-struct Batch {
-    const char* failure;
-    const char* rate;  // counter of the items per second
-    double items;
-};
 constexpr Batch kReads{"read failed", "reads_per_s", kReaders * kReadsPerThread};
 constexpr Batch kWrites{"write failed", "rows_per_s", kWriteTransactions * kRowsPerTransaction};
-
-// Reports a batch's time and throughput, or that an item of it failed.
-void report(benchmark::State& state, const Batch& batch, int failures, double seconds) {
-    if (failures != 0) state.SkipWithError(batch.failure);
-    state.SetIterationTime(seconds);
-    state.counters[batch.rate] = batch.items / seconds;
-}
 
 // A raw connection for each thread of a batch, each with its one prepared statement.
 class RawThreads {

@@ -89,6 +89,13 @@ public:
     // After a write: the rows it changed, the serial value the last insert received.
     virtual int changes() const = 0;
     virtual std::int64_t lastInsertId() const = 0;
+    // The insert of one row (`insert`, which leaves the serial column to the database) in a form
+    // that gives the serial value it drew as its one result row, the same value lastInsertId()
+    // would answer; empty where lastInsertId() costs nothing (then the insert runs as it is).
+    virtual std::string insertGivingSerial(std::string_view insert, const ColumnDesc& serial) const {
+        (void)insert, (void)serial;
+        return {};
+    }
     // A statement that gives the row the last insert into `table` made the serial value held by
     // its one parameter: a re-run insert keeps the id its first run handed out. Empty when the
     // back end cannot (the insert then re-runs as recorded).

@@ -379,7 +379,7 @@ int Connection::executePlanned(PlannedText& text, DBtran* tran, const SqlText* r
 }
 
 int Connection::executeFields(std::string_view sql, EntryMemo& memo, const TableDesc& desc, const void* row,
-                              const ColumnDesc* skip, std::span<const ColumnDesc* const> then) {
+                              const ColumnDesc* skip, std::span<const ColumnDesc* const> then, std::int64_t* given) {
     lastRecorded_ = nullptr;
     CachedStatement* entry = memo.connection_ == serial_ ? memo.entry_ : nullptr;
     StatementLease statement;
@@ -395,6 +395,12 @@ int Connection::executeFields(std::string_view sql, EntryMemo& memo, const Table
     for (const ColumnDesc* column : then)
         if (index <= wanted) stmt.bindField(index++, *column, row);
     bindNullsFrom(stmt, index, wanted);
+    if (given != nullptr) {
+        rc = step(statement);
+        if (rc == kNoData) return kMisuse;  // the write gave no row
+        if (rc != kOk) return rc;
+        *given = stmt.columnInteger(0);
+    }
     rc = stepToEnd(statement);
     return rc == kNoData ? kOk : rc;
 }

@@ -95,8 +95,11 @@ public:
     // Runs a write of `sql` (the back end's dialect, every parameter one of the record's fields: every
     // column of `desc` but `skip`, in order, then the columns of `then`) with the record's fields
     // bound where they are. For a write that is not recorded for re-running (see wouldRecord()).
+    // `given`: the write gives one row, whose first column is stored there (an insert giving its
+    // serial value, see BackendSession::insertGivingSerial()).
     int executeFields(std::string_view sql, EntryMemo& memo, const TableDesc& desc, const void* row,
-                      const ColumnDesc* skip, std::span<const ColumnDesc* const> then = {});
+                      const ColumnDesc* skip, std::span<const ColumnDesc* const> then = {},
+                      std::int64_t* given = nullptr);
 
     // Steps a leased statement that reads; maps the result to a table-layer code
     // (0 = a row is there, 100 = no more rows).

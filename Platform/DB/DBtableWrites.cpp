@@ -2,6 +2,7 @@
 
 
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "Platform/DB/Connection.h"
@@ -36,6 +37,10 @@ struct InsertTexts {
     std::string replay;
     const rc::ColumnDesc* serial = nullptr;
     Connection::EntryMemo statement;  // the INSERT's statement on the thread's connection
+    // The insert giving its serial value, for the back end of `givingDialect` (empty: none).
+    std::string giving;
+    std::optional<rc::sql::Target> givingDialect;
+    Connection::EntryMemo givingStatement;
 };
 
 InsertTexts& insertTexts(const rc::TableDesc& desc) {
@@ -121,9 +126,21 @@ int DBtable::insertRow(void* row) {
     InsertTexts& texts = insertTexts(*m_desc);
     DBtran* tran = liveTran();
     rc::SqlText replay;
+    std::optional<std::int64_t> given;
     if (!c->wouldRecord(tran)) {
-        // Nothing to re-run: the statement binds the record's fields directly.
-        code = c->executeFields(texts.insert, texts.statement, *m_desc, row, texts.serial);
+        // Nothing to re-run: the statement binds the record's fields directly, and gives back the
+        // serial value where asking for it afterwards would cost the back end a statement.
+        if (texts.serial != nullptr && texts.givingDialect != c->session().dialect()) {
+            texts.giving = c->session().insertGivingSerial(texts.insert, *texts.serial);
+            texts.givingDialect = c->session().dialect();
+        }
+        if (!texts.giving.empty()) {
+            std::int64_t id = 0;
+            code = c->executeFields(texts.giving, texts.givingStatement, *m_desc, row, texts.serial, {}, &id);
+            if (code == rc::kOk) given = id;
+        } else {
+            code = c->executeFields(texts.insert, texts.statement, *m_desc, row, texts.serial);
+        }
     } else {
         rc::PlannedText insert(m_desc);
         insert.fixedAt(texts.insert.c_str());  // made once per thread and table: it stays where it is
@@ -143,7 +160,7 @@ int DBtable::insertRow(void* row) {
     }
     if (code != rc::kOk) return failed(code);
     if (texts.serial != nullptr) {
-        const std::int64_t id = c->lastInsertRowId();
+        const std::int64_t id = given ? *given : c->lastInsertRowId();
         rc::setSerialField(*texts.serial, row, id);
         if (!replay.sql.empty()) c->patchLastRecordedSerial(id);
     }

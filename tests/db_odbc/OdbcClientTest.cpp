@@ -1,5 +1,8 @@
 // The ODBC client on the real server: values cross byte for byte, a statement prepared once
-// runs again with new values, transactions and plain SQL, and calls out of order.
+// runs again with new values, transactions and plain SQL, calls out of order, and a forked child.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -142,26 +145,40 @@ TEST_F(OdbcClient, NumbersNullsAndTimeStampsRoundTrip) {
               "2000-01-01 00:00:00.045");
 }
 
+// Read column by column, or with the numbers and time stamps converted by the fetch (bound once,
+// so a second run of the statement reads through the same bindings).
 TEST_F(OdbcClient, ValuesAreReadByTheirColumnsType) {
-    OdbcStatement select(db);
-    ASSERT_EQ(select.prepare("SELECT 7::integer, 8::bigint, 1.5::float8, 12::numeric, 1.25::numeric, "
-                             "'2024-05-06 07:08:09.010'::timestamp(3), 'x'::text, NULL, true"),
-              kOk);
-    ASSERT_EQ(select.execute(), kOk) << db.lastError();
-    ASSERT_EQ(select.fetch(), kOk);
-    ASSERT_EQ(select.columnCount(), 9);
-    std::vector<db::SqlValue> values(9);
-    for (int column = 1; column <= 9; ++column)
-        ASSERT_EQ(select.readValue(column, values[column - 1]), kOk) << "column " << column << ": " << db.lastError();
-    EXPECT_EQ(values[0], db::SqlValue(std::int64_t{7}));
-    EXPECT_EQ(values[1], db::SqlValue(std::int64_t{8}));
-    EXPECT_EQ(values[2], db::SqlValue(1.5));
-    EXPECT_EQ(values[3], db::SqlValue(std::int64_t{12}));
-    EXPECT_EQ(values[4], db::SqlValue(1.25));
-    EXPECT_EQ(values[5], db::SqlValue(std::string("2024-05-06 07:08:09.010")));
-    EXPECT_EQ(values[6], db::SqlValue(std::string("x")));
-    EXPECT_TRUE(db::isNull(values[7]));
-    EXPECT_EQ(db::asInt(values[8]), 1);
+    const auto i = [](std::int64_t v) { return db::SqlValue(v); };
+    const db::SqlValue null;
+    const std::vector<std::vector<db::SqlValue>> expected = {
+        {i(7), i(8), 1.5, i(12), 1.25, std::string("2024-05-06 07:08:09.010"), std::string("x"), null, i(1)},
+        {null, i(-9), null, null, null, null, null, null, i(0)},
+    };
+    for (const bool fixedByFetch : {false, true}) {
+        SCOPED_TRACE(fixedByFetch ? "converted by the fetch" : "read one by one");
+        db.setResultsKeepTheirShape(fixedByFetch);
+        OdbcStatement select(db);
+        if (fixedByFetch) select.fetchFixedColumns();
+        ASSERT_EQ(select.prepare("SELECT * FROM (VALUES (7::integer, 8::bigint, 1.5::float8, 12::numeric, "
+                                 "1.25::numeric, '2024-05-06 07:08:09.010'::timestamp(3), 'x'::text, NULL, true), "
+                                 "(NULL, -9, NULL, NULL, NULL, NULL, NULL, NULL, false)) AS v"),
+                  kOk);
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_EQ(select.execute(), kOk) << db.lastError();
+            for (const std::vector<db::SqlValue>& row : expected) {
+                ASSERT_EQ(select.fetch(), kOk);
+                ASSERT_EQ(select.columnCount(), 9);
+                for (int column = 1; column <= 9; ++column) {
+                    db::SqlValue value = std::string("stale");
+                    ASSERT_EQ(select.readValue(column, value), kOk) << "column " << column << ": " << db.lastError();
+                    if (column == 9) value = db::asInt(value);  // a boolean reads as a number
+                    EXPECT_EQ(value, row[static_cast<std::size_t>(column - 1)]) << "run " << run << ", column " << column;
+                }
+            }
+            EXPECT_EQ(select.fetch(), kNoData);
+        }
+    }
+    db.setResultsKeepTheirShape(false);
 }
 
 TEST_F(OdbcClient, APreparedStatementRunsAgainWithNewValuesAndCountsRows) {
@@ -250,6 +267,29 @@ TEST_F(OdbcClient, CallsOutOfOrderAnswerMisuse) {
     EXPECT_EQ(statement.fetch(), kNoData);
     db.disconnect();
     EXPECT_EQ(statement.execute(), kMisuse) << "its connection is gone";
+}
+
+TEST_F(OdbcClient, AForkedChildLeavesItsParentsConnectionAlone) {
+    OdbcStatement select(db);
+    ASSERT_EQ(select.prepare("SELECT 7"), kOk);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Speaking on the inherited socket would break the parent's session.
+        const bool refused = !db.connected() && db.execute("SELECT 1") == db::kConnectionFailed &&
+                             select.execute() == kMisuse;
+        _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child used its parent's connection";
+    std::int64_t seven = 0;
+    bool null = true;
+    ASSERT_EQ(select.execute(), kOk) << db.lastError();
+    ASSERT_EQ(select.fetch(), kOk);
+    ASSERT_EQ(select.readInt(1, seven, null), kOk);
+    EXPECT_EQ(seven, 7);
 }
 
 }  // namespace

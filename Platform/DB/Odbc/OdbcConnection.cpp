@@ -1,5 +1,8 @@
 #include "Platform/DB/Odbc/OdbcConnection.h"
 
+#include <pthread.h>
+
+#include <atomic>
 #include <mutex>
 
 #include "Platform/DB/Odbc/ConnectionString.h"
@@ -10,6 +13,16 @@
 
 namespace mmdb::db::odbc {
 namespace {
+
+std::atomic<pid_t> knownProcess{0};
+
+void forkedChild() { knownProcess.store(::getpid(), std::memory_order_relaxed); }
+
+// Registered when the library loads, so every later fork() updates the id in its child.
+[[maybe_unused]] const bool followsForks = [] {
+    forkedChild();
+    return ::pthread_atfork(nullptr, nullptr, forkedChild) == 0;
+}();
 
 // The process's ODBC environment (ODBC 3 behaviour), shared by the connections and freed after
 // the last one.
@@ -35,6 +48,11 @@ void hideSecret(std::string& text, std::string_view secret) {
 }
 
 }  // namespace
+
+pid_t thisProcess() {
+    const pid_t known = knownProcess.load(std::memory_order_relaxed);
+    return known != 0 ? known : ::getpid();
+}
 
 OdbcConnection::~OdbcConnection() { disconnect(); }
 
@@ -71,10 +89,11 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
                     diagnostic.sqlState);
     }
     dbc_ = dbc;
-    owner_ = ::getpid();
+    owner_ = thisProcess();
     ++generation_;
     autocommit_ = true;
     lost_ = false;
+    resultsKeepTheirShape_ = false;
     return kOk;
 }
 

@@ -25,6 +25,10 @@
 
 namespace mmdb::db::odbc {
 
+// The calling process's id, without a system call: kept from the library's load and set anew in
+// the child of every fork(). A connection is checked on every call of its statements.
+pid_t thisProcess();
+
 class OdbcConnection {
 public:
     OdbcConnection() = default;
@@ -42,7 +46,7 @@ public:
     // In a child process that inherited the connection, only forgets it: the connection is its
     // parent's, which goes on using it.
     void disconnect();
-    bool connected() const { return dbc_ != nullptr && owner_ == ::getpid(); }
+    bool connected() const { return dbc_ != nullptr && owner_ == thisProcess(); }
     // Whether a statement failed because the connection is gone (kConnectionFailed): the
     // caller connects again before its next statement outside a transaction.
     bool lost() const { return lost_; }
@@ -61,6 +65,14 @@ public:
     bool autocommit() const { return autocommit_; }
     int commit();
     int rollback();
+
+    // ---- Result descriptions
+    // Whether a prepared statement's result columns keep their types from one run to the next:
+    // true when the driver prepares statements on the server, which refuses to run one whose
+    // result would change (the session finds out after connecting). Otherwise a statement
+    // describes its columns anew after every run.
+    bool resultsKeepTheirShape() const { return resultsKeepTheirShape_; }
+    void setResultsKeepTheirShape(bool kept) { resultsKeepTheirShape_ = kept; }
 
     // ---- Diagnostics
     // The text of the last failure: the driver's message and the statement (secret values
@@ -88,6 +100,7 @@ private:
     std::uint64_t generation_ = 0;
     bool autocommit_ = true;
     bool lost_ = false;
+    bool resultsKeepTheirShape_ = false;
     std::string shown_;
     std::u16string wideSql_;  // execute()'s text for the driver, its room reused
     std::string lastError_;

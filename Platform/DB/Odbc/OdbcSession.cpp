@@ -86,6 +86,7 @@ public:
     OdbcSession(ServerDatabase server, DatabaseTarget target) : server_(std::move(server)), target_(target) {}
 
     int open();
+    int learnPreparation();
 
     sql::Target dialect() const override { return sql::Target::Postgres; }
     int prepare(std::string_view sql, std::unique_ptr<BackendStatement>& out) override;
@@ -95,6 +96,12 @@ public:
     void rollbackTransaction() override;
     int changes() const override { return changes_; }
     std::int64_t lastInsertId() const override;
+    // The serial value comes back with the insert's own answer instead of a query of lastval()
+    // after it: the insert draws that one value from the table's identity, and the statement's
+    // trigger draws none (it only moves the identity on past an explicit value).
+    std::string insertGivingSerial(std::string_view insert, const ColumnDesc& serial) const override {
+        return std::string(insert) + " RETURNING " + odbc::postgresIdentifier(serial.name);
+    }
     std::string pinInsertedRow(std::string_view table) const override;
     std::vector<std::string> tableDdl(const TableDesc& desc) override;
     std::string schemaText(std::string_view embeddedDdl) const override { return odbc::postgresFromEmbeddedDdl(embeddedDdl); }
@@ -130,7 +137,9 @@ private:
 // ---- OdbcBackendStatement -----------------------------------------------------------------------
 
 OdbcBackendStatement::OdbcBackendStatement(OdbcSession& session, odbc::OdbcConnection& connection)
-    : session_(session), statement_(connection) {}
+    : session_(session), statement_(connection) {
+    statement_.fetchFixedColumns();  // its rows are read whole, by readValue()
+}
 
 int OdbcBackendStatement::prepare(std::string_view sql) {
     if (const int rc = session_.noted(statement_.prepare(sql)); rc != kOk) return rc;
@@ -176,8 +185,27 @@ int OdbcSession::open() {
     odbc::wipeSecret(password);
     if (rc == kOk) rc = connection_.execute(odbc::postgresSessionSql());
     if (rc == kOk) rc = connection_.execute("SET lock_timeout = " + std::to_string(server_.busyTimeoutMs));
+    if (rc == kOk) rc = learnPreparation();
     if (rc != kOk) lastError_ = connection_.lastError();
     return rc;
+}
+
+// Whether the driver prepares statements on the server (its default; a data source may turn it
+// off): then a statement sees itself among the session's prepared statements, and the server
+// refuses to run a prepared statement whose result columns would change, so their types are
+// described once per statement instead of after every run.
+int OdbcSession::learnPreparation() {
+    odbc::OdbcStatement probe(connection_);
+    int rc = probe.prepare(
+        "SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE 'SELECT count(*) FROM pg_prepared_statements%'");
+    if (rc == kOk) rc = probe.execute();
+    if (rc == kOk) rc = probe.fetch();
+    std::int64_t seen = 0;
+    bool null = true;
+    if (rc == kOk) rc = probe.readInt(1, seen, null);
+    if (rc != kOk) return rc;
+    connection_.setResultsKeepTheirShape(!null && seen > 0);
+    return kOk;
 }
 
 int OdbcSession::prepare(std::string_view sql, std::unique_ptr<BackendStatement>& out) {

@@ -27,6 +27,15 @@ struct OdbcStatement::Parameter {
     SQLULEN boundSize = 0;
 };
 
+// A result column the fetch converts: its C type (0: read by the column's reader instead).
+struct OdbcStatement::FixedColumn {
+    SQLSMALLINT cType = 0;
+    std::int64_t integer = 0;
+    double real = 0;
+    SQL_TIMESTAMP_STRUCT time{};
+    SQLLEN indicator = 0;
+};
+
 namespace {
 constexpr std::uint32_t kNanosPerMilli = 1'000'000;
 constexpr std::size_t kFirstTextRoom = 256;  // characters, before a longer text is seen
@@ -53,6 +62,8 @@ int OdbcStatement::prepare(std::string_view sql) {
     sql_.assign(sql);
     parameters_.clear();
     columnTypes_.clear();
+    fixed_.clear();
+    fixedBound_ = false;
     if (!usable()) {
         freeHandle();
         if (!connection_.connected()) return connection_.fail(kConnectionFailed, "not connected to the database server");
@@ -64,6 +75,7 @@ int OdbcStatement::prepare(std::string_view sql) {
     } else {
         closeCursor();
         SQLFreeStmt(stmt_, SQL_RESET_PARAMS);
+        SQLFreeStmt(stmt_, SQL_UNBIND);
     }
     wideSql_.clear();
     appendUtf16(wideSql_, sql_);
@@ -173,12 +185,41 @@ int OdbcStatement::bindParameters() {
 int OdbcStatement::execute() {
     if (!usable()) return connection_.fail(kMisuse, "the statement is not prepared on this connection");
     closeCursor();
-    columnTypes_.clear();
+    if (!connection_.resultsKeepTheirShape()) columnTypes_.clear();
     if (const int rc = bindParameters(); rc != kOk) return rc;
     const SQLRETURN rc = SQLExecute(stmt_);
     // No data: an update or delete that matched no row.
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return connection_.failOn(SQL_HANDLE_STMT, stmt_, sql_);
     cursorOpen_ = true;
+    return fetchFixed_ && !fixedBound_ && connection_.resultsKeepTheirShape() ? bindFixedColumns() : kOk;
+}
+
+// Binds the result's numbers and time stamps once: the bindings stay for every later run, whose
+// columns have the same types.
+int OdbcStatement::bindFixedColumns() {
+    const int count = columnCount();
+    fixed_ = std::vector<FixedColumn>(static_cast<std::size_t>(count));  // sized once: the driver keeps the addresses
+    for (int column = 1; column <= count; ++column) {
+        short type = 0, scale = 0;
+        if (const int rc = columnType(column, type, scale); rc != kOk) return rc;
+        FixedColumn& fixed = fixed_[static_cast<std::size_t>(column - 1)];
+        void* at = nullptr;
+        switch (type) {
+            case SQL_BIT:
+            case SQL_TINYINT:
+            case SQL_SMALLINT:
+            case SQL_INTEGER:
+            case SQL_BIGINT: fixed.cType = SQL_C_SBIGINT, at = &fixed.integer; break;
+            case SQL_REAL:
+            case SQL_FLOAT:
+            case SQL_DOUBLE: fixed.cType = SQL_C_DOUBLE, at = &fixed.real; break;
+            case SQL_TYPE_TIMESTAMP: fixed.cType = SQL_C_TYPE_TIMESTAMP, at = &fixed.time; break;
+            default: continue;
+        }
+        if (!SQL_SUCCEEDED(SQLBindCol(stmt_, static_cast<SQLUSMALLINT>(column), fixed.cType, at, 0, &fixed.indicator)))
+            return connection_.failOn(SQL_HANDLE_STMT, stmt_, sql_);
+    }
+    fixedBound_ = true;
     return kOk;
 }
 
@@ -290,6 +331,24 @@ int OdbcStatement::columnType(int column, short& type, short& scale) {
 }
 
 int OdbcStatement::readValue(int column, SqlValue& value) {
+    if (fixedBound_ && column >= 1 && column <= static_cast<int>(fixed_.size())) {
+        const FixedColumn& fixed = fixed_[static_cast<std::size_t>(column - 1)];
+        if (fixed.cType != 0 && fixed.indicator == SQL_NULL_DATA) {
+            value = std::monostate{};
+            return kOk;
+        }
+        switch (fixed.cType) {
+            case SQL_C_SBIGINT: value = fixed.integer; return kOk;
+            case SQL_C_DOUBLE: value = fixed.real; return kOk;
+            case SQL_C_TYPE_TIMESTAMP: {
+                const SQL_TIMESTAMP_STRUCT& t = fixed.time;
+                const tagTIMESTAMP_STRUCT stamp{t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction / kNanosPerMilli};
+                value = timeText(stamp);
+                return kOk;
+            }
+            default: break;
+        }
+    }
     short type = 0, scale = 0;
     if (const int rc = columnType(column, type, scale); rc != kOk) return rc;
     bool null = false;

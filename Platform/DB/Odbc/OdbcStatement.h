@@ -81,12 +81,19 @@ public:
     // (a decimal without fraction as int64), time stamps as the layer's time text (TimeText.h),
     // anything else as text; NULL as an empty value.
     int readValue(int column, SqlValue& value);
+    // For a statement whose rows are read with readValue(): its numbers and time stamps are
+    // converted by the fetch itself into room of the statement's (a call per row instead of one
+    // per column), where the result columns keep their types from run to run (see
+    // OdbcConnection::resultsKeepTheirShape()). The other readers still read every column.
+    void fetchFixedColumns() { fetchFixed_ = true; }
     // Gives up the rest of the rows (the next execute() does it too).
     void closeCursor();
 
 private:
     struct Parameter;
+    struct FixedColumn;
     bool usable() const;
+    int bindFixedColumns();
     Parameter* parameter(int index);
     int bindParameters();
     int readFixed(int column, short cType, void* target, long size, bool& null);
@@ -103,6 +110,9 @@ private:
     bool cursorOpen_ = false;
     std::vector<short> columnTypes_;  // the result's column types and scales, read on first need
     std::vector<short> columnScales_;
+    bool fetchFixed_ = false;
+    bool fixedBound_ = false;                 // the result's fixed columns are bound (fixed_)
+    std::vector<FixedColumn> fixed_;          // by column, the room a fetch converts into
 };
 
 }  // namespace mmdb::db::odbc
