@@ -145,14 +145,17 @@ TEST_F(OdbcClient, NumbersNullsAndTimeStampsRoundTrip) {
               "2000-01-01 00:00:00.045");
 }
 
-// Read column by column, or with the numbers and time stamps converted by the fetch (bound once,
-// so a second run of the statement reads through the same bindings).
+// Read column by column, or converted by the fetch (bound once, so a second run of the statement
+// reads through the same bindings; a long text past its room is read whole on its own).
 TEST_F(OdbcClient, ValuesAreReadByTheirColumnsType) {
     const auto i = [](std::int64_t v) { return db::SqlValue(v); };
     const db::SqlValue null;
+    std::string longText;  // past the room a fetch converts a text into
+    for (int k = 0; k < 100; ++k) longText += "\xC3\xA4\xF0\x9F\x8E\x9E";  // "ä🎞"
     const std::vector<std::vector<db::SqlValue>> expected = {
         {i(7), i(8), 1.5, i(12), 1.25, std::string("2024-05-06 07:08:09.010"), std::string("x"), null, i(1)},
-        {null, i(-9), null, null, null, null, null, null, i(0)},
+        {null, i(-9), null, null, null, null, longText, null, i(0)},
+        {i(1), i(2), 0.5, i(3), 0.75, std::string("2001-02-03 04:05:06.007"), std::string(""), std::string("y"), i(1)},
     };
     for (const bool fixedByFetch : {false, true}) {
         SCOPED_TRACE(fixedByFetch ? "converted by the fetch" : "read one by one");
@@ -161,7 +164,8 @@ TEST_F(OdbcClient, ValuesAreReadByTheirColumnsType) {
         if (fixedByFetch) select.fetchFixedColumns();
         ASSERT_EQ(select.prepare("SELECT * FROM (VALUES (7::integer, 8::bigint, 1.5::float8, 12::numeric, "
                                  "1.25::numeric, '2024-05-06 07:08:09.010'::timestamp(3), 'x'::text, NULL, true), "
-                                 "(NULL, -9, NULL, NULL, NULL, NULL, NULL, NULL, false)) AS v"),
+                                 "(NULL, -9, NULL, NULL, NULL, NULL, repeat('\xC3\xA4\xF0\x9F\x8E\x9E', 100), NULL, false), "
+                                 "(1, 2, 0.5, 3, 0.75, '2001-02-03 04:05:06.007', '', 'y', true)) AS v"),
                   kOk);
         for (int run = 0; run < 2; ++run) {
             ASSERT_EQ(select.execute(), kOk) << db.lastError();

@@ -94,6 +94,7 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
     autocommit_ = true;
     lost_ = false;
     resultsKeepTheirShape_ = false;
+    readsBoundColumnsAgain_ = -1;
     return kOk;
 }
 
@@ -126,6 +127,16 @@ int OdbcConnection::execute(std::string_view sql) {
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return failOn(SQL_HANDLE_STMT, plain_, sql);
     SQLFreeStmt(plain_, SQL_CLOSE);
     return kOk;
+}
+
+bool OdbcConnection::readsBoundColumnsAgain() {
+    if (readsBoundColumnsAgain_ < 0) {
+        SQLUINTEGER extensions = 0;
+        const bool known = connected() && SQL_SUCCEEDED(SQLGetInfoW(dbc_, SQL_GETDATA_EXTENSIONS, &extensions,
+                                                                    sizeof extensions, nullptr));
+        readsBoundColumnsAgain_ = known && (extensions & SQL_GD_BOUND) != 0 ? 1 : 0;
+    }
+    return readsBoundColumnsAgain_ == 1;
 }
 
 int OdbcConnection::setAutocommit(bool on) {

@@ -73,6 +73,9 @@ public:
     // describes its columns anew after every run.
     bool resultsKeepTheirShape() const { return resultsKeepTheirShape_; }
     void setResultsKeepTheirShape(bool kept) { resultsKeepTheirShape_ = kept; }
+    // Whether the driver gives a column bound to room of the caller's again, whole, to SQLGetData
+    // (SQL_GD_BOUND): a text longer than its room is then read that way. Asked once per connect.
+    bool readsBoundColumnsAgain();
 
     // ---- Diagnostics
     // The text of the last failure: the driver's message and the statement (secret values
@@ -101,6 +104,7 @@ private:
     bool autocommit_ = true;
     bool lost_ = false;
     bool resultsKeepTheirShape_ = false;
+    int readsBoundColumnsAgain_ = -1;  // -1: not asked yet
     std::string shown_;
     std::u16string wideSql_;  // execute()'s text for the driver, its room reused
     std::string lastError_;

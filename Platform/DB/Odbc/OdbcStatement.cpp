@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <memory>
 
 #include "Platform/DB/Dialect.h"
 #include "Platform/DB/Odbc/OdbcApi.h"
@@ -27,18 +28,23 @@ struct OdbcStatement::Parameter {
     SQLULEN boundSize = 0;
 };
 
+namespace {
+constexpr std::uint32_t kNanosPerMilli = 1'000'000;
+constexpr std::size_t kFirstTextRoom = 256;  // characters, before a longer text is seen
+constexpr std::size_t kBoundTextRoom = 128;  // characters of a text the fetch converts
+}  // namespace
+
 // A result column the fetch converts: its C type (0: read by the column's reader instead).
 struct OdbcStatement::FixedColumn {
     SQLSMALLINT cType = 0;
     std::int64_t integer = 0;
     double real = 0;
     SQL_TIMESTAMP_STRUCT time{};
+    std::unique_ptr<char16_t[]> text;  // kBoundTextRoom characters and a terminator
     SQLLEN indicator = 0;
 };
 
 namespace {
-constexpr std::uint32_t kNanosPerMilli = 1'000'000;
-constexpr std::size_t kFirstTextRoom = 256;  // characters, before a longer text is seen
 }  // namespace
 
 OdbcStatement::OdbcStatement(OdbcConnection& connection) : connection_(connection) {}
@@ -194,16 +200,18 @@ int OdbcStatement::execute() {
     return fetchFixed_ && !fixedBound_ && connection_.resultsKeepTheirShape() ? bindFixedColumns() : kOk;
 }
 
-// Binds the result's numbers and time stamps once: the bindings stay for every later run, whose
-// columns have the same types.
+// Binds the result's columns once: the bindings stay for every later run, whose columns have the
+// same types.
 int OdbcStatement::bindFixedColumns() {
     const int count = columnCount();
+    const bool texts = connection_.readsBoundColumnsAgain();
     fixed_ = std::vector<FixedColumn>(static_cast<std::size_t>(count));  // sized once: the driver keeps the addresses
     for (int column = 1; column <= count; ++column) {
         short type = 0, scale = 0;
         if (const int rc = columnType(column, type, scale); rc != kOk) return rc;
         FixedColumn& fixed = fixed_[static_cast<std::size_t>(column - 1)];
         void* at = nullptr;
+        SQLLEN room = 0;
         switch (type) {
             case SQL_BIT:
             case SQL_TINYINT:
@@ -214,9 +222,16 @@ int OdbcStatement::bindFixedColumns() {
             case SQL_FLOAT:
             case SQL_DOUBLE: fixed.cType = SQL_C_DOUBLE, at = &fixed.real; break;
             case SQL_TYPE_TIMESTAMP: fixed.cType = SQL_C_TYPE_TIMESTAMP, at = &fixed.time; break;
-            default: continue;
+            default:
+                // Texts (and what reads as text) in room of their own; one that does not fit is
+                // read again, whole, where the driver allows it.
+                if (!texts) continue;
+                fixed.text = std::make_unique<char16_t[]>(kBoundTextRoom + 1);
+                fixed.cType = SQL_C_WCHAR, at = fixed.text.get();
+                room = (kBoundTextRoom + 1) * sizeof(char16_t);
+                break;
         }
-        if (!SQL_SUCCEEDED(SQLBindCol(stmt_, static_cast<SQLUSMALLINT>(column), fixed.cType, at, 0, &fixed.indicator)))
+        if (!SQL_SUCCEEDED(SQLBindCol(stmt_, static_cast<SQLUSMALLINT>(column), fixed.cType, at, room, &fixed.indicator)))
             return connection_.failOn(SQL_HANDLE_STMT, stmt_, sql_);
     }
     fixedBound_ = true;
@@ -381,7 +396,7 @@ int OdbcStatement::readValue(int column, SqlValue& value) {
         case SQL_DECIMAL:
         case SQL_NUMERIC: {
             std::string read;
-            rc = readText(column, read, null);
+            rc = readWhole(column, read, null);
             if (rc != kOk || null) break;
             std::int64_t whole = 0;
             const auto [end, error] = std::from_chars(read.data(), read.data() + read.size(), whole);
@@ -391,12 +406,32 @@ int OdbcStatement::readValue(int column, SqlValue& value) {
         }
         default: {
             if (!std::holds_alternative<std::string>(value)) value.emplace<std::string>();
-            rc = readText(column, std::get<std::string>(value), null);
+            rc = readWhole(column, std::get<std::string>(value), null);
             break;
         }
     }
     if (rc == kOk && null) value = std::monostate{};
     return rc;
+}
+
+// A text column of the current row: from the room the fetch converted it into when it fitted
+// there, else as readText() reads it.
+int OdbcStatement::readWhole(int column, std::string& value, bool& null) {
+    if (fixedBound_ && column >= 1 && column <= static_cast<int>(fixed_.size())) {
+        const FixedColumn& fixed = fixed_[static_cast<std::size_t>(column - 1)];
+        if (fixed.cType == SQL_C_WCHAR && fixed.indicator == SQL_NULL_DATA) {
+            null = true;
+            return kOk;
+        }
+        if (fixed.cType == SQL_C_WCHAR && fixed.indicator >= 0 &&
+            static_cast<std::size_t>(fixed.indicator) <= kBoundTextRoom * sizeof(char16_t)) {
+            null = false;
+            value.clear();
+            appendUtf8(value, std::u16string_view(fixed.text.get(), static_cast<std::size_t>(fixed.indicator) / sizeof(char16_t)));
+            return kOk;
+        }
+    }
+    return readText(column, value, null);
 }
 
 void OdbcStatement::closeCursor() {

@@ -81,10 +81,11 @@ public:
     // (a decimal without fraction as int64), time stamps as the layer's time text (TimeText.h),
     // anything else as text; NULL as an empty value.
     int readValue(int column, SqlValue& value);
-    // For a statement whose rows are read with readValue(): its numbers and time stamps are
-    // converted by the fetch itself into room of the statement's (a call per row instead of one
-    // per column), where the result columns keep their types from run to run (see
-    // OdbcConnection::resultsKeepTheirShape()). The other readers still read every column.
+    // For a statement whose rows are read with readValue(): its columns are converted by the
+    // fetch itself into room of the statement's (a call per row instead of one per column),
+    // where the result columns keep their types from run to run (see
+    // OdbcConnection::resultsKeepTheirShape()); a text longer than its room is read on its own.
+    // The other readers still read every column.
     void fetchFixedColumns() { fetchFixed_ = true; }
     // Gives up the rest of the rows (the next execute() does it too).
     void closeCursor();
@@ -97,6 +98,7 @@ private:
     Parameter* parameter(int index);
     int bindParameters();
     int readFixed(int column, short cType, void* target, long size, bool& null);
+    int readWhole(int column, std::string& value, bool& null);
     int columnType(int column, short& type, short& scale);
     void freeHandle();
 
