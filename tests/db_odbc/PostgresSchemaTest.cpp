@@ -7,6 +7,7 @@
 #include "Db/RowModel/Catalogue.h"
 #include "Platform/DB/ColumnRules.h"
 #include "Platform/DB/Odbc/PostgresSchema.h"
+#include "Platform/DB/Sql/SqlTranslator.h"
 #include "tests/db_odbc/TestServer.h"
 
 namespace mmdb::test {
@@ -36,8 +37,9 @@ protected:
     void SetUp() override {
         ServerTest::SetUp();
         if (IsSkipped()) return;
-        run({"DROP TABLE IF EXISTS schematape", "DROP TABLE IF EXISTS schemalog", postgresTableDdl(kTape),
-             postgresTableDdl(kLog)});
+        run({"DROP TABLE IF EXISTS schematape", "DROP TABLE IF EXISTS schemalog"});
+        for (const db::TableDesc* desc : {&kTape, &kLog})
+            for (const std::string& sql : postgresTableDdl(*desc)) run({sql});
     }
 
     // Runs `sql` with one text value; the code.
@@ -72,9 +74,11 @@ TEST_F(PostgresSchema, EveryDeclaredTableIsMadeAndMadeAgain) {
             const db::TableDesc& desc = *entry.desc;
             if (desc.kind != db::ObjectKind::Table) continue;
             tables += pass == 0;
-            EXPECT_EQ(db.execute(postgresTableDdl(desc)), kOk) << desc.name << ": " << db.lastError();
+            for (const std::string& sql : postgresTableDdl(desc))
+                EXPECT_EQ(db.execute(sql), kOk) << desc.name << ": " << db.lastError();
             for (const db::ColumnDesc& column : desc.columns)
                 EXPECT_LE(db::widthCheckName(desc, column).size(), 63u) << "the server would cut the name";
+            EXPECT_LE(db::odbc::keyIndexName(desc, "pkey").size(), 63u) << "the server would cut the name";
         }
         ASSERT_EQ(db.commit(), kOk) << db.lastError();
     }
@@ -201,6 +205,34 @@ TEST_F(PostgresSchema, SerialsAreNeverReusedAndOtherTablesKeepInsertionOrder) {
          "INSERT INTO schemalog (name) VALUES ('B')"});
     EXPECT_EQ(columnWith("SELECT name FROM schemalog WHERE name <> ? ORDER BY name, rowid", ""), "a|b|B");
     EXPECT_EQ(columnWith("SELECT name FROM schemalog WHERE name <> ? ORDER BY name, rowid DESC", ""), "a|B|b");
+}
+
+// Translated texts put NULLs first ascending and last descending: the keys' indexes are built in
+// that order, so the server reads them in either direction instead of sorting the table.
+TEST_F(PostgresSchema, OrderingByAKeyReadsItsIndex) {
+    run({"INSERT INTO schematape (name) SELECT 'n' || g FROM generate_series(1, 2000) g",
+         "INSERT INTO schematape (name) VALUES (NULL), (NULL)", "ANALYZE schematape"});
+    for (const char* sql : {"SELECT TOP 1 Name FROM SchemaTape ORDER BY Id", "SELECT TOP 1 Name FROM SchemaTape ORDER BY Id DESC",
+                            "SELECT TOP 1 Name FROM SchemaTape ORDER BY Name", "SELECT TOP 1 Name FROM SchemaTape ORDER BY Name DESC"}) {
+        const std::string translated = db::sql::translate(sql, {}, db::sql::Target::Postgres);
+        std::string plan;
+        OdbcStatement explain(db);
+        ASSERT_EQ(explain.prepare("EXPLAIN (COSTS OFF) " + translated), kOk) << db.lastError();
+        ASSERT_EQ(explain.execute(), kOk) << db.lastError();
+        for (std::string line; explain.fetch() == kOk; plan += line + "\n") {
+            bool null = false;
+            explain.readText(1, line, null);
+        }
+        EXPECT_EQ(plan.find("Sort"), std::string::npos) << translated << "\n" << plan;
+        EXPECT_NE(plan.find("Index"), std::string::npos) << translated << "\n" << plan;
+    }
+    // The order itself is SQL Server's: NULLs first ascending, last descending.
+    EXPECT_EQ(queryText(db::sql::translate("SELECT TOP 1 ISNULL(Name, 'null') FROM SchemaTape ORDER BY Name", {},
+                                           db::sql::Target::Postgres)),
+              "null");
+    EXPECT_EQ(queryText(db::sql::translate("SELECT TOP 1 Name FROM SchemaTape ORDER BY Name DESC", {},
+                                           db::sql::Target::Postgres)),
+              "n999");
 }
 
 TEST_F(PostgresSchema, PlusConcatenatesTextsAndReservedWordsAreNames) {

@@ -275,7 +275,7 @@ std::vector<std::string> OdbcSession::tableDdl(const TableDesc& desc) {
     std::vector<std::string> statements;
     if (!setUp_) statements = odbc::postgresSetupSql();
     setUp_ = true;
-    statements.push_back(odbc::postgresTableDdl(desc));
+    for (std::string& sql : odbc::postgresTableDdl(desc)) statements.push_back(std::move(sql));
     if (desc.hasSerial()) statements.push_back(odbc::postgresFollowExplicitIdsSql(desc.name));
     return statements;
 }
