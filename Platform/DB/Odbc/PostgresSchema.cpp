@@ -17,8 +17,13 @@ std::string widthCheck(const TableDesc& desc, const ColumnDesc& column) {
     const int width = declaredTextWidth(column);
     if (width == 0) return {};
     const std::string name = postgresIdentifier(column.name);
-    const std::string measured =
-        column.type == ColumnType::UnicodeText ? "mmdb_char_length(" + name + ")" : "octet_length(" + name + ")";
+    // Characters with the trailing blanks (char_length of a bpchar leaves them out; each blank is
+    // one byte). Written out rather than as a function of the setup's: the server prepares a
+    // table's checks for every statement that writes it, and would inline the function each time.
+    const std::string measured = column.type == ColumnType::UnicodeText
+                                     ? "char_length(" + name + ") + octet_length(" + name + ") - octet_length(" + name +
+                                           "::text)"
+                                     : "octet_length(" + name + ")";
     return " CONSTRAINT \"" + widthCheckName(desc, column) + "\" CHECK (" + measured + " <= " + std::to_string(width) +
            ")";
 }
@@ -135,10 +140,6 @@ const std::vector<std::string>& postgresSetupSql() {
         // The SQL texts concatenate with '+'.
         "DO $$ BEGIN CREATE OPERATOR + (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat); "
         "EXCEPTION WHEN duplicate_function THEN NULL; END $$",
-        // Characters of a text with its trailing blanks (char_length of a bpchar leaves them out;
-        // each blank is one byte).
-        "CREATE OR REPLACE FUNCTION mmdb_char_length(bpchar) RETURNS integer LANGUAGE sql IMMUTABLE STRICT "
-        "PARALLEL SAFE RETURN char_length($1) + octet_length($1) - octet_length($1::text)",
         // A text compared with a number is read as a number, as the production server converts
         // it (a text that is no number equals none, as on the embedded database).
         "CREATE OR REPLACE FUNCTION mmdb_text_number(bpchar) RETURNS numeric LANGUAGE sql IMMUTABLE STRICT "

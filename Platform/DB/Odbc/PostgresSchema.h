@@ -54,9 +54,9 @@ std::vector<std::string> postgresTableDdl(const TableDesc& desc);
 std::string keyIndexName(const TableDesc& desc, std::string_view name);
 
 // The database's one-time setup, idempotent: the text collation, the LIKE operators for it,
-// '+' concatenating texts as the SQL texts write it, the character count of the width checks,
-// and the database's own functions GetUTCDate(), NEWID() and GetUnixTime(). Made in the session's first schema; statements of concurrent setups in one
-// transaction each wait for one another.
+// '+' concatenating texts as the SQL texts write it, and the database's own functions
+// GetUTCDate(), NEWID() and GetUnixTime(). Made in the session's first schema; statements of
+// concurrent setups in one transaction each wait for one another.
 const std::vector<std::string>& postgresSetupSql();
 
 // What every session sets first: `schema` (the one setup and tables were made in) searched
