@@ -424,6 +424,7 @@ Figures runBackend(const Options& options, const std::string& backend, const cha
     std::printf("  holder numbers: %zu handed out, %ld of them more than once\n", run.numbers.size(), repeated);
     if (!allExited) std::printf("  a process did not end well\n");
     std::printf("  %s\n", figures.passed ? "passed" : "FAILED");
+    std::fflush(stdout);  // before the next run's messages on stderr
     std::error_code ignored;
     fs::remove_all(dir, ignored);
     return figures;
