@@ -53,14 +53,19 @@ protected:
     // The first column of every row of `sql` run with one text value, joined by '|'.
     std::string columnWith(const std::string& sql, std::string_view text) {
         OdbcStatement query(db);
-        std::string joined, value;
-        bool null = false;
         EXPECT_EQ(query.prepare(sql), kOk) << db.lastError();
         query.bindText(1, text);
+        return joined(query, "|");
+    }
+
+    // The first column of every row `query` gives, joined by `separator`.
+    std::string joined(OdbcStatement& query, std::string_view separator) {
+        std::string joined, value;
+        bool null = false;
         EXPECT_EQ(query.execute(), kOk) << db.lastError();
         while (query.fetch() == kOk) {
             query.readText(1, value, null);
-            joined += (joined.empty() ? "" : "|") + (null ? "NULL" : value);
+            joined += (joined.empty() ? "" : std::string(separator)) + (null ? "NULL" : value);
         }
         return joined;
     }
@@ -212,27 +217,18 @@ TEST_F(PostgresSchema, SerialsAreNeverReusedAndOtherTablesKeepInsertionOrder) {
 TEST_F(PostgresSchema, OrderingByAKeyReadsItsIndex) {
     run({"INSERT INTO schematape (name) SELECT 'n' || g FROM generate_series(1, 2000) g",
          "INSERT INTO schematape (name) VALUES (NULL), (NULL)", "ANALYZE schematape"});
+    auto translated = [](const char* sql) { return db::sql::translate(sql, {}, db::sql::Target::Postgres); };
     for (const char* sql : {"SELECT TOP 1 Name FROM SchemaTape ORDER BY Id", "SELECT TOP 1 Name FROM SchemaTape ORDER BY Id DESC",
                             "SELECT TOP 1 Name FROM SchemaTape ORDER BY Name", "SELECT TOP 1 Name FROM SchemaTape ORDER BY Name DESC"}) {
-        const std::string translated = db::sql::translate(sql, {}, db::sql::Target::Postgres);
-        std::string plan;
         OdbcStatement explain(db);
-        ASSERT_EQ(explain.prepare("EXPLAIN (COSTS OFF) " + translated), kOk) << db.lastError();
-        ASSERT_EQ(explain.execute(), kOk) << db.lastError();
-        for (std::string line; explain.fetch() == kOk; plan += line + "\n") {
-            bool null = false;
-            explain.readText(1, line, null);
-        }
-        EXPECT_EQ(plan.find("Sort"), std::string::npos) << translated << "\n" << plan;
-        EXPECT_NE(plan.find("Index"), std::string::npos) << translated << "\n" << plan;
+        ASSERT_EQ(explain.prepare("EXPLAIN (COSTS OFF) " + translated(sql)), kOk) << db.lastError();
+        const std::string plan = joined(explain, "\n");
+        EXPECT_EQ(plan.find("Sort"), std::string::npos) << translated(sql) << "\n" << plan;
+        EXPECT_NE(plan.find("Index"), std::string::npos) << translated(sql) << "\n" << plan;
     }
     // The order itself is SQL Server's: NULLs first ascending, last descending.
-    EXPECT_EQ(queryText(db::sql::translate("SELECT TOP 1 ISNULL(Name, 'null') FROM SchemaTape ORDER BY Name", {},
-                                           db::sql::Target::Postgres)),
-              "null");
-    EXPECT_EQ(queryText(db::sql::translate("SELECT TOP 1 Name FROM SchemaTape ORDER BY Name DESC", {},
-                                           db::sql::Target::Postgres)),
-              "n999");
+    EXPECT_EQ(queryText(translated("SELECT TOP 1 ISNULL(Name, 'null') FROM SchemaTape ORDER BY Name")), "null");
+    EXPECT_EQ(queryText(translated("SELECT TOP 1 Name FROM SchemaTape ORDER BY Name DESC")), "n999");
 }
 
 TEST_F(PostgresSchema, PlusConcatenatesTextsAndReservedWordsAreNames) {

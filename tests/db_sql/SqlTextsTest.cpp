@@ -10,7 +10,6 @@
 #include <sqlite3.h>
 
 #include <cctype>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>

@@ -32,6 +32,31 @@ namespace {
 constexpr std::uint32_t kNanosPerMilli = 1'000'000;
 constexpr std::size_t kFirstTextRoom = 256;  // characters, before a longer text is seen
 constexpr std::size_t kBoundTextRoom = 128;  // characters of a text the fetch converts
+
+// How a result column of an SQL type is read.
+enum class ReadAs { Integer, Real, Time, Decimal, Text };
+
+ReadAs readAs(short sqlType) {
+    switch (sqlType) {
+        case SQL_BIT:
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT: return ReadAs::Integer;
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE: return ReadAs::Real;
+        case SQL_TYPE_TIMESTAMP: return ReadAs::Time;
+        case SQL_DECIMAL:
+        case SQL_NUMERIC: return ReadAs::Decimal;
+        default: return ReadAs::Text;
+    }
+}
+
+// The driver's time stamp as the layer's (milliseconds).
+tagTIMESTAMP_STRUCT layerStamp(const SQL_TIMESTAMP_STRUCT& t) {
+    return {t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction / kNanosPerMilli};
+}
 }  // namespace
 
 // A result column the fetch converts: its C type (0: read by the column's reader instead).
@@ -43,9 +68,6 @@ struct OdbcStatement::FixedColumn {
     std::unique_ptr<char16_t[]> text;  // kBoundTextRoom characters and a terminator
     SQLLEN indicator = 0;
 };
-
-namespace {
-}  // namespace
 
 OdbcStatement::OdbcStatement(OdbcConnection& connection) : connection_(connection) {}
 
@@ -212,17 +234,12 @@ int OdbcStatement::bindFixedColumns() {
         FixedColumn& fixed = fixed_[static_cast<std::size_t>(column - 1)];
         void* at = nullptr;
         SQLLEN room = 0;
-        switch (type) {
-            case SQL_BIT:
-            case SQL_TINYINT:
-            case SQL_SMALLINT:
-            case SQL_INTEGER:
-            case SQL_BIGINT: fixed.cType = SQL_C_SBIGINT, at = &fixed.integer; break;
-            case SQL_REAL:
-            case SQL_FLOAT:
-            case SQL_DOUBLE: fixed.cType = SQL_C_DOUBLE, at = &fixed.real; break;
-            case SQL_TYPE_TIMESTAMP: fixed.cType = SQL_C_TYPE_TIMESTAMP, at = &fixed.time; break;
-            default:
+        switch (readAs(type)) {
+            case ReadAs::Integer: fixed.cType = SQL_C_SBIGINT, at = &fixed.integer; break;
+            case ReadAs::Real: fixed.cType = SQL_C_DOUBLE, at = &fixed.real; break;
+            case ReadAs::Time: fixed.cType = SQL_C_TYPE_TIMESTAMP, at = &fixed.time; break;
+            case ReadAs::Decimal:
+            case ReadAs::Text:
                 // Texts (and what reads as text) in room of their own; one that does not fit is
                 // read again, whole, where the driver allows it.
                 if (!texts) continue;
@@ -285,8 +302,7 @@ int OdbcStatement::readReal(int column, double& value, bool& null) {
 int OdbcStatement::readTime(int column, tagTIMESTAMP_STRUCT& value, bool& null) {
     SQL_TIMESTAMP_STRUCT read{};
     const int rc = readFixed(column, SQL_C_TYPE_TIMESTAMP, &read, sizeof read, null);
-    if (rc == kOk && !null)
-        value = {read.year, read.month, read.day, read.hour, read.minute, read.second, read.fraction / kNanosPerMilli};
+    if (rc == kOk && !null) value = layerStamp(read);
     return rc;
 }
 
@@ -345,56 +361,49 @@ int OdbcStatement::columnType(int column, short& type, short& scale) {
     return kOk;
 }
 
+const OdbcStatement::FixedColumn* OdbcStatement::boundColumn(int column) const {
+    if (!fixedBound_ || column < 1 || column > static_cast<int>(fixed_.size())) return nullptr;
+    const FixedColumn& fixed = fixed_[static_cast<std::size_t>(column - 1)];
+    return fixed.cType != 0 ? &fixed : nullptr;
+}
+
 int OdbcStatement::readValue(int column, SqlValue& value) {
-    if (fixedBound_ && column >= 1 && column <= static_cast<int>(fixed_.size())) {
-        const FixedColumn& fixed = fixed_[static_cast<std::size_t>(column - 1)];
-        if (fixed.cType != 0 && fixed.indicator == SQL_NULL_DATA) {
+    if (const FixedColumn* fixed = boundColumn(column)) {
+        if (fixed->indicator == SQL_NULL_DATA) {
             value = std::monostate{};
             return kOk;
         }
-        switch (fixed.cType) {
-            case SQL_C_SBIGINT: value = fixed.integer; return kOk;
-            case SQL_C_DOUBLE: value = fixed.real; return kOk;
-            case SQL_C_TYPE_TIMESTAMP: {
-                const SQL_TIMESTAMP_STRUCT& t = fixed.time;
-                const tagTIMESTAMP_STRUCT stamp{t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction / kNanosPerMilli};
-                value = timeText(stamp);
-                return kOk;
-            }
-            default: break;
+        switch (fixed->cType) {
+            case SQL_C_SBIGINT: value = fixed->integer; return kOk;
+            case SQL_C_DOUBLE: value = fixed->real; return kOk;
+            case SQL_C_TYPE_TIMESTAMP: value = timeText(layerStamp(fixed->time)); return kOk;
+            default: break;  // a text: readWhole() below takes it from its room
         }
     }
     short type = 0, scale = 0;
     if (const int rc = columnType(column, type, scale); rc != kOk) return rc;
     bool null = false;
     int rc = kOk;
-    switch (type) {
-        case SQL_BIT:
-        case SQL_TINYINT:
-        case SQL_SMALLINT:
-        case SQL_INTEGER:
-        case SQL_BIGINT: {
+    switch (readAs(type)) {
+        case ReadAs::Integer: {
             std::int64_t read = 0;
             rc = readInt(column, read, null);
             if (rc == kOk && !null) value = read;
             break;
         }
-        case SQL_REAL:
-        case SQL_FLOAT:
-        case SQL_DOUBLE: {
+        case ReadAs::Real: {
             double read = 0;
             rc = readReal(column, read, null);
             if (rc == kOk && !null) value = read;
             break;
         }
-        case SQL_TYPE_TIMESTAMP: {
+        case ReadAs::Time: {
             tagTIMESTAMP_STRUCT read;
             rc = readTime(column, read, null);
             if (rc == kOk && !null) value = timeText(read);
             break;
         }
-        case SQL_DECIMAL:
-        case SQL_NUMERIC: {
+        case ReadAs::Decimal: {
             std::string read;
             rc = readWhole(column, read, null);
             if (rc != kOk || null) break;
@@ -404,7 +413,7 @@ int OdbcStatement::readValue(int column, SqlValue& value) {
             else value = std::strtod(read.c_str(), nullptr);
             break;
         }
-        default: {
+        case ReadAs::Text: {
             if (!std::holds_alternative<std::string>(value)) value.emplace<std::string>();
             rc = readWhole(column, std::get<std::string>(value), null);
             break;
@@ -417,17 +426,16 @@ int OdbcStatement::readValue(int column, SqlValue& value) {
 // A text column of the current row: from the room the fetch converted it into when it fitted
 // there, else as readText() reads it.
 int OdbcStatement::readWhole(int column, std::string& value, bool& null) {
-    if (fixedBound_ && column >= 1 && column <= static_cast<int>(fixed_.size())) {
-        const FixedColumn& fixed = fixed_[static_cast<std::size_t>(column - 1)];
-        if (fixed.cType == SQL_C_WCHAR && fixed.indicator == SQL_NULL_DATA) {
+    const FixedColumn* fixed = boundColumn(column);
+    if (fixed != nullptr && fixed->cType == SQL_C_WCHAR) {
+        if (fixed->indicator == SQL_NULL_DATA) {
             null = true;
             return kOk;
         }
-        if (fixed.cType == SQL_C_WCHAR && fixed.indicator >= 0 &&
-            static_cast<std::size_t>(fixed.indicator) <= kBoundTextRoom * sizeof(char16_t)) {
+        if (fixed->indicator >= 0 && static_cast<std::size_t>(fixed->indicator) <= kBoundTextRoom * sizeof(char16_t)) {
             null = false;
             value.clear();
-            appendUtf8(value, std::u16string_view(fixed.text.get(), static_cast<std::size_t>(fixed.indicator) / sizeof(char16_t)));
+            appendUtf8(value, std::u16string_view(fixed->text.get(), static_cast<std::size_t>(fixed->indicator) / sizeof(char16_t)));
             return kOk;
         }
     }

@@ -99,6 +99,8 @@ private:
     int bindParameters();
     int readFixed(int column, short cType, void* target, long size, bool& null);
     int readWhole(int column, std::string& value, bool& null);
+    // The current row's column `column` as the fetch converted it; null where it did not.
+    const FixedColumn* boundColumn(int column) const;
     int columnType(int column, short& type, short& scale);
     void freeHandle();
 
