@@ -29,14 +29,16 @@ test: deps
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The pairs (embedded and server), then the mixed load on both; each starts a PostgreSQL server of
-# its own unless MMDB_BENCH_POSTGRESQL_ENV names one. LOAD_SECONDS sets the mixed load's time.
+# The pairs (embedded and server), the mixed load on both, then the scale table; each starts a
+# PostgreSQL server of its own unless MMDB_BENCH_POSTGRESQL_ENV names one. LOAD_SECONDS sets the
+# mixed load's time; MMDB_SCALE the large site's size against the full one (0.01: a quick run).
 LOAD_SECONDS ?= 20
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DMMDB_BUILD_BENCH=ON -DMMDB_BUILD_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target mmdb-bench mmdb-load
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target mmdb-bench mmdb-load mmdb-scale
 	$(BENCH_BUILD)/bench/mmdb-bench
 	$(BENCH_BUILD)/bench/mmdb-load --seconds $(LOAD_SECONDS)
+	$(BENCH_BUILD)/bench/mmdb-scale $(if $(MMDB_SCALE),--scale $(MMDB_SCALE))
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)

@@ -106,8 +106,6 @@ const char* const kColumns =
 
 namespace {
 
-// The schema's text collation (case and trailing blanks ignored), as a hand-written reader of
-// the same file would have to register it.
 int compareText(void*, int lengthA, const void* a, int lengthB, const void* b) {
     auto* x = static_cast<const char*>(a);
     auto* y = static_cast<const char*>(b);
@@ -121,10 +119,12 @@ int compareText(void*, int lengthA, const void* a, int lengthB, const void* b) {
 
 }  // namespace
 
+void addTextCollation(sqlite3* db) { sqlite3_create_collation(db, "MMTEXT", SQLITE_UTF8, nullptr, compareText); }
+
 Raw::Raw() {
     sqlite3_open_v2(databaseFile().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_busy_timeout(db, 5000);
-    sqlite3_create_collation(db, "MMTEXT", SQLITE_UTF8, nullptr, compareText);
+    addTextCollation(db);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 }
 

@@ -32,6 +32,10 @@ using ResetTable = void (*)(int rows);
 // Every column of the stores table, in the record's order.
 extern const char* const kColumns;
 
+// The schema's text collation (case and trailing blanks ignored), as a hand-written client of
+// the file has to register it.
+void addTextCollation(sqlite3* db);
+
 // Raw SQLite on the same file, as a user would set it up without the library.
 struct Raw {
     sqlite3* db = nullptr;
