@@ -120,6 +120,13 @@ ScaleOperations::ScaleOperations() : access_(std::make_unique<Access>()) {
              bool present = false;
              return a.driveStates.isRowPresent(row, present) == 0;
          }},
+        {"drive state recorded (MMDriveStateHistoryDB::updateState)",
+         [&a](const SiteSize& s, int run) {
+             // A write: the newest row of the drive for client 0 (none yet) is read, the row added.
+             MMDriveStateHistory_t row;
+             a.driveStates.setValues(row, static_cast<int>(pick(s.drives, run)), 1, DRIVE_OFFLINE_REASON_NONE);
+             return a.driveStates.updateState(row) == 0;
+         }},
         {"reservations of a job (MMResourceDB)",
          [&a](const SiteSize& s, int run) {
              return listed<MMResourceDB, MMResource_t>(a.reservations, 2, [&](MMResource_t*& list, int& count) {
