@@ -15,8 +15,12 @@ int createTables() {
         if (entry.desc->kind != db::ObjectKind::Table) continue;
         if (const int rc = db::createTable(*entry.desc); rc != 0) return rc;
     }
-    for (const UnownedTable& table : unownedTables())
+    for (const UnownedTable& table : unownedTables()) {
         if (const int rc = db::executeSchemaSql(table.ddl); rc != 0) return rc;
+        for (const char* columns : table.indexes)
+            if (columns != nullptr)
+                if (const int rc = db::createIndex(table.name, 0, columns); rc != 0) return rc;
+    }
     return 0;
 }
 

@@ -6,20 +6,24 @@ std::span<const UnownedTable> unownedTables() {
     static const UnownedTable tables[] = {
         // Which archive file each chunk holds data of.
         {"archChunkMapping",
-         "CREATE TABLE IF NOT EXISTS archChunkMapping (archChunkId INTEGER NOT NULL, archFileId INTEGER NOT NULL)"},
+         "CREATE TABLE IF NOT EXISTS archChunkMapping (archChunkId INTEGER NOT NULL, archFileId INTEGER NOT NULL)",
+         {"archChunkId"}},
         {"APP_ClientProp",
          "CREATE TABLE IF NOT EXISTS APP_ClientProp (componentNameId INTEGER NOT NULL, attrName TEXT COLLATE MMTEXT, "
-         "attrVal TEXT COLLATE MMTEXT, modified INTEGER NOT NULL DEFAULT 0)"},
+         "attrVal TEXT COLLATE MMTEXT, modified INTEGER NOT NULL DEFAULT 0)",
+         {"attrName"}},
         {"APP_CredentialAssoc",
          "CREATE TABLE IF NOT EXISTS APP_CredentialAssoc (id INTEGER PRIMARY KEY, credentialId INTEGER NOT NULL, "
-         "entityId INTEGER NOT NULL, entityType INTEGER NOT NULL)"},
+         "entityId INTEGER NOT NULL, entityType INTEGER NOT NULL)",
+         {"entityId"}},
         // The service-pack level of each host's software (the pruner election of cloud mount paths).
         {"APP_ClientServicePack",
          "CREATE TABLE IF NOT EXISTS APP_ClientServicePack (clientId INTEGER PRIMARY KEY, servicePack INTEGER NOT NULL "
          "DEFAULT 0)"},
         // Sub-clients routed through a data path (the platform's TRRToSubClientDB).
         {"TRRToSubClient",
-         "CREATE TABLE IF NOT EXISTS TRRToSubClient (SubClientId INTEGER NOT NULL, DataPathId INTEGER NOT NULL)"},
+         "CREATE TABLE IF NOT EXISTS TRRToSubClient (SubClientId INTEGER NOT NULL, DataPathId INTEGER NOT NULL)",
+         {"DataPathId"}},
         {"KQActionMedia", "CREATE TABLE IF NOT EXISTS KQActionMedia (ActionId INTEGER, MediaId INTEGER NOT NULL)"},
         {"MMRecFmtMedTyp",
          "CREATE TABLE IF NOT EXISTS MMRecFmtMedTyp (RecordingFormatId INTEGER NOT NULL, MediaTypeId INTEGER NOT NULL, "
@@ -30,16 +34,19 @@ std::span<const UnownedTable> unownedTables() {
         // Calls of AppNotifyMountPathChangesToClient, one row each.
         {"AppMountPathChangeNotice",
          "CREATE TABLE IF NOT EXISTS AppMountPathChangeNotice (id INTEGER PRIMARY KEY, mountPathId INTEGER NOT NULL, "
-         "flag INTEGER NOT NULL)"},
+         "flag INTEGER NOT NULL)",
+         {"mountPathId"}},
         {"JMAdminJobStatsTable",
          "CREATE TABLE IF NOT EXISTS JMAdminJobStatsTable (JobId INTEGER NOT NULL, Status INTEGER NOT NULL, "
-         "opType INTEGER NOT NULL)"},
+         "opType INTEGER NOT NULL)",
+         {"JobId", "opType"}},
         {"TM_SubTask",
          "CREATE TABLE IF NOT EXISTS TM_SubTask (subTaskId INTEGER PRIMARY KEY, taskId INTEGER NOT NULL, "
          "operationType INTEGER NOT NULL)"},
         {"TM_SubTaskOptions",
          "CREATE TABLE IF NOT EXISTS TM_SubTaskOptions (subTaskId INTEGER NOT NULL, optionId INTEGER NOT NULL, "
-         "value TEXT COLLATE MMTEXT)"},
+         "value TEXT COLLATE MMTEXT)",
+         {"subTaskId", "optionId"}},
         {"ntnotificationrule",
          "CREATE TABLE IF NOT EXISTS ntnotificationrule (id INTEGER PRIMARY KEY, alertTypeId INTEGER NOT NULL)"},
         {"ntselcriteria",
@@ -49,24 +56,31 @@ std::span<const UnownedTable> unownedTables() {
          "PRIMARY KEY (jobId, optionId))"},
         {"JMBkpStats",
          "CREATE TABLE IF NOT EXISTS JMBkpStats (jobId INTEGER NOT NULL, TarrovinId INTEGER NOT NULL, "
-         "appId INTEGER NOT NULL)"},
+         "appId INTEGER NOT NULL)",
+         {"jobId", "appId"}},
         {"JMJobDataStats",
          "CREATE TABLE IF NOT EXISTS JMJobDataStats (jobId INTEGER NOT NULL, tarrovinId INTEGER NOT NULL, "
-         "dataType INTEGER NOT NULL, archGrpCopyId INTEGER NOT NULL, status INTEGER NOT NULL)"},
+         "dataType INTEGER NOT NULL, archGrpCopyId INTEGER NOT NULL, status INTEGER NOT NULL)",
+         {"archGrpCopyId"}},
         {"APP_ClientGroupAssoc",
-         "CREATE TABLE IF NOT EXISTS APP_ClientGroupAssoc (ClientGroupId INTEGER NOT NULL, ClientId INTEGER NOT NULL)"},
+         "CREATE TABLE IF NOT EXISTS APP_ClientGroupAssoc (ClientGroupId INTEGER NOT NULL, ClientId INTEGER NOT NULL)",
+         {"ClientId"}},
         {"UMUsers", "CREATE TABLE IF NOT EXISTS UMUsers (id INTEGER PRIMARY KEY, login TEXT COLLATE MMTEXT)"},
         {"ArchGroupControlHost",
-         "CREATE TABLE IF NOT EXISTS ArchGroupControlHost (ArchGroupId INTEGER NOT NULL, ControlHostId INTEGER)"},
+         "CREATE TABLE IF NOT EXISTS ArchGroupControlHost (ArchGroupId INTEGER NOT NULL, ControlHostId INTEGER)",
+         {"ArchGroupId"}},
         {"IdxCache",
          "CREATE TABLE IF NOT EXISTS IdxCache (IdxCacheId INTEGER PRIMARY KEY, Enabled INTEGER NOT NULL DEFAULT 1, "
          "SoftState INTEGER NOT NULL DEFAULT 1)"},
         {"IdxSIDBSubStoreStateHistory",
-         "CREATE TABLE IF NOT EXISTS IdxSIDBSubStoreStateHistory (SubStoreId INTEGER NOT NULL, Time INTEGER NOT NULL)"},
+         "CREATE TABLE IF NOT EXISTS IdxSIDBSubStoreStateHistory (SubStoreId INTEGER NOT NULL, Time INTEGER NOT NULL)",
+         {"SubStoreId", "Time"}},
         {"KQPolicy",
          "CREATE TABLE IF NOT EXISTS KQPolicy (PolicyId INTEGER PRIMARY KEY, PolicyName TEXT COLLATE MMTEXT, "
-         "ContainerId INTEGER NOT NULL DEFAULT 0)"},
-        {"MMOstrelinStorage", "CREATE TABLE IF NOT EXISTS MMOstrelinStorage (MountPathId INTEGER NOT NULL)"},
+         "ContainerId INTEGER NOT NULL DEFAULT 0)",
+         {"ContainerId"}},
+        {"MMOstrelinStorage", "CREATE TABLE IF NOT EXISTS MMOstrelinStorage (MountPathId INTEGER NOT NULL)",
+         {"MountPathId"}},
         // The combinations of mount path, device and data mover that a storage pool lacks, as
         // MMGetMPDeviceAndMACombinationMissingFromStoragePool answers them for its input.
         {"MMStoragePoolMissingCombination",

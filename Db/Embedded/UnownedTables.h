@@ -5,6 +5,7 @@
 // of the product. Each is declared once here, with the columns the texts use, in SQLite's
 // dialect (text columns compare as the production server does: collation MMTEXT).
 
+#include <array>
 #include <span>
 
 namespace mmdb::embedded {
@@ -12,6 +13,8 @@ namespace mmdb::embedded {
 struct UnownedTable {
     const char* name;
     const char* ddl;  // CREATE TABLE IF NOT EXISTS …
+    // Secondary indexes, column lists as TableDesc::indexes has them; unused entries null.
+    std::array<const char*, 3> indexes{};
 };
 
 std::span<const UnownedTable> unownedTables();

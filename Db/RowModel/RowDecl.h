@@ -125,6 +125,25 @@ consteval bool keysAreColumns(std::span<const ColumnDecl> columns, std::span<con
     return true;
 }
 
+// Each index is a list of column names separated by commas (blanks around them allowed).
+consteval bool indexesAreColumns(std::span<const ColumnDecl> columns, std::span<const char* const> indexes) {
+    for (const char* index : indexes) {
+        const std::string_view list(index);
+        if (list.empty()) return false;
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            std::size_t end = list.find(',', start);
+            if (end == std::string_view::npos) end = list.size();
+            std::string_view name = list.substr(start, end - start);
+            while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+            while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+            if (findColumn(columns, name) < 0) return false;
+            start = end + 1;
+        }
+    }
+    return true;
+}
+
 // An empty serial, or an integer column (the database assigns it).
 consteval bool serialIsIntegerColumn(std::span<const ColumnDecl> columns, const char* serial) {
     if (serial == nullptr || serial[0] == '\0') return true;

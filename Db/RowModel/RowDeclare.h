@@ -84,12 +84,13 @@
 #define MMDB_RM_COUNT_(...) +1
 #define MMDB_RM_KEY_(name) #name,
 #define MMDB_RM_KEY_JOIN_(name) ", " #name
+#define MMDB_RM_INDEX_(...) #__VA_ARGS__,
 #define MMDB_RM_FOREIGN_KEY_(table, column, refColumn, ...) {#table, #column, #refColumn, sizeof(#__VA_ARGS__) > 1},
 #define MMDB_RM_INPUT_(name, kind) {#name, static_cast<::mmdb::rowmodel::InputKind>((#kind)[0])},
 #define MMDB_RM_INPUT_FORMAT_(name, kind) "," MMDB_INPUT_FORMAT_##kind
 
-#define MMDB_RM_DECLARE_(X, KIND, DB_NAME, DATABASE, COLUMNS, KEYS, FOREIGN_KEYS, INPUTS, SERIAL, VERSION,      \
-                         VERSION_CODE, QUERY, DESCRIPTION, HEADER_SOURCE, STRUCT_SCHEMA)                        \
+#define MMDB_RM_DECLARE_(X, KIND, DB_NAME, DATABASE, COLUMNS, KEYS, FOREIGN_KEYS, INDEXES, INPUTS, SERIAL,      \
+                         VERSION, VERSION_CODE, QUERY, DESCRIPTION, HEADER_SOURCE, STRUCT_SCHEMA)               \
     struct X##_t {                                                                                              \
         COLUMNS(MMDB_RM_FIELD_)                                                                                 \
         X##_t() { COLUMNS(MMDB_RM_INIT_) }                                                                      \
@@ -126,6 +127,7 @@
             {COLUMNS(MMDB_RM_COLUMN_DESC_)}};                                                                   \
         static constexpr std::array<const char*, 0 KEYS(MMDB_RM_COUNT_)> keys{{KEYS(MMDB_RM_KEY_)}};            \
         static constexpr char keyListText_[] = "" KEYS(MMDB_RM_KEY_JOIN_);                                      \
+        static constexpr std::array<const char*, 0 INDEXES(MMDB_RM_COUNT_)> indexes{{INDEXES(MMDB_RM_INDEX_)}};  \
         static constexpr const char* orderText =                                                                \
             kind != ::mmdb::db::ObjectKind::Table ? nullptr                                                     \
             : keys.empty()                        ? serialColumn                                                \
@@ -137,8 +139,8 @@
         static constexpr char inputFormatText_[] = "" INPUTS(MMDB_RM_INPUT_FORMAT_);                            \
         static constexpr const char* inputFormat = inputs.empty() ? "" : inputFormatText_ + 1;                  \
         static constexpr std::ptrdiff_t serialOffset = ::mmdb::rowmodel::serialOffset(columnDescs, serialColumn); \
-        static constexpr ::mmdb::db::TableDesc desc{dbName, database, kind, columnDescs, keys, serialColumn,    \
-                                                    sizeof(Record)};                                            \
+        static constexpr ::mmdb::db::TableDesc desc{dbName,       database,       kind,   columnDescs,            \
+                                                    keys,         serialColumn,   sizeof(Record), indexes};      \
         static constexpr ::mmdb::rowmodel::SchemaDecl schema{className, kind,   structSchema, columns,          \
                                                              keys,      serialColumn, foreignKeys};             \
                                                                                                                 \
@@ -146,6 +148,7 @@
         static_assert(::mmdb::rowmodel::schemaMismatch(structSchema, columns) < 0,                              \
                       #X ": the record's columns do not match its struct schema text");                         \
         static_assert(::mmdb::rowmodel::keysAreColumns(columns, keys), #X ": a key is not a column");           \
+        static_assert(::mmdb::rowmodel::indexesAreColumns(columns, indexes), #X ": an index names no column");  \
         static_assert(::mmdb::rowmodel::serialIsIntegerColumn(columns, serialColumn),                           \
                       #X ": the serial column is not an integer column");                                       \
         static_assert(::mmdb::rowmodel::foreignKeysAreColumns(columns, foreignKeys),                            \
@@ -167,22 +170,22 @@
         explicit X(DBtran* tran) : Binding(tran) {}                                                             \
     }
 
-// A table: X_COLUMNS, X_KEYS and X_FOREIGN_KEYS must be defined (possibly empty). DATABASE is 0
-// (main) or 5 (history); SERIAL is the serial column's name or "".
+// A table: X_COLUMNS, X_KEYS, X_FOREIGN_KEYS and X_INDEXES must be defined (possibly empty).
+// DATABASE is 0 (main) or 5 (history); SERIAL is the serial column's name or "".
 #define MMDB_TABLE(X, DB_NAME, DATABASE, SERIAL, VERSION, STRUCT_SCHEMA)                                       \
     MMDB_RM_DECLARE_(X, ::mmdb::db::ObjectKind::Table, DB_NAME, DATABASE, X##_COLUMNS, X##_KEYS,               \
-                     X##_FOREIGN_KEYS, MMDB_NO_ENTRIES_, SERIAL, VERSION, nullptr, nullptr, "Table " #X,       \
+                     X##_FOREIGN_KEYS, X##_INDEXES, MMDB_NO_ENTRIES_, SERIAL, VERSION, nullptr, nullptr, "Table " #X,       \
                      (DATABASE == 5 ? "HistoryDB/Tbl/" DB_NAME : "Db/Tbl/" DB_NAME), STRUCT_SCHEMA)
 
 // A stored procedure: X_COLUMNS (its result columns) and X_INPUTS must be defined.
 #define MMDB_PROCEDURE(X, DB_NAME, VERSION_CODE, STRUCT_SCHEMA)                                                \
     MMDB_RM_DECLARE_(X, ::mmdb::db::ObjectKind::Procedure, DB_NAME, 0, X##_COLUMNS, MMDB_NO_ENTRIES_,          \
-                     MMDB_NO_ENTRIES_, X##_INPUTS, nullptr, nullptr, VERSION_CODE, nullptr, "Procedure " #X,   \
+                     MMDB_NO_ENTRIES_, MMDB_NO_ENTRIES_, X##_INPUTS, nullptr, nullptr, VERSION_CODE, nullptr, "Procedure " #X,   \
                      "Db/Proc/" DB_NAME, STRUCT_SCHEMA)
 
 // A cursor: X_COLUMNS (its result columns) and X_INPUTS must be defined; QUERY is the whole
 // query text, formatted with the inputs.
 #define MMDB_CURSOR(X, DB_NAME, STRUCT_SCHEMA, QUERY)                                                          \
     MMDB_RM_DECLARE_(X, ::mmdb::db::ObjectKind::Cursor, DB_NAME, 0, X##_COLUMNS, MMDB_NO_ENTRIES_,             \
-                     MMDB_NO_ENTRIES_, X##_INPUTS, nullptr, nullptr, nullptr, QUERY, "Cursor " #X,             \
+                     MMDB_NO_ENTRIES_, MMDB_NO_ENTRIES_, X##_INPUTS, nullptr, nullptr, nullptr, QUERY, "Cursor " #X,             \
                      "Db/Cursor/" DB_NAME, STRUCT_SCHEMA)

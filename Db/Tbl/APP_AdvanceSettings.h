@@ -19,5 +19,6 @@
     C(sourceEntityType, i, 0)
 #define APP_AdvanceSettings_KEYS(K) K(id)
 #define APP_AdvanceSettings_FOREIGN_KEYS(F)
+#define APP_AdvanceSettings_INDEXES(I) I(keyName)
 
 MMDB_TABLE(APP_AdvanceSettings, "APP_AdvanceSettings", 0, "id", "", "i|i|s513|s81|s4097|s|i|i|i|i|i|");

@@ -16,5 +16,6 @@
 #define APP_AppToDataPath_FOREIGN_KEYS(F)    \
     F(MMDataPath, dataPathId, DataPathId)    \
     F(APP_Application, componentNameId, id)
+#define APP_AppToDataPath_INDEXES(I) I(dataPathId)
 
 MMDB_TABLE(APP_AppToDataPath, "APP_AppToDataPath", 0, "", "1.12.178.2", "i|i|i|i|i|i|");

@@ -32,5 +32,6 @@
     F(APP_BackupSetName, backupSet, id)  \
     F(archGroup, dataArchGrpId, id)      \
     F(archGroup, logArchGrpID, id)
+#define APP_Application_INDEXES(I)
 
 MMDB_TABLE(APP_Application, "APP_Application", 0, "id", "1.38.2.9", "i|i|i|i|i|i|i|i|x|x|s257|i|i|x|i|s65|");

@@ -34,6 +34,7 @@
 #define APP_Client_FOREIGN_KEYS(F)                \
     F(simOperatingSystem, simOperatingSystemId, id) \
     F(simAllZorvakRel, releaseId, id)
+#define APP_Client_INDEXES(I) I(name) I(net_hostname)
 
 MMDB_TABLE(APP_Client, "APP_Client", 0, "id", "1.63.2.10",
            "i|s511|i|s511|s511|x|x|i|x|s511|s|s511|i|i|i|i|i|i|i|x|i|s65|i|s511|");

@@ -19,5 +19,7 @@
     C(GUID, s, 65)
 #define APP_ClientGroup_KEYS(K)
 #define APP_ClientGroup_FOREIGN_KEYS(F)
+// No secondary index: one row per client group an administrator made, whatever the site's size.
+#define APP_ClientGroup_INDEXES(I)
 
 MMDB_TABLE(APP_ClientGroup, "APP_ClientGroup", 0, "id", "1.12.2.4", "i|s1025|s|i|i|i|x|x|s511|i|s65|");

@@ -18,5 +18,6 @@
     C(modified, x, 0)
 #define APP_ComponentProp_KEYS(K) K(id)
 #define APP_ComponentProp_FOREIGN_KEYS(F)
+#define APP_ComponentProp_INDEXES(I)
 
 MMDB_TABLE(APP_ComponentProp, "APP_ComponentProp", 0, "id", "1.10.2.4", "i|i|i|i|i|i|b|s|x|x|");

@@ -20,5 +20,6 @@
     C(credentialInfo, s, 0)
 #define APP_Credentials_KEYS(K) K(credentialId)
 #define APP_Credentials_FOREIGN_KEYS(F)
+#define APP_Credentials_INDEXES(I)
 
 MMDB_TABLE(APP_Credentials, "APP_Credentials", 0, "credentialId", "1.1.2.5", "i|u1021|i|u1021|s801|s2049|x|i|i|s65|s|");

@@ -9,5 +9,6 @@
 #define APP_SubclientToMountpathMapping_FOREIGN_KEYS(F)     \
     F(APP_Application, subClientId, id)                     \
     F(MMMountPath, mountPathId, MountPathId)
+#define APP_SubclientToMountpathMapping_INDEXES(I) I(mountPathId)
 
 MMDB_TABLE(APP_SubclientToMountpathMapping, "APP_SubclientToMountpathMapping", 0, "", "1.1.4.3", "i|x|i|");

@@ -27,6 +27,8 @@
     C(type, i, 0)
 #define APP_Tarrovin_KEYS(K) K(id)
 #define APP_Tarrovin_FOREIGN_KEYS(F) F(APP_Tarrovin, parentId, id)
+// No secondary index: one row per installation domain the central server knows, whatever the site's size.
+#define APP_Tarrovin_INDEXES(I)
 
 MMDB_TABLE(APP_Tarrovin, "APP_Tarrovin", 0, "id", "1.20.278.3",
            "i|i|i|i|s513|i|x|s513|s2049|s513|s2049|s51|x|i|s51|s513|s81|i|");

@@ -24,5 +24,6 @@
     C(origTRId, i, 0)
 #define ArchChunk_KEYS(K) K(id) K(tarrovinId)
 #define ArchChunk_FOREIGN_KEYS(F) F(MMVolume, volumeId, VolumeId)
+#define ArchChunk_INDEXES(I) I(volumeId) I(physicalSize)
 
 MMDB_TABLE(ArchChunk, "archChunk", 0, "", "1.37.186.7", "b|i|i|i|i|i|s256|b|b|i|i|x|s115|b|i|");

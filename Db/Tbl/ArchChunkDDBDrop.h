@@ -19,5 +19,6 @@
     C(reserveStr, s, 0)
 #define ArchChunkDDBDrop_KEYS(K) K(archChunkId) K(chunkTarrovinId) K(SIDBStoreId)
 #define ArchChunkDDBDrop_FOREIGN_KEYS(F)
+#define ArchChunkDDBDrop_INDEXES(I) I(SIDBStoreId)
 
 MMDB_TABLE(ArchChunkDDBDrop, "archChunkDDBDrop", 0, "", "1.3.200.2", "b|i|i|i|i|i|i|i|b|s|");

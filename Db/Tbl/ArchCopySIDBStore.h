@@ -17,5 +17,6 @@
 #define ArchCopySIDBStore_FOREIGN_KEYS(F) \
     F(archGroupCopy, CopyId, id)          \
     F(IdxSIDBStore, SIDBStoreId, SIDBStoreId)
+#define ArchCopySIDBStore_INDEXES(I) I(SIDBStoreId)
 
 MMDB_TABLE(ArchCopySIDBStore, "archCopySIDBStore", 0, "", "", "i|i|i|i|b|b|");

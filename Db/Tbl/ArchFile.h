@@ -23,5 +23,6 @@
     C(nPushedItems, i, 0)
 #define ArchFile_KEYS(K) K(id) K(tarrovinId)
 #define ArchFile_FOREIGN_KEYS(F) F(archGroup, archGroupId, id)
+#define ArchFile_INDEXES(I) I(jobId)
 
 MMDB_TABLE(ArchFile, "archFile", 0, "id", "1.55.192.4", "i|u8193|i|i|s2049|i|i|i|i|i|i|i|i|i|i|");

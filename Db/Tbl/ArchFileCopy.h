@@ -29,6 +29,7 @@
     F(archFile, archFileId, id)             \
     F(archFile, tarrovinId, tarrovinId)     \
     F(archGroupCopy, archCopyId, id)
+#define ArchFileCopy_INDEXES(I)
 
 MMDB_TABLE(ArchFileCopy, "archFileCopy", 0, "", "1.40.50.10.6.1",
            "i|i|i|i|i|i|i|b|b|i|i|i|s1025|x|i|b|i|b|");

@@ -20,5 +20,6 @@
     C(reserveStr, s, 0)
 #define ArchFileMarkedForRecopy_KEYS(K) K(archFileId) K(tarrovinId) K(archCopyId)
 #define ArchFileMarkedForRecopy_FOREIGN_KEYS(F)
+#define ArchFileMarkedForRecopy_INDEXES(I) I(archCopyId)
 
 MMDB_TABLE(ArchFileMarkedForRecopy, "archFileMarkedForRecopy", 0, "", "1.2.200.1", "i|i|i|i|i|b|b|i|i|i|b|s|");

@@ -15,5 +15,6 @@
     C(encKeyId, i, 0)
 #define ArchFileSIDBKeys_KEYS(K) K(archFileId) K(tarrovinId) K(archCopyId) K(SIDBStoreId)
 #define ArchFileSIDBKeys_FOREIGN_KEYS(F)
+#define ArchFileSIDBKeys_INDEXES(I) I(SIDBStoreId)
 
 MMDB_TABLE(ArchFileSIDBKeys, "archFileSIDBKeys", 0, "", "", "i|i|i|i|s1025|i|i|i|");

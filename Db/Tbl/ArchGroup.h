@@ -29,6 +29,8 @@
     C(logSP, i, 0)
 #define ArchGroup_KEYS(K) K(id)
 #define ArchGroup_FOREIGN_KEYS(F)
+// No secondary index: one row per storage policy an administrator made, whatever the site's size.
+#define ArchGroup_INDEXES(I)
 
 MMDB_TABLE(ArchGroup, "archGroup", 0, "id", "1.49.66.4",
            "i|i|u577|u|i|i|i|i|i|i|i|i|i|i|s2049|i|s256|i|s2049|i|");

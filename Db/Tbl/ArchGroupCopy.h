@@ -55,6 +55,8 @@
     F(archGroup, archGroupId, id)               \
     F(APP_CustomCalendar, calendarId, id)       \
     F(archTask, sealStoreTaskId, id)
+// No secondary index: one row per copy of a storage policy, whatever the site's size.
+#define ArchGroupCopy_INDEXES(I)
 
 MMDB_TABLE(ArchGroupCopy, "archGroupCopy", 0, "id", "1.66.54.5",
            "i|i|i|u257|i|i|i|i|x|i|i|x|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|u|i|i|i|i|i|i|i|b|i|i|i|s2049|i|x|");

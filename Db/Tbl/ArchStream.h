@@ -18,5 +18,6 @@
 #define ArchStream_FOREIGN_KEYS(F)        \
     F(archGroupCopy, archGroupCopyId, id) \
     F(MMMediaGroup, mediaGroupId, MediaGroupId)
+#define ArchStream_INDEXES(I) I(mediaGroupId)
 
 MMDB_TABLE(ArchStream, "archStream", 0, "", "1.28.276.2", "i|i|i|i|i|i|i|i|");

@@ -22,5 +22,6 @@
     F(archFile, tarrovinId, tarrovinId)     \
     F(archFile, childAFId, id)              \
     F(archFile, tarrovinId, tarrovinId)
+#define ArchVMAAppAFLink_INDEXES(I)
 
 MMDB_TABLE(ArchVMAAppAFLink, "archVMAAppAFLink", 0, "", "1.3.42.4", "i|i|i|i|s1025|s1025|i|");

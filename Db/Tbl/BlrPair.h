@@ -33,6 +33,7 @@
     F(MMRPStoreConfig, rpStoreId, RPStoreId) \
     F(APP_Client, headClientId, id)          \
     F(APP_Client, tailClientId, id)
+#define BlrPair_INDEXES(I) I(rpStoreId)
 
 MMDB_TABLE(BlrPair, "BlrPair", 0, "id", "1.1.2.8",
            "i|i|i|i|i|s65|s65|s257|s257|i|i|i|s1025|i|i|i|i|i|i|i|");

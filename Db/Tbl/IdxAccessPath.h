@@ -32,6 +32,7 @@
     C(VolumeGUID, s, 1025)
 #define IdxAccessPath_KEYS(K) K(IdxAccessPathId)
 #define IdxAccessPath_FOREIGN_KEYS(F) F(IdxCache, IdxCacheId, IdxCacheId)
+#define IdxAccessPath_INDEXES(I)
 
 MMDB_TABLE(IdxAccessPath, "IdxAccessPath", 0, "IdxAccessPathId", "1.14.200.4",
            "i|i|i|s1025|s1025|s2049|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|s1025|s1025|");

@@ -47,6 +47,7 @@
     C(LastQuickDDBVerificationTime, b, 0)
 #define IdxSIDBStore_KEYS(K) K(SIDBStoreId)
 #define IdxSIDBStore_FOREIGN_KEYS(F)
+#define IdxSIDBStore_INDEXES(I) I(TarrovinId) I(ClientId) I(IdxCacheId) I(IdxAccessPathId) I(Status)
 
 MMDB_TABLE(IdxSIDBStore, "IdxSIDBStore", 0, "SIDBStoreId", "1.44.2.10",
            "i|u1025|u1025|i|i|i|i|x|b|x|i|i|b|b|i|i|i|i|i|i|s1025|i|i|i|i|i|i|i|i|i|b|b|i|i|b|i|x|i|b|");

@@ -61,6 +61,7 @@
     C(tarrovinId, i, 0)
 #define JMAdminJobInfoTable_KEYS(K) K(jobId) K(tarrovinId)
 #define JMAdminJobInfoTable_FOREIGN_KEYS(F) F(JMJobInfo, jobId, jobId) F(JMJobInfo, tarrovinId, tarrovinId)
+#define JMAdminJobInfoTable_INDEXES(I) I(opType)
 
 MMDB_TABLE(JMAdminJobInfoTable, "JMAdminJobInfoTable", 0, "", "1.42.210.3",
            "i|i|i|x|x|i|s|i|i|i|i|i|s|s|i|s|b|b|b|i|i|i|i|i|i|i|i|s|s|i|i|i|b|i|i|i|b|b|b|b|i|i|i|i|s|s|i|i|i|s|b|i|");

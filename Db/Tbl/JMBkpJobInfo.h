@@ -76,6 +76,7 @@
     F(JMJobInfo, jobId, jobId)        \
     F(JMJobInfo, tarrovinId, tarrovinId) \
     F(APP_Application, applicationId, id)
+#define JMBkpJobInfo_INDEXES(I)
 
 MMDB_TABLE(JMBkpJobInfo, "JMBkpJobInfo", 0, "", "1.46.200.6",
            "i|i|i|i|i|s|i|i|i|b|b|b|i|i|i|i|i|s|i|i|b|i|i|b|f|f|b|b|b|b|b|s|i|s25|i|i|i|i|i|i|b|i|i|i|i|b|b|b|i|b|b|b|b|b|b|b|f|f|f|f|f|f|f|f|");

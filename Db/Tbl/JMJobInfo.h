@@ -70,6 +70,7 @@
 #define JMJobInfo_FOREIGN_KEYS(F) \
     F(JMJobStats, jobId, jobId)   \
     F(JMJobStats, tarrovinId, tarrovinId)
+#define JMJobInfo_INDEXES(I) I(tarrovinId) I(opType)
 
 MMDB_TABLE(JMJobInfo, "JMJobInfo", 0, "", "1.63.208.5",
            "i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|s|s|i|i|i|i|i|s|i|s257|i|i|i|i|i|i|i|s|s|s|i|i|i|i|s|i|i|b|i|i|i|i|i|s257|s|b|u|i|s|s|i|s4097|i|");

@@ -17,5 +17,6 @@
     C(foreignToken, s, 4097)
 #define JMJobStats_KEYS(K) K(jobId) K(tarrovinId)
 #define JMJobStats_FOREIGN_KEYS(F) F(APP_Tarrovin, tarrovinId, id)
+#define JMJobStats_INDEXES(I)
 
 MMDB_TABLE(JMJobStats, "JMJobStats", 0, "", "1.16.200.2", "i|i|i|i|i|s|s|i|s4097|");

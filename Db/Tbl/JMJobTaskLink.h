@@ -25,5 +25,6 @@
     F(SchedBackupTask, bkpTaskID, id)       \
     F(SchedRestoreTask, rstTaskID, id)      \
     F(SchedAdminTask, adminTaskID, id)
+#define JMJobTaskLink_INDEXES(I) I(jobId) I(timeStamp)
 
 MMDB_TABLE(JMJobTaskLink, "JMJobTaskLink", 0, "ID", "1.7.210.1", "i|i|i|i|i|i|i|i|i|i|i|i|b|i|");

@@ -19,5 +19,6 @@
 #define JMMisc_FOREIGN_KEYS(F)  \
     F(JMJobStats, jobId, jobId) \
     F(JMJobStats, tarrovinId, tarrovinId)
+#define JMMisc_INDEXES(I) I(tarrovinId)
 
 MMDB_TABLE(JMMisc, "JMMisc", 0, "id", "", "i|i|i|i|i|i|s|i|");

@@ -33,6 +33,7 @@
     F(KQLocation, InTransitId, LocationId)   \
     F(KQLocation, SourceId, LocationId)      \
     F(KQLocation, DestinationId, LocationId)
+#define KQAction_INDEXES(I) I(PolicyId)
 
 MMDB_TABLE(KQAction, "KQAction", 0, "ActionId", "1.12.290.2",
            "i|i|i|i|i|i|i|i|i|i|t|i|i|i|i|i|i|u1025|u1025|i|i|");

@@ -28,5 +28,6 @@
     C(ReserveFieldStr, u, 1021)
 #define MMAdminJob_KEYS(K) K(JobId) K(CopyId) K(MountPathId)
 #define MMAdminJob_FOREIGN_KEYS(F)
+#define MMAdminJob_INDEXES(I) I(MountPathId) I(Status)
 
 MMDB_TABLE(MMAdminJob, "MMAdminJob", 0, "", "1.3.278.2", "i|i|i|i|i|i|x|i|x|i|i|i|i|i|i|i|i|i|i|u1021|");

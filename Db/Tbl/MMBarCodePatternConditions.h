@@ -13,5 +13,7 @@
 #define MMBarCodePatternConditions_KEYS(K)
 #define MMBarCodePatternConditions_FOREIGN_KEYS(F) \
     F(MMBarCodePatterns, PatternId, PatternId)
+// No secondary index: the conditions of the configured barcode patterns, whatever the site's size.
+#define MMBarCodePatternConditions_INDEXES(I)
 
 MMDB_TABLE(MMBarCodePatternConditions, "MMBarCodePatternConditions", 0, "", "1.2.304.3", "i|s257|s257|i|");

@@ -12,5 +12,7 @@
     C(Descript, s, 1025)
 #define MMBarCodePatterns_KEYS(K) K(PatternId)
 #define MMBarCodePatterns_FOREIGN_KEYS(F)
+// No secondary index: one row per configured barcode pattern, whatever the site's size.
+#define MMBarCodePatterns_INDEXES(I)
 
 MMDB_TABLE(MMBarCodePatterns, "MMBarCodePatterns", 0, "PatternId", "1.7.304.2", "i|s129|i|s1025|");

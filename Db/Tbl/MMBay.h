@@ -12,5 +12,7 @@
 #define MMBay_KEYS(K) K(BayId)
 #define MMBay_FOREIGN_KEYS(F)          \
     F(MMLibrary, LibraryId, LibraryId)
+// No secondary index: one row per bay of a library, whatever the site's size.
+#define MMBay_INDEXES(I)
 
 MMDB_TABLE(MMBay, "MMBay", 0, "BayId", "1.8.304.2", "i|i|s17|i|");

@@ -11,5 +11,7 @@
     C(CenteraId, i, 0)
 #define MMCenteraAccessNode_KEYS(K) K(AccessNodeId)
 #define MMCenteraAccessNode_FOREIGN_KEYS(F) F(MMCenteraInfo, CenteraId, CenteraId)
+// No secondary index: one row per access node of a configured storage cluster, whatever the site's size.
+#define MMCenteraAccessNode_INDEXES(I)
 
 MMDB_TABLE(MMCenteraAccessNode, "MMCenteraAccessNode", 0, "AccessNodeId", "", "i|s1025|i|");

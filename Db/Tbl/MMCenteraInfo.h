@@ -20,5 +20,7 @@
     C(ApiRetryInterval, i, 0)
 #define MMCenteraInfo_KEYS(K) K(CenteraId)
 #define MMCenteraInfo_FOREIGN_KEYS(F)
+// No secondary index: one row per configured storage cluster, whatever the site's size.
+#define MMCenteraInfo_INDEXES(I)
 
 MMDB_TABLE(MMCenteraInfo, "MMCenteraInfo", 0, "CenteraId", "", "i|s513|s513|s513|s513|i|i|i|i|s513|i|");

@@ -16,5 +16,7 @@
     C(fallBackValueName, s, 1025)
 #define MMConfigs_KEYS(K) K(name)
 #define MMConfigs_FOREIGN_KEYS(F)
+// No secondary index: one row per setting of the service, whatever the site's size.
+#define MMConfigs_INDEXES(I)
 
 MMDB_TABLE(MMConfigs, "MMConfigs", 0, "", "1.49.276.3", "s513|i|i|i|i|i|i|s1025|");

@@ -18,5 +18,7 @@
     C(CurrentConcurrency, i, 0)
 #define MMCopyManager_KEYS(K) K(CopyManagerId)
 #define MMCopyManager_FOREIGN_KEYS(F)
+// No secondary index: one row per configured copy manager, whatever the site's size.
+#define MMCopyManager_INDEXES(I)
 
 MMDB_TABLE(MMCopyManager, "MMCopyManager", 0, "CopyManagerId", "", "i|s257|s17|s33|s33|s33|s65|i|i|i|");

@@ -13,5 +13,7 @@
     C(AccessPath, s, 65)
 #define MMCopyManagerCtrl_KEYS(K) K(CopyManagerCtrlId)
 #define MMCopyManagerCtrl_FOREIGN_KEYS(F) F(MMCopyManager, CopyManagerId, CopyManagerId)
+// No secondary index: one row per host that reaches a copy manager, whatever the site's size.
+#define MMCopyManagerCtrl_INDEXES(I)
 
 MMDB_TABLE(MMCopyManagerCtrl, "MMCopyManagerCtrl", 0, "CopyManagerCtrlId", "", "i|i|i|s33|s65|");

@@ -10,5 +10,7 @@
     C(Type, s, 257)
 #define MMCopyMgrVendorInfo_KEYS(K) K(Vendor) K(Model)
 #define MMCopyMgrVendorInfo_FOREIGN_KEYS(F)
+// No secondary index: a catalogue of copy-manager models, whatever the site's size.
+#define MMCopyMgrVendorInfo_INDEXES(I)
 
 MMDB_TABLE(MMCopyMgrVendorInfo, "MMCopyMgrVendorInfo", 0, "", "", "s17|s33|s257|");

@@ -14,5 +14,7 @@
     C(DRUAttributes, i, 0)
 #define MMDRUInfo_KEYS(K) K(DRUId)
 #define MMDRUInfo_FOREIGN_KEYS(F)
+// No secondary index: one row per configured DRU, whatever the site's size.
+#define MMDRUInfo_INDEXES(I)
 
 MMDB_TABLE(MMDRUInfo, "MMDRUInfo", 0, "DRUId", "", "i|s1025|s1025|s2049|i|i|");

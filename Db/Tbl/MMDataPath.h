@@ -24,5 +24,6 @@
     F(MMDrivePool, DrivePoolId, DrivePoolId)    \
     F(APP_Client, HostClientId, id)             \
     F(MMSpareGroup, SpareGroupId, SpareGroupId)
+#define MMDataPath_INDEXES(I) I(CopyId) I(HostClientId) I(SpareGroupId) I(DrivePoolId)
 
 MMDB_TABLE(MMDataPath, "MMDataPath", 0, "DataPathId", "1.7.210.2", "i|i|i|i|i|i|i|i|i|i|i|i|");

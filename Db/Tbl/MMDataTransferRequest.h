@@ -14,5 +14,6 @@
     C(ReserveFieldStr, s, 2049)
 #define MMDataTransferRequest_KEYS(K) K(TransferId)
 #define MMDataTransferRequest_FOREIGN_KEYS(F)
+#define MMDataTransferRequest_INDEXES(I) I(JobId)
 
 MMDB_TABLE(MMDataTransferRequest, "MMDataTransferRequest", 0, "TransferId", "1.1.200.1", "i|i|i|i|i|s2049|");

@@ -16,6 +16,7 @@
     C(DDBTargetPath, s, 1025)
 #define MMDataTransferStreamToFiles_KEYS(K) K(TransferStreamId)
 #define MMDataTransferStreamToFiles_FOREIGN_KEYS(F) F(MMDataTransferStreams, TransferStreamId, TransferStreamId)
+#define MMDataTransferStreamToFiles_INDEXES(I)
 
 MMDB_TABLE(MMDataTransferStreamToFiles, "MMDataTransferStreamToFiles", 0, "", "1.2.74.2",
            "i|s1025|i|i|i|s2049|s1025|s1025|");

@@ -25,6 +25,7 @@
     C(NumberOfFilesProcessed, i, 0)
 #define MMDataTransferStreams_KEYS(K) K(TransferStreamId)
 #define MMDataTransferStreams_FOREIGN_KEYS(F) F(MMDataTransferRequest, TransferId, TransferId)
+#define MMDataTransferStreams_INDEXES(I) I(TransferId)
 
 MMDB_TABLE(MMDataTransferStreams, "MMDataTransferStreams", 0, "TransferStreamId", "1.2.74.4",
            "i|i|i|i|b|b|i|i|i|i|i|i|i|s|i|i|");

@@ -26,5 +26,6 @@
     C(chunkTarrovinId, i, 0)
 #define MMDeletedAF_KEYS(K)
 #define MMDeletedAF_FOREIGN_KEYS(F)
+#define MMDeletedAF_INDEXES(I) I(VolumeId) I(SIDBStoreId) I(archFileId) I(MountPathId) I(ArchChunkId)
 
 MMDB_TABLE(MMDeletedAF, "MMDeletedAF", 0, "", "1.24.2.6", "i|i|i|i|i|s256|b|b|i|i|i|i|i|i|i|b|i|i|");

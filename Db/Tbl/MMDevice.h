@@ -32,5 +32,6 @@
 #define MMDevice_FOREIGN_KEYS(F)            \
     F(VYPhysicalVolume, SNRPartitionId, id) \
     F(MMDRUInfo, DRUId, DRUId)
+#define MMDevice_INDEXES(I) I(DRUId) I(AliasName) I(SNRPartitionId)
 
 MMDB_TABLE(MMDevice, "MMDevice", 0, "DeviceId", "", "i|u513|i|i|i|i|i|i|i|i|i|i|i|i|i|s257|i|i|i|i|i|");

@@ -30,6 +30,7 @@
 #define MMDeviceController_FOREIGN_KEYS(F) \
     F(MMDevice, DeviceId, DeviceId)        \
     F(VYPhysicalDevice, SNRVolumeId, id)
+#define MMDeviceController_INDEXES(I) I(ClientId) I(DeviceId) I(SNRVolumeId)
 
 MMDB_TABLE(MMDeviceController, "MMDeviceController", 0, "DeviceControllerId", "",
            "i|i|i|i|i|i|i|s1025|s2049|s1025|i|i|i|i|i|i|i|i|i|");

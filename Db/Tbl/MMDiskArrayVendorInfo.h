@@ -17,5 +17,7 @@
     C(ConfigString, s, 0)
 #define MMDiskArrayVendorInfo_KEYS(K)
 #define MMDiskArrayVendorInfo_FOREIGN_KEYS(F)
+// No secondary index: a catalogue of disk-array models, whatever the site's size.
+#define MMDiskArrayVendorInfo_INDEXES(I)
 
 MMDB_TABLE(MMDiskArrayVendorInfo, "MMDiskArrayVendorInfo", 0, "", "", "s17|s33|s257|i|i|i|i|s|");

@@ -36,6 +36,7 @@
     C(GUID, s, 65)
 #define MMDiskHWInfo_KEYS(K) K(diskId)
 #define MMDiskHWInfo_FOREIGN_KEYS(F)
+#define MMDiskHWInfo_INDEXES(I) I(hostId) I(deviceId)
 
 MMDB_TABLE(MMDiskHWInfo, "MMDiskHWInfo", 0, "diskId", "1.1.2.6",
            "i|i|s101|i|i|i|b|b|s1025|s1025|s1025|s1025|b|b|i|s|i|s65|s17|s33|s33|s1025|s1025|i|i|i|s65|");

@@ -15,5 +15,6 @@
     C(Capacity, b, 0)
 #define MMDiskPerfHistory_KEYS(K) K(EntityId) K(EntityType) K(TarrovinId) K(ModifiedTime)
 #define MMDiskPerfHistory_FOREIGN_KEYS(F)
+#define MMDiskPerfHistory_INDEXES(I) I(EntityType)
 
 MMDB_TABLE(MMDiskPerfHistory, "MMDiskPerfHistory", 0, "", "1.1.202.1", "i|i|i|i|s2049|i|b|");

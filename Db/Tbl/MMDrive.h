@@ -71,6 +71,9 @@
     F(MMMasterPool, MasterPoolId, MasterPoolId) \
     F(MMDriveType, DriveTypeId, DriveTypeId)    \
     F(MMVolume, VolumeId, VolumeId)
+#define MMDrive_INDEXES(I) I(MasterPoolId) I(MediaId) I(VolumeId) I(AliasName) I(DriveOccupied) I(RequestId) \
+    I(ExternalGUID) I(DriveName) I(SerialNumber) I(OfflineReason) I(MountStatus) I(DriveSoftState)           \
+    I(DriveNumber) I(DriveEnabled) I(CleaningRequired)
 
 MMDB_TABLE(MMDrive, "MMDrive", 0, "DriveId", "1.52.200.2",
            "i|s1025|u4097|i|i|i|i|x|i|i|i|s17|s33|s33|s33|s65|i|i|i|i|i|i|i|i|i|i|i|i|i|x|x|s34|s257|i|x|i|i|x|x|s33|i|i|i|u|i|i|i|i|i|i|i|s257|i|i|i|s513|i|s|");

@@ -26,6 +26,7 @@
     C(RMStatusUpdateTime, i, 0)
 #define MMDriveController_KEYS(K) K(DriveControllerId)
 #define MMDriveController_FOREIGN_KEYS(F)
+#define MMDriveController_INDEXES(I) I(DriveId) I(ClientId) I(DrivePoolId) I(HasScsiReserved)
 
 MMDB_TABLE(MMDriveController, "MMDriveController", 0, "DriveControllerId", "1.17.304.2",
            "i|s145|i|i|i|i|i|i|i|x|i|i|s33|s65|i|i|i|");

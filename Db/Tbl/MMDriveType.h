@@ -24,5 +24,7 @@
     C(DefaultMediaTypeId, i, 0)
 #define MMDriveType_KEYS(K) K(DriveTypeId)
 #define MMDriveType_FOREIGN_KEYS(F) F(MMMediaType, DefaultMediaTypeId, MediaTypeId)
+// No secondary index: a catalogue of drive kinds, whatever the site's size.
+#define MMDriveType_INDEXES(I)
 
 MMDB_TABLE(MMDriveType, "MMDriveType", 0, "DriveTypeId", "1.77.304.2", "i|s17|i|i|i|i|i|i|i|i|i|i|f|i|i|");

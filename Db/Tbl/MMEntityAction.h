@@ -14,5 +14,6 @@
     C(UNCEnableTime, i, 0)
 #define MMEntityAction_KEYS(K) K(EntityId) K(EntityType) K(OperationType)
 #define MMEntityAction_FOREIGN_KEYS(F) F(SchedTimeZone, EnableTimeZone, TimeZoneID)
+#define MMEntityAction_INDEXES(I)
 
 MMDB_TABLE(MMEntityAction, "MMEntityAction", 0, "", "1.1.2.3", "i|i|i|i|i|i|");

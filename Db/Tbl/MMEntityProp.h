@@ -19,5 +19,6 @@
     C(TarrovinId, i, 0)
 #define MMEntityProp_KEYS(K) K(EntityType) K(propertyName) K(EntityId) K(TarrovinId)
 #define MMEntityProp_FOREIGN_KEYS(F)
+#define MMEntityProp_INDEXES(I)
 
 MMDB_TABLE(MMEntityProp, "MMEntityProp", 0, "", "1.2.208.3", "i|i|u1025|i|i|b|u|x|x|i|");

@@ -14,6 +14,8 @@
     C(ModifiedTime, i, 0)
 #define MMExportLocation_KEYS(K) K(ExportLocationId)
 #define MMExportLocation_FOREIGN_KEYS(F)
+// No secondary index: one row per configured export location, whatever the site's size.
+#define MMExportLocation_INDEXES(I)
 
 MMDB_TABLE(MMExportLocation, "MMExportLocation", 0, "ExportLocationId", "1.17.2.2",
            "i|u257|i|u1025|i|s65|i|");

@@ -27,5 +27,6 @@
     C(RolesBitMask, i, 0)
 #define MMHost_KEYS(K) K(ClientId)
 #define MMHost_FOREIGN_KEYS(F) F(APP_Client, ClientId, id)
+#define MMHost_INDEXES(I)
 
 MMDB_TABLE(MMHost, "MMHost", 0, "", "1.28.294.3", "i|i|i|i|i|x|i|s1025|s2049|s1025|i|i|i|u|i|i|i|i|");

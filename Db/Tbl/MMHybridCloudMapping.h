@@ -10,5 +10,7 @@
 #define MMHybridCloudMapping_FOREIGN_KEYS(F) \
     F(MMLibrary, cloudLibId, LibraryId)      \
     F(MMLibrary, diskLibId, LibraryId, with_previous)
+// No secondary index: one row per hybrid cloud library, whatever the site's size.
+#define MMHybridCloudMapping_INDEXES(I)
 
 MMDB_TABLE(MMHybridCloudMapping, "MMHybridCloudMapping", 0, "", "1.1.2.3", "i|i|");

@@ -20,5 +20,6 @@
     F(MMSlot, SlotId, SlotId)                \
     F(MMVolume, VolumeId, VolumeId)          \
     F(MMLibrary, LibraryId, LibraryId)
+#define MMInventoryParams_INDEXES(I) I(MediaId) I(LibraryId) I(OrigJobId_l) I(DrivePoolId)
 
 MMDB_TABLE(MMInventoryParams, "MMInventoryParams", 0, "", "1.4.304.2", "i|i|i|i|i|i|i|i|");

@@ -74,6 +74,8 @@
 #define MMLibrary_FOREIGN_KEYS(F)                   \
     F(MMLibraryType, LibraryTypeId, LibraryTypeId)  \
     F(MMMediaType, DefaultMediaTypeId, MediaTypeId)
+// No secondary index: one row per library, whatever the site's size.
+#define MMLibrary_INDEXES(I)
 
 MMDB_TABLE(MMLibrary, "MMLibrary", 0, "LibraryId", "1.74.66.2",
            "i|s129|u513|i|i|i|i|i|x|i|i|s17|s33|s33|s33|s65|i|i|x|i|i|s34|s257|i|i|i|i|i|i|i|i|i|i|i|i|x|x|x|i|i|x|i|i|i|s257|u|x|x|x|i|i|i|i|i|i|i|i|i|i|i|s|i|i|");

@@ -18,6 +18,8 @@
     C(SCSIId, s, 33)
 #define MMLibraryController_KEYS(K) K(LibraryControllerId)
 #define MMLibraryController_FOREIGN_KEYS(F)
+#define MMLibraryController_INDEXES(I) I(LibraryId) I(ClientId) I(LibraryControllerType) \
+    I(LibraryControllerActive) I(LibraryControllerSoftState)
 
 MMDB_TABLE(MMLibraryController, "MMLibraryController", 0, "LibraryControllerId", "1.15.304.2",
            "i|s145|i|i|i|i|i|i|i|s33|");

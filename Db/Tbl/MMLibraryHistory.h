@@ -22,5 +22,6 @@
     C(Version, i, 0)
 #define MMLibraryHistory_KEYS(K)
 #define MMLibraryHistory_FOREIGN_KEYS(F)
+#define MMLibraryHistory_INDEXES(I) I(LibraryId)
 
 MMDB_TABLE(MMLibraryHistory, "MMLibraryHistory", 0, "", "1.11.276.1", "i|i|t|i|i|i|i|b|b|i|i|b|t|i|");

@@ -19,5 +19,7 @@
     C(HardErrsLifeTimeThreshold, i, 0)
 #define MMLibraryType_KEYS(K) K(LibraryTypeId)
 #define MMLibraryType_FOREIGN_KEYS(F)
+// No secondary index: a catalogue of library kinds, whatever the site's size.
+#define MMLibraryType_INDEXES(I)
 
 MMDB_TABLE(MMLibraryType, "MMLibraryType", 0, "LibraryTypeId", "1.21.304.2", "i|s33|i|i|i|i|i|i|i|i|i|");

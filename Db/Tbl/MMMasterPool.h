@@ -22,5 +22,7 @@
     C(origMasterPoolId, i, 0)
 #define MMMasterPool_KEYS(K) K(MasterPoolId)
 #define MMMasterPool_FOREIGN_KEYS(F) F(MMLibrary, LibraryId, LibraryId)
+// No secondary index: one row per drive type of a library, whatever the site's size.
+#define MMMasterPool_INDEXES(I)
 
 MMDB_TABLE(MMMasterPool, "MMMasterPool", 0, "MasterPoolId", "1.12.276.3", "i|u257|i|i|i|i|i|i|u|i|i|i|i|i|");

@@ -25,5 +25,6 @@
     C(LastUpdateTime, i, 0)
 #define MMMediaExport_KEYS(K) K(MmRequestId) K(MediaId) K(RequestTime)
 #define MMMediaExport_FOREIGN_KEYS(F)
+#define MMMediaExport_INDEXES(I) I(LibraryControllerId) I(MediaId) I(ClientId)
 
 MMDB_TABLE(MMMediaExport, "MMMediaExport", 0, "", "1.12.294.2", "i|i|s257|s33|i|s33|i|i|i|i|i|i|u257|i|i|i|");

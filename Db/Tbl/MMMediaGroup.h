@@ -20,5 +20,6 @@
     F(MMMediaType, DesiredMediaTypeId, MediaTypeId)             \
     F(MMRecordingFormats, RecordingFormatId, RecordingFormatId) \
     F(MMDataPath, DataPathId, DataPathId)
+#define MMMediaGroup_INDEXES(I) I(DrivePoolId) I(SpareGroupId)
 
 MMDB_TABLE(MMMediaGroup, "MMMediaGroup", 0, "MediaGroupId", "1.16.210.3", "i|s65|i|i|i|i|i|");

@@ -33,6 +33,7 @@
 #define MMMediaSide_KEYS(K) K(MediaSideId)
 #define MMMediaSide_FOREIGN_KEYS(F) \
     F(MMMedia, MediaId, MediaId)
+#define MMMediaSide_INDEXES(I) I(MediaId) I(IsOMLWritten)
 
 MMDB_TABLE(MMMediaSide, "MMMediaSide", 0, "MediaSideId", "1.16.190.2",
            "i|i|s81|i|i|i|i|i|i|i|x|x|b|b|i|i|i|s65|s34|i|i|i|i|");

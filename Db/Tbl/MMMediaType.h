@@ -25,6 +25,8 @@
     C(IsWormMedia, i, 0)
 #define MMMediaType_KEYS(K) K(MediaTypeId)
 #define MMMediaType_FOREIGN_KEYS(F)
+// No secondary index: a catalogue of media types, whatever the site's size.
+#define MMMediaType_INDEXES(I)
 
 MMDB_TABLE(MMMediaType, "MMMediaType", 0, "MediaTypeId", "1.84.304.2",
            "i|s33|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|");

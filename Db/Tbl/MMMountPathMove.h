@@ -22,5 +22,6 @@
     C(TotalDataSizeMB, b, 0)
 #define MMMountPathMove_KEYS(K) K(MoveId)
 #define MMMountPathMove_FOREIGN_KEYS(F)
+#define MMMountPathMove_INDEXES(I)
 
 MMDB_TABLE(MMMountPathMove, "MMMountPathMove", 0, "MoveId", "1.2.42.4", "i|i|i|i|i|i|i|s1025|i|s|i|i|b|");

@@ -20,5 +20,6 @@
 #define MMMountPathMoveBatches_FOREIGN_KEYS(F)      \
     F(MMMountPathMove, MoveId, MoveId)              \
     F(MMDataTransferStreams, StreamId, TransferStreamId)
+#define MMMountPathMoveBatches_INDEXES(I)
 
 MMDB_TABLE(MMMountPathMoveBatches, "MMMountPathMoveBatches", 0, "", "1.1.2.2", "i|i|i|i|b|b|i|i|i|i|");

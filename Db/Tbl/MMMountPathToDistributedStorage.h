@@ -9,5 +9,6 @@
 #define MMMountPathToDistributedStorage_FOREIGN_KEYS(F)     \
     F(MMMountPath, MountPathId, MountPathId)                \
     F(APP_DistributedStorage, DistributedStorageId, id)
+#define MMMountPathToDistributedStorage_INDEXES(I) I(DistributedStorageId)
 
 MMDB_TABLE(MMMountPathToDistributedStorage, "MMMountPathToDistributedStorage", 0, "", "1.1.2.1", "i|i|");

@@ -9,5 +9,6 @@
 #define MMMountPathToStorageDevice_KEYS(K) K(MountPathId)
 #define MMMountPathToStorageDevice_FOREIGN_KEYS(F) \
     F(MMMountPath, MountPathId, MountPathId) F(MMCenteraInfo, CenteraId, CenteraId) F(MMDevice, DeviceId, DeviceId)
+#define MMMountPathToStorageDevice_INDEXES(I) I(DeviceId) I(CenteraId)
 
 MMDB_TABLE(MMMountPathToStorageDevice, "MMMountPathToStorageDevice", 0, "", "1.6.304.1", "i|i|i|");

@@ -20,5 +20,6 @@
     C(ClientId, i, 0)
 #define MMNDMPHostInfo_KEYS(K) K(NDMPHostId)
 #define MMNDMPHostInfo_FOREIGN_KEYS(F) F(APP_Client, ClientId, id)
+#define MMNDMPHostInfo_INDEXES(I) I(ClientId)
 
 MMDB_TABLE(MMNDMPHostInfo, "MMNDMPHostInfo", 0, "NDMPHostId", "1.18.304.2", "i|s1025|s2049|i|s33|i|i|i|s33|i|i|");

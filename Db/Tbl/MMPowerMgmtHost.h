@@ -21,5 +21,6 @@
     C(PowerStateTransitTime, b, 0)
 #define MMPowerMgmtHost_KEYS(K) K(HostId)
 #define MMPowerMgmtHost_FOREIGN_KEYS(F) F(MMHost, HostId, ClientId)
+#define MMPowerMgmtHost_INDEXES(I)
 
 MMDB_TABLE(MMPowerMgmtHost, "MMPowerMgmtHost", 0, "", "1.1.2.7", "i|i|b|i|i|i|i|b|i|i|s|i|b|");

@@ -20,5 +20,6 @@
     C(createdTime, i, 0)
 #define MMRPStoreConfig_KEYS(K) K(RPStoreId)
 #define MMRPStoreConfig_FOREIGN_KEYS(F) F(MMLibrary, LibraryId, LibraryId)
+#define MMRPStoreConfig_INDEXES(I) I(currMountPathId) I(LibraryId)
 
 MMDB_TABLE(MMRPStoreConfig, "MMRPStoreConfig", 0, "RPStoreId", "1.1.4.4", "i|u1025|i|i|i|i|i|i|i|i|i|i|");

@@ -16,6 +16,7 @@
     C(trId, i, 0)
 #define MMRPStoreProp_KEYS(K) K(id)
 #define MMRPStoreProp_FOREIGN_KEYS(F) F(MMRPStoreConfig, RPStoreId, RPStoreId)
+#define MMRPStoreProp_INDEXES(I) I(propName)
 
 MMDB_TABLE(MMRPStoreProp, "MMRPStoreProp", 0, "id", "1.1.2.1",
            "i|i|u1025|i|s|x|x|i|");

@@ -13,5 +13,7 @@
     C(MaxUncompressCapacityMB, i, 0)
 #define MMRecordingFormats_KEYS(K) K(RecordingFormatId)
 #define MMRecordingFormats_FOREIGN_KEYS(F)
+// No secondary index: a catalogue of recording formats, whatever the site's size.
+#define MMRecordingFormats_INDEXES(I)
 
 MMDB_TABLE(MMRecordingFormats, "MMRecordingFormats", 0, "RecordingFormatId", "1.58.304.2", "i|s33|i|i|i|");

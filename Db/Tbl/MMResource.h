@@ -48,6 +48,9 @@
     F(MMDrivePool, DrivePoolId, DrivePoolId)    \
     F(MMMasterPool, MasterPoolId, MasterPoolId) \
     F(MMMediaGroup, MediaGroupId, MediaGroupId)
+#define MMResource_INDEXES(I) I(CopyId) I(DriveId) I(MediaId) I(MasterPoolId) I(IntrJobId_l) I(DrivePoolId) \
+    I(MediaGroupId) I(ClientId) I(VolumeId) I(StreamId) I(LibraryId) I(ReservationType) I(LogicalRelease)   \
+    I(HasJobInterrupted)
 
 MMDB_TABLE(MMResource, "MMResource", 0, "ReservationId", "1.18.304.1",
            "i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|b|i|i|i|");

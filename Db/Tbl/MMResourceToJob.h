@@ -28,5 +28,7 @@
 #define MMResourceToJob_FOREIGN_KEYS(F)         \
     F(MMResource, ReservationId, ReservationId) \
     F(MMMediaGroup, DestMediaGroupId, MediaGroupId)
+#define MMResourceToJob_INDEXES(I) I(ReservationId) I(JobId_l) I(PrimaryRCID) I(ReleaseTime) I(ReserveBitMask) \
+    I(Priority) I(InUse) I(PreEmptable)
 
 MMDB_TABLE(MMResourceToJob, "MMResourceToJob", 0, "", "1.19.14.1", "i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|i|");

@@ -21,5 +21,7 @@
     C(Flags, b, 0)
 #define MMSDSStoragePool_KEYS(K) K(StoragePoolId)
 #define MMSDSStoragePool_FOREIGN_KEYS(F) F(MMLibrary, LibraryId, LibraryId)
+// No secondary index: one row per configured distributed-storage pool, whatever the site's size.
+#define MMSDSStoragePool_INDEXES(I)
 
 MMDB_TABLE(MMSDSStoragePool, "MMSDSStoragePool", 0, "StoragePoolId", "1.1.2.6", "i|s1025|i|i|i|i|i|i|s|s|i|b|");

@@ -14,5 +14,6 @@
     C(CreationTime, x, 0)
 #define MMSanDataPathHistory_KEYS(K)
 #define MMSanDataPathHistory_FOREIGN_KEYS(F)
+#define MMSanDataPathHistory_INDEXES(I) I(IsValid) I(ClientId)
 
 MMDB_TABLE(MMSanDataPathHistory, "MMSanDataPathHistory", 0, "", "1.9.304.3", "i|s|i|x|x|");

@@ -13,5 +13,7 @@
     C(SwitchPassword, s, 2049)
 #define MMSanSwitchProxy_KEYS(K) K(SwitchId)
 #define MMSanSwitchProxy_FOREIGN_KEYS(F)
+// No secondary index: one row per configured SAN switch, whatever the site's size.
+#define MMSanSwitchProxy_INDEXES(I)
 
 MMDB_TABLE(MMSanSwitchProxy, "MMSanSwitchProxy", 0, "SwitchId", "1.5.304.3", "i|s257|s257|s1025|s2049|");

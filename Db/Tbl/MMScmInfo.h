@@ -21,5 +21,6 @@
     C(UsePrimary, i, 0)
 #define MMScmInfo_KEYS(K) K(SanVolInfoId)
 #define MMScmInfo_FOREIGN_KEYS(F) F(APP_Client, ClientId, id)
+#define MMScmInfo_INDEXES(I) I(ClientId) I(UniqueId)
 
 MMDB_TABLE(MMScmInfo, "MMScmInfo", 0, "SanVolInfoId", "1.9.304.2", "i|i|s257|s257|i|i|i|i|i|s257|i|i|i|");

@@ -23,5 +23,7 @@
     C(SlotType, i, 0)
 #define MMSlot_KEYS(K) K(SlotId)
 #define MMSlot_FOREIGN_KEYS(F) F(MMBay, BayId, BayId) F(MMMedia, MediaId, MediaId)
+#define MMSlot_INDEXES(I) I(MediaId) I(BayId) I(SlotName) I(IsOccupied) I(SlotType) I(IsZorvakMedia) \
+    I(InventoryStatus) I(ElementAddress) I(BarCode)
 
 MMDB_TABLE(MMSlot, "MMSlot", 0, "SlotId", "1.21.304.2", "i|s33|i|i|s257|i|i|s17|i|i|i|i|i|i|i|");

@@ -25,6 +25,8 @@
     F(MMLibrary, LibraryId, LibraryId)                                   \
     F(MMMediaType, MediaTypeId, MediaTypeId)                             \
     F(MMRecordingFormats, PrefferedRecordingFormatId, RecordingFormatId)
+// No secondary index: one row per spare pool of a library, whatever the site's size.
+#define MMSpareGroup_INDEXES(I)
 
 MMDB_TABLE(MMSpareGroup, "MMSpareGroup", 0, "SpareGroupId", "1.23.208.2",
            "i|u769|i|i|i|x|s34|i|x|i|i|i|i|i|");

@@ -12,5 +12,7 @@
 #define MMSpareGroupToPatterns_FOREIGN_KEYS(F)  \
     F(MMSpareGroup, SpareGroupId, SpareGroupId) \
     F(MMBarCodePatterns, PatternId, PatternId)
+// No secondary index: one row per spare pool and barcode pattern, whatever the site's size.
+#define MMSpareGroupToPatterns_INDEXES(I)
 
 MMDB_TABLE(MMSpareGroupToPatterns, "MMSpareGroupToPatterns", 0, "", "1.4.304.1", "i|i|");

@@ -27,6 +27,7 @@
     C(Flags, i, 0)
 #define MMTapetoTapeCopyInfo_KEYS(K) K(TapeCopyId)
 #define MMTapetoTapeCopyInfo_FOREIGN_KEYS(F)
+#define MMTapetoTapeCopyInfo_INDEXES(I) I(JobId)
 
 MMDB_TABLE(MMTapetoTapeCopyInfo, "MMTapetoTapeCopyInfo", 0, "TapeCopyId", "1.1.2.2",
            "i|b|i|i|i|i|i|s65|s65|i|i|i|i|f|f|f|i|i|");

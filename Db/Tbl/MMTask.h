@@ -17,5 +17,6 @@
     C(PauseTillTime, i, 0)
 #define MMTask_KEYS(K) K(TaskId)
 #define MMTask_FOREIGN_KEYS(F) F(MMTaskType, TaskType, TaskType)
+#define MMTask_INDEXES(I) I(Status)
 
 MMDB_TABLE(MMTask, "MMTask", 0, "TaskId", "1.1.2.2", "i|i|s|i|i|i|i|i|i|");

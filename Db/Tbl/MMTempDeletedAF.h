@@ -29,6 +29,7 @@
 #define MMTempDeletedAF_KEYS(K)
 #define MMTempDeletedAF_FOREIGN_KEYS(F)       \
     F(IdxSIDBStore, SIDBStoreId, SIDBStoreId)
+#define MMTempDeletedAF_INDEXES(I) I(VolumeId) I(SIDBStoreId) I(AdminJobId) I(archFileId)
 
 MMDB_TABLE(MMTempDeletedAF, "MMTempDeletedAF", 0, "", "1.9.2.3",
            "i|i|i|i|i|s256|b|b|i|i|i|i|i|i|i|i|i|b|i|i|");

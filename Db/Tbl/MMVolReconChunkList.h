@@ -19,5 +19,6 @@
     C(PruneTime, i, 0)
 #define MMVolReconChunkList_KEYS(K)
 #define MMVolReconChunkList_FOREIGN_KEYS(F)
+#define MMVolReconChunkList_INDEXES(I) I(VolumeId)
 
 MMDB_TABLE(MMVolReconChunkList, "MMVolReconChunkList", 0, "", "1.3.278.2", "i|i|i|b|i|t|i|i|i|i|i|");

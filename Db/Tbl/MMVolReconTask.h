@@ -27,6 +27,7 @@
     C(ReserveFieldStr, u, 1021)
 #define MMVolReconTask_KEYS(K) K(AdminJobId) K(CopyId) K(LibraryId) K(MountPathId)
 #define MMVolReconTask_FOREIGN_KEYS(F)
+#define MMVolReconTask_INDEXES(I) I(Status)
 
 MMDB_TABLE(MMVolReconTask, "MMVolReconTask", 0, "", "1.1.278.2",
            "i|i|i|i|i|x|i|x|i|i|i|i|i|i|i|i|i|i|u1021|");

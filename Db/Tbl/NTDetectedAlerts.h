@@ -19,5 +19,6 @@
     C(nextTriggerTime, t, 0)
 #define NTDetectedAlerts_KEYS(K) K(eventId)
 #define NTDetectedAlerts_FOREIGN_KEYS(F)
+#define NTDetectedAlerts_INDEXES(I) I(entityId) I(criteria)
 
 MMDB_TABLE(NTDetectedAlerts, "NTDetectedAlerts", 0, "eventId", "1.7.32.3", "i|i|i|i|i|i|t|t|i|s|t|");

@@ -14,5 +14,6 @@
 #define NTnotificationUsers_FOREIGN_KEYS(F)       \
     F(NTnotificationRule, NTnotificationID, id)   \
     F(UMUsers, userId, id)
+#define NTnotificationUsers_INDEXES(I)
 
 MMDB_TABLE(NTnotificationUsers, "NTnotificationUsers", 0, "", "1.4.304.3", "i|i|i|i|");

@@ -39,6 +39,7 @@
     C(ReserveFieldStr, u, 1021)
 #define SMArray_KEYS(K) K(Id)
 #define SMArray_FOREIGN_KEYS(F) F(APP_Client, ClientId, id)
+#define SMArray_INDEXES(I)
 
 MMDB_TABLE(SMArray, "SMArray", 0, "Id", "1.5.202.3",
            "i|i|u4097|i|i|i|i|i|i|b|b|u4097|u8193|u1021|u1021|u1021|u1021|u1021|t|t|t|u4097|s|i|s65|i|i|i|i|u1021|");

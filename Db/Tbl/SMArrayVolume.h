@@ -37,6 +37,7 @@
 #define SMArrayVolume_FOREIGN_KEYS(F)   \
     F(APP_Client, ClientId, id)         \
     F(SMStoragePool, StoragePoolId, Id)
+#define SMArrayVolume_INDEXES(I)
 
 MMDB_TABLE(SMArrayVolume, "SMArrayVolume", 0, "Id", "1.6.32.2",
            "i|i|i|i|i|i|i|i|i|b|b|b|u4097|u1021|u1021|t|t|t|s|i|s65|i|i|i|i|u1021|");

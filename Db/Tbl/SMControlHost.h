@@ -47,6 +47,7 @@
     C(CredentialId, i, 0)
 #define SMControlHost_KEYS(K) K(ControlHostId)
 #define SMControlHost_FOREIGN_KEYS(F) F(APP_Client, ClientId, id)
+#define SMControlHost_INDEXES(I) I(ClientId) I(SMArrayId) I(SnapShotEngineId) I(SMHostName) I(UniqueIdentifier)
 
 MMDB_TABLE(SMControlHost, "SMControlHost", 0, "ControlHostId", "1.17.2.5",
            "i|i|u513|u4097|u4097|u4097|i|u4097|u8193|i|i|u4097|u4097|u4097|i|i|i|s65|i|i|u1021|i|i|i|i|i|i|b|u4097|s|i|i|b|u4097|t|t|i|");

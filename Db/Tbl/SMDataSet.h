@@ -21,6 +21,7 @@
 #define SMDataSet_FOREIGN_KEYS(F)                  \
     F(SMControlHost, ControlHostId, ControlHostId) \
     F(SMRelation, SMRelationId, SMRelationId)
+#define SMDataSet_INDEXES(I)
 
 MMDB_TABLE(SMDataSet, "SMDataSet", 0, "DataSetId", "1.2.42.2",
            "i|i|i|u2049|u1021|i|i|s65|i|b|");

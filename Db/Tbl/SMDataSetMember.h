@@ -23,6 +23,7 @@
 #define SMDataSetMember_FOREIGN_KEYS(F)       \
     F(SMDataSet, DataSetId, DataSetId)        \
     F(SMRelation, SMRelationId, SMRelationId)
+#define SMDataSetMember_INDEXES(I)
 
 MMDB_TABLE(SMDataSetMember, "SMDataSetMember", 0, "DataSetMemberId", "1.2.42.2",
            "i|i|i|u2049|u1021|i|i|i|s65|i|i|i|b|");

@@ -29,6 +29,7 @@
     C(ReserveFieldStr, u, 1021)
 #define SMEndPoint_KEYS(K) K(Id)
 #define SMEndPoint_FOREIGN_KEYS(F)
+#define SMEndPoint_INDEXES(I) I(Address)
 
 MMDB_TABLE(SMEndPoint, "SMEndPoint", 0, "Id", "1.5.208.2",
            "i|i|i|i|i|i|i|i|i|u4097|t|t|t|s|i|s65|i|i|i|i|u1021|");

@@ -22,6 +22,7 @@
     C(ReserveFieldStr, u, 1021)
 #define SMHostAlias_KEYS(K) K(Id)
 #define SMHostAlias_FOREIGN_KEYS(F)
+#define SMHostAlias_INDEXES(I) I(RefId) I(AliasName)
 
 MMDB_TABLE(SMHostAlias, "SMHostAlias", 0, "Id", "1.1.202.3",
            "i|i|i|i|i|u1601|t|i|s65|i|i|i|i|u1021|");

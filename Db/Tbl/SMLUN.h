@@ -36,6 +36,7 @@
     C(ReserveFieldStr, u, 1021)
 #define SMLUN_KEYS(K) K(Id)
 #define SMLUN_FOREIGN_KEYS(F) F(SMArrayVolume, ArrayVolumeId, Id)
+#define SMLUN_INDEXES(I)
 
 MMDB_TABLE(SMLUN, "SMLUN", 0, "Id", "1.6.12.2",
            "i|i|i|i|i|i|i|i|b|b|b|u4097|i|u1021|u1021|u1021|t|t|t|s|i|s65|i|i|i|i|u1021|");

@@ -20,6 +20,7 @@
     C(Flags, b, 0)
 #define SMMetaData_KEYS(K) K(MetaDataId)
 #define SMMetaData_FOREIGN_KEYS(F)
+#define SMMetaData_INDEXES(I) I(RefId) I(RefType) I(MetaDataType)
 
 MMDB_TABLE(SMMetaData, "SMMetaData", 0, "MetaDataId", "1.12.12.3",
            "i|i|i|i|i|s|i|s65|i|i|u1021|b|");

@@ -29,6 +29,7 @@
     C(ReserveFieldStr, u, 1021)
 #define SMMountSnap_KEYS(K) K(Id)
 #define SMMountSnap_FOREIGN_KEYS(F) F(SMSnap, SMSnapId, SMSnapId)
+#define SMMountSnap_INDEXES(I) I(SMSnapId) I(ReserveField4)
 
 MMDB_TABLE(SMMountSnap, "SMMountSnap", 0, "Id", "1.2.78.2",
            "i|i|i|i|i|x|x|i|i|i|u4097|u4097|u4097|u4097|i|s65|i|i|i|i|u1021|");

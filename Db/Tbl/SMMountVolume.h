@@ -38,6 +38,7 @@
     C(RefType, i, 0)
 #define SMMountVolume_KEYS(K) K(Id)
 #define SMMountVolume_FOREIGN_KEYS(F) F(SMVolume, SMVolumeId, SMVolumeId)
+#define SMMountVolume_INDEXES(I) I(MountJobId)
 
 MMDB_TABLE(SMMountVolume, "SMMountVolume", 0, "Id", "1.4.12.3",
            "i|i|i|i|i|b|i|x|x|x|x|i|i|i|i|i|i|i|i|u4097|u4097|u4097|u4097|u4097|s65|i|i|u1021|i|i|");

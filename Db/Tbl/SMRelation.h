@@ -15,6 +15,7 @@
     C(Flags, i, 0)
 #define SMRelation_KEYS(K)
 #define SMRelation_FOREIGN_KEYS(F) F(SMControlHost, ControlHostId, ControlHostId)
+#define SMRelation_INDEXES(I)
 
 MMDB_TABLE(SMRelation, "SMRelation", 0, "SMRelationId", "1.4.60.2",
            "i|s65|i|i|u2049|u1025|i|");

@@ -16,6 +16,7 @@
     C(vFilerId, i, 0)
 #define SMRelationNode_KEYS(K)
 #define SMRelationNode_FOREIGN_KEYS(F) F(SMRelation, SMRelationId, SMRelationId)
+#define SMRelationNode_INDEXES(I)
 
 MMDB_TABLE(SMRelationNode, "SMRelationNode", 0, "SMRelationNodeId", "1.1.60.3",
            "i|i|u2049|u1021|i|s65|i|i|");

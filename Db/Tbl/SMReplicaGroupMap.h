@@ -15,6 +15,7 @@
     C(ReserveFieldStr, u, 1021)
 #define SMReplicaGroupMap_KEYS(K) K(AppId) K(CopyId) K(ReplicaGroupId)
 #define SMReplicaGroupMap_FOREIGN_KEYS(F) F(SMReplicaGroup, ReplicaGroupId, ReplicaGroupId)
+#define SMReplicaGroupMap_INDEXES(I)
 
 MMDB_TABLE(SMReplicaGroupMap, "SMReplicaGroupMap", 0, "", "1.1.2.2",
            "i|i|i|b|i|i|u1021|");

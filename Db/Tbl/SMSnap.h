@@ -43,6 +43,8 @@
 #define SMSnap_FOREIGN_KEYS(F)                              \
     F(SMSnapShotEngine, SnapShotEngineId, SnapShotEngineId) \
     F(SMControlHost, ControlHostId, ControlHostId)
+#define SMSnap_INDEXES(I) I(SnapShotEngineId) I(ShadowCopyId) I(ControlHostId) I(UniqueIdentifier) I(SnapType) \
+    I(SnapStatus) I(SnapSourceDevice) I(SnapDevice)
 
 MMDB_TABLE(SMSnap, "SMSnap", 0, "SMSnapId", "1.17.12.3",
            "i|i|i|i|i|i|b|i|i|x|x|b|i|i|u4097|u4097|u161|u4097|u4097|u4097|i|s65|i|i|u1021|i|i|b|i|i|u4097|u4097|");

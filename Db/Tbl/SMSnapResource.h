@@ -17,6 +17,7 @@
     C(ExpiryInterval, i, 0)
 #define SMSnapResource_KEYS(K) K(SMResourceId)
 #define SMSnapResource_FOREIGN_KEYS(F) F(SMVolume, SMVolumeId, SMVolumeId)
+#define SMSnapResource_INDEXES(I) I(JobId) I(SnapShotId) I(SMVolumeId)
 
 MMDB_TABLE(SMSnapResource, "SMSnapResource", 0, "SMResourceId", "1.6.278.3",
            "i|i|i|i|i|i|i|u1021|i|");

@@ -45,6 +45,9 @@
     F(SMSnapShotEngine, SnapShotEngineId, SnapShotEngineId) \
     F(APP_Client, SourceClientId, id)                       \
     F(SMControlHost, ControlHostId, ControlHostId)
+#define SMSnapShot_INDEXES(I) I(ArchFileId) I(JobId) I(sourceVolumeGUID) I(SourceClientId) I(SnapShotEngineId) \
+    I(MountHostId) I(ExternalSnapId) I(CopyId) I(ControlHostId) I(UniqueIdentifier) I(SourceMountPath)         \
+    I(SnapShotType) I(SnapMountPath) I(MountStatus) I(ExternalGroup)
 
 MMDB_TABLE(SMSnapShot, "SMSnapShot", 0, "SnapShotId", "1.22.2.2",
            "i|u4097|i|i|u4097|u4097|i|x|u4097|u4097|i|u4097|i|i|i|i|i|i|u4097|i|i|x|u161|i|x|u4097|i|i|i|u|u4097|i|u1021|");

@@ -38,6 +38,8 @@
     C(VPDPages, u, 1021)
 #define SMSnapShotEngine_KEYS(K) K(SnapShotEngineId)
 #define SMSnapShotEngine_FOREIGN_KEYS(F)
+// No secondary index: a catalogue of snapshot engines, whatever the site's size.
+#define SMSnapShotEngine_INDEXES(I)
 
 MMDB_TABLE(SMSnapShotEngine, "SMSnapShotEngine", 0, "", "1.21.12.3",
            "i|u513|u513|u513|u513|b|b|i|i|i|u4097|i|i|u1021|i|i|i|i|i|i|i|i|i|i|i|i|u1021|u1021|u1021|");

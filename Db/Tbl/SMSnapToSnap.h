@@ -19,6 +19,7 @@
     C(ReserveFieldStr, u, 1021)
 #define SMSnapToSnap_KEYS(K) K(SnapToSnapId)
 #define SMSnapToSnap_FOREIGN_KEYS(F)
+#define SMSnapToSnap_INDEXES(I) I(TgtCtrlHostId) I(SrcCtrlHostId) I(CopyId)
 
 MMDB_TABLE(SMSnapToSnap, "SMSnapToSnap", 0, "SnapToSnapId", "1.2.210.2",
            "i|i|u4097|i|u4097|i|i|s65|i|i|u1021|");

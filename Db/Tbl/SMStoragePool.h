@@ -34,6 +34,7 @@
     C(ReserveFieldStr, u, 1021)
 #define SMStoragePool_KEYS(K) K(Id)
 #define SMStoragePool_FOREIGN_KEYS(F) F(APP_Client, ClientId, id)
+#define SMStoragePool_INDEXES(I)
 
 MMDB_TABLE(SMStoragePool, "SMStoragePool", 0, "Id", "1.5.202.2",
            "i|i|i|i|i|i|i|i|b|b|b|b|i|u4097|u1021|t|t|t|s|i|s65|i|i|i|i|u1021|");

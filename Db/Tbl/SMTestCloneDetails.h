@@ -35,6 +35,7 @@
     C(UserId, i, 0)
 #define SMTestCloneDetails_KEYS(K) K(Id)
 #define SMTestCloneDetails_FOREIGN_KEYS(F)
+#define SMTestCloneDetails_INDEXES(I) I(OpJobId)
 
 MMDB_TABLE(SMTestCloneDetails, "SMTestCloneDetails", 0, "Id", "1.1.2.3",
            "i|i|i|i|i|i|i|i|i|i|u4097|i|u4097|x|x|x|x|i|s65|i|s1025|i|i|i|i|u1021|i|");

@@ -23,6 +23,7 @@
     C(ModifyTime, x, 0)
 #define SMVolAction_KEYS(K) K(SMVolActionId)
 #define SMVolAction_FOREIGN_KEYS(F) F(SMVolume, SMVolumeId, SMVolumeId)
+#define SMVolAction_INDEXES(I) I(JobId) I(HostId) I(SMVolumeId)
 
 MMDB_TABLE(SMVolAction, "SMVolAction", 0, "SMVolActionId", "1.5.74.1",
            "i|i|i|i|i|i|i|i|x|b|b|i|i|x|");

@@ -24,6 +24,7 @@
     F(SMVolume, SMVolumeId, SMVolumeId)   \
     F(SMSnap, SMSnapId, SMSnapId)         \
     F(SMMetaData, MetaDataId, MetaDataId)
+#define SMVolSnapMap_INDEXES(I) I(SMVolumeId) I(SMSnapId) I(MetaDataId) I(GroupId)
 
 MMDB_TABLE(SMVolSnapMap, "SMVolSnapMap", 0, "SMVolSnapMapId", "1.11.12.3",
            "i|i|i|i|i|i|i|s65|i|i|u1021|b|b|");

@@ -62,6 +62,8 @@
     C(GroupingId, b, 0)
 #define SMVolume_KEYS(K) K(SMVolumeId)
 #define SMVolume_FOREIGN_KEYS(F)
+#define SMVolume_INDEXES(I) I(CopyId) I(JobId) I(ArchFileId) I(SourceClientId) I(MountHostId) I(SourcePath) \
+    I(MountStatus)
 
 MMDB_TABLE(SMVolume, "SMVolume", 0, "SMVolumeId", "1.18.12.2",
            "i|i|i|i|i|i|i|i|i|i|b|i|x|i|x|x|x|i|i|i|i|i|i|i|i|i|b|i|u4097|u4097|u4097|u4097|u4097|u4097|u4097|u161|u161|u4097|u4097|u4097|s65|i|i|u1021|i|i|i|b|b|i|i|i|b|");

@@ -26,6 +26,7 @@
     F(SProvLUN, LUNId, LUNId)       \
     F(APP_Client, HostId, id)       \
     F(UMUsers, UserId, id)
+#define SProvAction_INDEXES(I) I(LUNId) I(UserId) I(HostId) I(Status)
 
 MMDB_TABLE(SProvAction, "SProvAction", 0, "ActionId", "1.1.64.2",
            "i|i|i|i|i|i|i|t|i|i|i|i|i|i|u1021|");

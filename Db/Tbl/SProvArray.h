@@ -16,6 +16,7 @@
     C(ReserveFieldStr, u, 1021)
 #define SProvArray_KEYS(K) K(ArrayNum)
 #define SProvArray_FOREIGN_KEYS(F) F(SMArray, ArrayNum, id)
+#define SProvArray_INDEXES(I)
 
 MMDB_TABLE(SProvArray, "SProvArray", 0, "", "1.1.64.2",
            "i|i|i|i|i|i|i|u1021|");

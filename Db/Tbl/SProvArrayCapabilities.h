@@ -20,6 +20,7 @@
 #define SProvArrayCapabilities_FOREIGN_KEYS(F) \
     F(SMArray, ArrayNum, id)                   \
     F(SProvProtocol, ProtocolId, ProtocolId)
+#define SProvArrayCapabilities_INDEXES(I) I(ProtocolId) I(ArrayNum)
 
 MMDB_TABLE(SProvArrayCapabilities, "SProvArrayCapabilities", 0, "CapabilityId", "1.1.64.2",
            "i|i|i|i|i|i|i|i|i|u1021|");

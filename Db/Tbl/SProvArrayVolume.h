@@ -20,6 +20,7 @@
     F(SMArrayVolume, VolumeId, id)                    \
     F(SProvStoragePool, StoragePoolId, StoragePoolId) \
     F(SProvArray, ArrayNum, ArrayNum)
+#define SProvArrayVolume_INDEXES(I) I(UserId) I(StoragePoolId) I(ArrayNum)
 
 MMDB_TABLE(SProvArrayVolume, "SProvArrayVolume", 0, "", "1.2.40.2",
            "i|i|i|i|i|i|i|u1021|i|");

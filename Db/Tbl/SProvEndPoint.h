@@ -19,6 +19,7 @@
     F(SMEndPoint, EndPointId, Id)     \
     F(APP_Client, ClientId, id)       \
     F(UMUsers, UserId, id)
+#define SProvEndPoint_INDEXES(I) I(ClientId)
 
 MMDB_TABLE(SProvEndPoint, "SProvEndPoint", 0, "", "1.1.64.3",
            "i|i|i|i|i|i|u1021|i|");

@@ -21,6 +21,7 @@
     F(APP_Client, ClientId, id)   \
     F(UMUsers, UserId, id)        \
     F(UMGroups, GroupId, id)
+#define SProvHost_INDEXES(I) I(UserId) I(ClientId) I(GroupId)
 
 MMDB_TABLE(SProvHost, "SProvHost", 0, "SProvHostId", "1.2.44.2",
            "i|i|i|i|i|i|i|i|u1021|u|");

@@ -33,6 +33,7 @@
     F(SProvArray, ArrayNum, ArrayNum)                 \
     F(UMUsers, UserId, id)                            \
     F(SProvAllocationPolicy, PolicyId, policyId)
+#define SProvLUN_INDEXES(I) I(VolumeId) I(StoragePoolId) I(ArrayNum)
 
 MMDB_TABLE(SProvLUN, "SProvLUN", 0, "", "1.2.44.3",
            "i|i|i|i|i|i|t|i|i|i|i|i|i|u1021|i|u|i|i|");

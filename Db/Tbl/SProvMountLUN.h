@@ -27,6 +27,7 @@
     F(App_Client, MountHostId, id)           \
     F(SProvProtocol, ProtocolId, ProtocolId) \
     F(UMUsers, UserId, id)
+#define SProvMountLUN_INDEXES(I) I(LUNId)
 
 MMDB_TABLE(SProvMountLUN, "SProvMountLUN", 0, "", "1.1.64.3",
            "i|i|i|u4097|i|i|i|i|i|i|u1021|i|");

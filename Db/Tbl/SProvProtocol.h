@@ -15,6 +15,8 @@
     C(ReserveFieldStr, u, 1021)
 #define SProvProtocol_KEYS(K) K(ProtocolId)
 #define SProvProtocol_FOREIGN_KEYS(F)
+// No secondary index: a catalogue of provisioning protocols, whatever the site's size.
+#define SProvProtocol_INDEXES(I)
 
 MMDB_TABLE(SProvProtocol, "SProvProtocol", 0, "ProtocolId", "1.1.64.2",
            "i|u1021|i|i|i|i|u1021|");

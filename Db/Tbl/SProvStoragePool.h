@@ -19,6 +19,7 @@
 #define SProvStoragePool_FOREIGN_KEYS(F) \
     F(SMStoragePool, StoragePoolId, Id)  \
     F(SProvArray, ArrayNum, ArrayNum)
+#define SProvStoragePool_INDEXES(I) I(ArrayNum)
 
 MMDB_TABLE(SProvStoragePool, "SProvStoragePool", 0, "", "1.1.64.2",
            "i|i|i|i|i|i|i|i|u1021|");

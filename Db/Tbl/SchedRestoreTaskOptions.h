@@ -11,5 +11,6 @@
     C(value, s, 1025)
 #define SchedRestoreTaskOptions_KEYS(K)
 #define SchedRestoreTaskOptions_FOREIGN_KEYS(F) F(SchedRestoreTask, restoreTaskId, id)
+#define SchedRestoreTaskOptions_INDEXES(I) I(restoreTaskId)
 
 MMDB_TABLE(SchedRestoreTaskOptions, "SchedRestoreTaskOptions", 0, "", "1.4.304.3", "i|s65|s1025|");

@@ -27,6 +27,7 @@
 #define SimInstalledPackages_FOREIGN_KEYS(F) \
     F(APP_client, ClientId, id)              \
     F(simPackage, simPackageID, id)
+#define SimInstalledPackages_INDEXES(I)
 
 MMDB_TABLE(SimInstalledPackages, "simInstalledPackages", 0, "id", "1.15.276.7",
            "i|i|i|t|s26|i|i|s|s|s511|i|i|i|s|s|i|i|");

@@ -14,5 +14,7 @@
     C(PlatformType, s, 65)
 #define SimOperatingSystem_KEYS(K) K(id)
 #define SimOperatingSystem_FOREIGN_KEYS(F)
+// No secondary index: a catalogue of operating systems, whatever the site's size.
+#define SimOperatingSystem_INDEXES(I)
 
 MMDB_TABLE(SimOperatingSystem, "simOperatingSystem", 0, "", "1.5.278.2", "i|s65|s65|s65|s65|s65|");

@@ -35,6 +35,7 @@
     C(hidden, i, 0)
 #define TM_Task_KEYS(K) K(taskId)
 #define TM_Task_FOREIGN_KEYS(F)
+#define TM_Task_INDEXES(I)
 
 MMDB_TABLE(TM_Task, "TM_Task", 0, "taskId", "1.22.200.2",
            "i|s511|i|i|i|i|i|i|i|i|i|s256|i|s4097|i|i|i|i|i|i|i|i|i|s41|i|i|i|");

@@ -12,6 +12,8 @@
     C(next_l, i, 0)
 #define ZTCounter_KEYS(K) K(name)
 #define ZTCounter_FOREIGN_KEYS(F)
+// No secondary index: one row per named counter, whatever the site's size.
+#define ZTCounter_INDEXES(I)
 
 // The counter step: answers the named counter's value and advances it by one, atomically across
 // threads and processes, in the counters database outside any caller's transaction; a counter

@@ -13,5 +13,7 @@
     C(modified, x, 0)
 #define ZTGlobalParam_KEYS(K)
 #define ZTGlobalParam_FOREIGN_KEYS(F)
+// No secondary index: one row per global parameter, whatever the site's size.
+#define ZTGlobalParam_INDEXES(I)
 
 MMDB_TABLE(ZTGlobalParam, "ZTGlobalParam", 0, "id", "1.120.88.3", "i|s129|s|x|x|");

@@ -26,5 +26,6 @@
     C(KeepMagInfoHourlyOnly, i, 0)
 #define MMDriveHistory_KEYS(K)
 #define MMDriveHistory_FOREIGN_KEYS(F)
+#define MMDriveHistory_INDEXES(I)
 
 MMDB_TABLE(MMDriveHistory, "MMDriveHistory", 5, "", "1.1.2.1", "i|i|i|t|i|i|i|i|b|b|i|i|t|i|i|i|i|");

@@ -10,6 +10,8 @@
 #define SMDeletedSnapShot_COLUMNS(C) SMSnapShot_COLUMNS(C)
 #define SMDeletedSnapShot_KEYS(K)
 #define SMDeletedSnapShot_FOREIGN_KEYS(F)
+#define SMDeletedSnapShot_INDEXES(I) I(CopyId) I(SourceClientId) I(SnapShotId) I(SnapShotEngineId) \
+    I(ArchFileId) I(MountStatus)
 
 MMDB_TABLE(SMDeletedSnapShot, "SMDeletedSnapShot", 5, "", "1.1.2.2",
            "i|u4097|i|i|u4097|u4097|i|x|u4097|u4097|i|u4097|i|i|i|i|i|i|u4097|i|i|x|u161|i|x|u4097|i|i|i|u|u4097|i|u1021|");

@@ -9,6 +9,7 @@
 #define SMMetaDataDeleted_COLUMNS(C) C(DeleteTime, t, 0) SMMetaData_COLUMNS(C)
 #define SMMetaDataDeleted_KEYS(K)
 #define SMMetaDataDeleted_FOREIGN_KEYS(F)
+#define SMMetaDataDeleted_INDEXES(I)
 
 MMDB_TABLE(SMMetaDataDeleted, "SMMetaDataDeleted", 5, "", "1.1.2.2",
            "t|i|i|i|i|i|s|i|s65|i|i|u1021|b|");

@@ -107,6 +107,9 @@ public:
 
     // What the schema call runs for a table of this back end.
     virtual std::vector<std::string> tableDdl(const TableDesc& desc) = 0;
+    // CREATE INDEX IF NOT EXISTS of a secondary index (SecondaryIndex.h) of a table that no row
+    // record describes.
+    virtual std::string indexDdl(std::string_view table, int database, std::string_view columns) const = 0;
     // A statement of the embedded database's schema in this back end's form.
     virtual std::string schemaText(std::string_view embeddedDdl) const { return std::string(embeddedDdl); }
     // The statements that make a function of the stand-in registry whose body is one query

@@ -31,6 +31,13 @@ int executeSql(const std::string& sql) {
     return connection->executeNative(toNative(sql), nullptr);
 }
 
+int createIndex(std::string_view table, int database, std::string_view columns) {
+    int rc = kOk;
+    Connection* connection = Connection::forThread(Connection::Target::Main, rc);
+    if (connection == nullptr) return rc;
+    return connection->executeNative(SqlText{connection->session().indexDdl(table, database, columns), {}}, nullptr);
+}
+
 int finishSchema() {
     int rc = kOk;
     Connection* connection = Connection::forThread(Connection::Target::Main, rc);

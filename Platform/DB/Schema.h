@@ -8,6 +8,7 @@
 //  - Tables of database 5 go to the attached history file.
 
 #include <string>
+#include <string_view>
 
 #include "Platform/DB/TableDesc.h"
 
@@ -23,6 +24,10 @@ int createTable(const TableDesc& desc);
 // Runs a statement in SQL Server's dialect, translated for the back end in force as the
 // library's own texts are, outside any transaction: fixtures and the demo use it.
 int executeSql(const std::string& sql);
+
+// Makes a secondary index of a table that no row record describes, if it does not exist yet:
+// 0 or a return code. (A declared table's indexes come with createTable().)
+int createIndex(std::string_view table, int database, std::string_view columns);
 
 // What the back end runs once every table of the schema exists: 0 or a return code.
 int finishSchema();

@@ -39,6 +39,9 @@ struct TableDesc {
     std::span<const char* const> keys;  // primary-key column names, trimmed, in key order
     const char* serialColumn;           // null or empty when the table has none
     std::size_t recordSize;
+    // The table's secondary indexes, one column list each ("MediaId, SideNumber"), in the order
+    // the selections compare the columns. The schema call makes them on either back end.
+    std::span<const char* const> indexes = {};
 
     bool hasSerial() const { return serialColumn != nullptr && serialColumn[0] != '\0'; }
     // The column the database assigns (the serial one).

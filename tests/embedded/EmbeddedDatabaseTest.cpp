@@ -2,15 +2,21 @@
 // operations read, and the SQL functions of the texts work on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Db/Embedded/Schema.h"
 #include "Db/Embedded/UnownedTables.h"
+#include "Db/RowModel/Catalogue.h"
 #include "Db/Tbl/JMJobInfo.h"
 #include "Db/Tbl/MMDataPath.h"
 #include "MediaManager/DBInterface/MMAdminJobDB.h"
 #include "MediaManager/DBInterface/MMMiscDB.h"
 #include "Platform/DB/Schema.h"
+#include "Platform/DB/SecondaryIndex.h"
 #include "Platform/Log/MMDebug.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/QueryRows.h"
@@ -24,6 +30,54 @@ protected:
     void sql(const std::string& statement) { ASSERT_EQ(db::executeSql(statement), 0) << statement; }
     MMDebug logger;
 };
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The secondary indexes the database holds, by name in lower case.
+std::set<std::string> secondaryIndexes() {
+    const std::string sql = onServerBackend()
+                                ? "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"
+                                : "SELECT name FROM sqlite_master WHERE type = 'index' UNION ALL "
+                                  "SELECT name FROM history.sqlite_master WHERE type = 'index'";
+    std::set<std::string> names;
+    for (const db::ResultRow& row : queryRows(sql))
+        if (const std::string name = lower(rowText(row)); name.find("_ix_") != std::string::npos) names.insert(name);
+    return names;
+}
+
+// Every index the declarations name, as the schema call names it.
+std::set<std::string> declaredIndexes() {
+    std::set<std::string> names;
+    for (const rowmodel::CatalogueEntry& entry : rowmodel::catalogue())
+        for (const char* columns : entry.desc->indexes) names.insert(lower(db::indexName(entry.desc->name, columns)));
+    for (const embedded::UnownedTable& table : embedded::unownedTables())
+        for (const char* columns : table.indexes)
+            if (columns != nullptr) names.insert(lower(db::indexName(table.name, columns)));
+    return names;
+}
+
+TEST_F(EmbeddedDatabase, SchemaCallAddsMissingIndexesAndKeepsTheRows) {
+    const std::set<std::string> declared = declaredIndexes();
+    ASSERT_GT(declared.size(), 250u);
+    EXPECT_EQ(secondaryIndexes(), declared);
+
+    sql("INSERT INTO MMVolume (VolumeName, MediaSideId) VALUES ('v1', 7)");
+    sql("DROP INDEX MMVolume_ix_MediaSideId");
+    sql("DROP INDEX MMDriveStateHistory_ix_DriveId_ClientId_StateChangeTime");
+    sql("DROP INDEX archChunkMapping_ix_archChunkId");
+    ASSERT_EQ(secondaryIndexes().size(), declared.size() - 3);
+
+    ASSERT_EQ(embedded::createSchema(), 0);
+    EXPECT_EQ(secondaryIndexes(), declared);
+    ASSERT_EQ(embedded::createSchema(), 0) << "a second call changes nothing";
+    EXPECT_EQ(secondaryIndexes(), declared);
+    const std::vector<db::ResultRow> volumes = queryRows("SELECT VolumeName, MediaSideId FROM MMVolume");
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_EQ(rowText(volumes[0]), "v1,7");
+}
 
 TEST_F(EmbeddedDatabase, OperationsOnTablesNoClassOwnsRunOnTheSchemaAlone) {
     ASSERT_EQ(embedded::createSchema(), 0) << "a second call changes nothing";

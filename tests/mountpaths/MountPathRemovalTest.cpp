@@ -13,6 +13,7 @@
 #define AppMountPathChangeNotice_COLUMNS(C) C(id, i, 0) C(mountPathId, i, 0) C(flag, i, 0)
 #define AppMountPathChangeNotice_KEYS(K)
 #define AppMountPathChangeNotice_FOREIGN_KEYS(F)
+#define AppMountPathChangeNotice_INDEXES(I)
 MMDB_TABLE(AppMountPathChangeNotice, "AppMountPathChangeNotice", 0, "", "1.0", "i|i|i|");
 
 namespace mmdb::test {

@@ -104,6 +104,9 @@ public:
     }
     std::string pinInsertedRow(std::string_view table) const override;
     std::vector<std::string> tableDdl(const TableDesc& desc) override;
+    std::string indexDdl(std::string_view table, int, std::string_view columns) const override {
+        return odbc::postgresIndexDdl(table, columns);
+    }
     std::string schemaText(std::string_view embeddedDdl) const override { return odbc::postgresFromEmbeddedDdl(embeddedDdl); }
     std::vector<std::string> schemaEndDdl() const override { return {odbc::postgresFollowExplicitIdsSql()}; }
     std::vector<std::string> functionDdl(std::string_view name, int argumentCount, std::string_view query,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/DB/ColumnRules.h"
+#include "Platform/DB/SecondaryIndex.h"
 #include "Platform/DB/Sql/SqlTokenizer.h"
 #include "Platform/DB/Sql/SqlTranslator.h"
 
@@ -105,7 +106,17 @@ std::vector<std::string> postgresTableDdl(const TableDesc& desc) {
     }
     if (!desc.keys.empty() && !keyIsSerial(desc))
         statements.push_back(uniqueIndexDdl(desc, desc.hasSerial() ? "key" : "pkey", desc.keys));
+    for (const char* columns : desc.indexes) statements.push_back(postgresIndexDdl(desc.name, columns));
     return statements;
+}
+
+std::string postgresIndexDdl(std::string_view table, std::string_view columns) {
+    // NULLs first, as the key indexes: an ORDER BY on the columns reads the index either way.
+    std::string ddl = "CREATE INDEX IF NOT EXISTS " + postgresIdentifier(indexName(table, columns)) + " ON " +
+                      postgresIdentifier(table) + " (";
+    const std::vector<std::string> names = indexColumns(columns);
+    for (std::size_t k = 0; k < names.size(); ++k) ddl += (k > 0 ? ", " : "") + postgresIdentifier(names[k]) + " NULLS FIRST";
+    return ddl + ")";
 }
 
 namespace {

@@ -46,8 +46,12 @@
 
 namespace mmdb::db::odbc {
 
-// CREATE TABLE IF NOT EXISTS … and its unique indexes; none for a procedure or the cursor.
+// CREATE TABLE IF NOT EXISTS … with its unique and secondary indexes; none for a procedure or
+// the cursor.
 std::vector<std::string> postgresTableDdl(const TableDesc& desc);
+
+// CREATE INDEX IF NOT EXISTS of one secondary index (SecondaryIndex.h), NULLs first.
+std::string postgresIndexDdl(std::string_view table, std::string_view columns);
 
 // The name of the table's unique index `name` ("pkey", "key"), as the server keeps it (at most
 // 63 bytes).

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "Platform/DB/ColumnRules.h"
+#include "Platform/DB/SecondaryIndex.h"
 
 namespace mmdb::db {
 namespace {
@@ -91,8 +92,18 @@ std::string createTableText(const TableDesc& desc) {
 
 }  // namespace
 
+std::string sqliteIndexDdl(std::string_view table, int database, std::string_view columns) {
+    std::string ddl = "CREATE INDEX IF NOT EXISTS ";
+    if (database == 5) ddl += "history.";
+    ddl += "\"" + indexName(table, columns) + "\" ON " + std::string(table) + " (";
+    const std::vector<std::string> names = indexColumns(columns);
+    for (std::size_t k = 0; k < names.size(); ++k) ddl += (k > 0 ? ", " : "") + names[k];
+    return ddl + ")";
+}
+
 std::vector<std::string> sqliteTableDdl(const TableDesc& desc) {
     std::vector<std::string> statements{createTableText(desc)};
+    for (const char* columns : desc.indexes) statements.push_back(sqliteIndexDdl(desc.name, desc.database, columns));
     for (std::string& trigger : timeStampTriggers(desc)) statements.push_back(std::move(trigger));
     return statements;
 }

@@ -10,13 +10,18 @@
 //  - An integer written into a time-stamp column is read as days from 1900-01-01 (triggers).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/DB/TableDesc.h"
 
 namespace mmdb::db {
 
-// The CREATE TABLE statement, then the table's triggers.
+// The CREATE TABLE statement, then the table's secondary indexes and its triggers.
 std::vector<std::string> sqliteTableDdl(const TableDesc& desc);
+
+// CREATE INDEX IF NOT EXISTS of one secondary index (SecondaryIndex.h). A text column's index
+// takes the column's collation, so it serves the comparisons the column makes.
+std::string sqliteIndexDdl(std::string_view table, int database, std::string_view columns);
 
 }  // namespace mmdb::db

@@ -113,6 +113,9 @@ public:
         return "UPDATE " + std::string(table) + " SET rowid = ? WHERE rowid = last_insert_rowid()";
     }
     std::vector<std::string> tableDdl(const TableDesc& desc) override { return sqliteTableDdl(desc); }
+    std::string indexDdl(std::string_view table, int database, std::string_view columns) const override {
+        return sqliteIndexDdl(table, database, columns);
+    }
     bool countersApart() const override { return true; }
     int drawCounter(const std::string& name, const long long* restartAbove, long long& value) override;
 
