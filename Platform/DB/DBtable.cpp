@@ -99,7 +99,11 @@ Connection* DBtable::connection(int& code) {
     code = rc::kOk;
     const auto target = rc::isCounterTable(m_name) ? Connection::Target::Counters : Connection::Target::Main;
     Connection* connection = Connection::forThread(target, code);
-    if (connection == nullptr) m_error = code == rc::kConnectionFailed ? rc::lastOpenFailure() : "no database is open";
+    if (connection == nullptr) {
+        if (code == rc::kConnectionFailed) m_error = rc::lastOpenFailure();
+        else if (code == rc::kNotOpen) m_error = "no database is open";
+        else m_error = "the database files cannot be opened (database error " + std::to_string(code) + ")";
+    }
     return connection;
 }
 
@@ -327,11 +331,12 @@ const char* DBtable::getErrorStr(int returnCode) {
             case rc::kLockTimeout: m_error = "lock wait timed out"; break;
             case rc::kDeadlock: m_error = "lock conflict"; break;
             default: {
-                // A failure outside this binding (a transaction's start or commit): the
-                // connection's last error text, when there is one.
+                // A failure outside this binding (a transaction's start or commit, the schema
+                // call): the connection's last error text, or why no connection could be made.
                 int ignored = 0;
-                Connection* c = Connection::forThread(Connection::Target::Main, ignored);
-                m_error = c && !c->lastError().empty() ? c->lastError() : "database error " + std::to_string(returnCode);
+                Connection* c = connection(ignored);
+                if (c != nullptr)
+                    m_error = !c->lastError().empty() ? c->lastError() : "database error " + std::to_string(returnCode);
                 break;
             }
         }
