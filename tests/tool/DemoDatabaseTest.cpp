@@ -30,6 +30,7 @@ public:
     SettingsDatabase& operator=(const SettingsDatabase&) = delete;
 
     std::filesystem::path settings() const { return dir_ / "mmdb.ini"; }
+    std::filesystem::path folder() const { return dir_.path(); }
 
 private:
     TempDir dir_;
@@ -51,6 +52,21 @@ TEST(DemoDatabase, TheDemoWalksAnEmptyDatabaseOnceAndThenSaysItIsNotEmpty) {
     EXPECT_NE(second.status, 0);
     EXPECT_THAT(second.err, HasSubstr("is not empty"));
     EXPECT_THAT(second.out, ::testing::Not(HasSubstr("Done.")));
+}
+
+TEST(DemoDatabase, AStepThatFailsOnTheMachineEndsTheDemoWithAFailure) {
+    // Named locks are files of the machine on the embedded database only.
+    if (onServerBackend()) GTEST_SKIP() << "the embedded database's lock files";
+    SettingsDatabase database;
+    const std::filesystem::path notAFolder = database.folder() / "locks";
+    std::ofstream(notAFolder) << "a file where the lock folder should be\n";
+    std::ofstream(database.settings(), std::ios::app) << "[Locks]\nDirectory=" << notAFolder.string() << "\n";
+
+    const ToolRun run = runTool("demo", database.settings());
+    EXPECT_NE(run.status, 0);
+    EXPECT_THAT(run.err, HasSubstr("failed on an error of the database or the machine"));
+    EXPECT_THAT(run.err, HasSubstr(notAFolder.string()));
+    EXPECT_THAT(run.out, ::testing::Not(HasSubstr("Done.")));
 }
 
 }  // namespace

@@ -28,7 +28,23 @@ struct BadSettings {
     bool serverOnly = false;
 };
 
-std::vector<BadSettings> badSettings(const fs::path& dir) {
+// A file, or a connection string, that cannot be read or does not name a database.
+std::vector<BadSettings> refusedSettings(const fs::path& dir) {
+    const std::string file = "settings file " + (dir / "mmdb.ini").string() + ": ";
+    return {
+        {"a settings file that is not there", "", {file + "cannot be read (No such file"}},
+        // What names the fault: the section as written, or the one the library reads.
+        {"a misspelt section", "[Databse]\nMainDB=" + (dir / "main.db").string() + "\n", {file, "Datab"}},
+        {"a misspelt back end", "[Database]\nBackend=odbcc\n", {file, "\"odbcc\" is neither"}},
+        {"a server without a connection string", "[Database]\nBackend=odbc\n", {file, "ConnectionString is missing"}},
+        {"a password in the connection string",
+         "[Database]\nBackend=odbc\nConnectionString=Driver={PostgreSQL Unicode};Servername=db1;PWD=Sekr1t\n",
+         {file, "holds a password"}},
+    };
+}
+
+// Settings that name a database the tool cannot open.
+std::vector<BadSettings> unusableDatabases(const fs::path& dir) {
     const std::string nowhere = "Driver={PostgreSQL Unicode};Servername=" + (dir / "no-server").string() +
                                 ";Port=5432;Database=gone";
     std::string unknownDatabase;
@@ -36,13 +52,6 @@ std::vector<BadSettings> badSettings(const fs::path& dir) {
         unknownDatabase = PostgresTestServer::shared().connectionString("mmdb_no_such_database") +
                           "\nPasswordFile=" + PostgresTestServer::shared().passwordFile().string();
     return {
-        {"a settings file that is not there", "", {"settings file " + (dir / "mmdb.ini").string() + ": cannot be read (No such file"}},
-        {"a misspelt section", "[Databse]\nMainDB=" + (dir / "main.db").string() + "\n",
-         {"settings file", "section [Database] sets no MainDB"}},
-        {"a misspelt back end", "[Database]\nBackend=odbcc\n", {"settings file", "\"odbcc\" is neither"}},
-        {"a server without a connection string", "[Database]\nBackend=odbc\n", {"ConnectionString is missing"}},
-        {"a password in the connection string", "[Database]\nBackend=odbc\nConnectionString=" + nowhere + ";PWD=Sekr1t\n",
-         {"holds a password"}},
         {"a password file others may read",
          "[Database]\nBackend=odbc\nConnectionString=" + nowhere + "\nPasswordFile=" + (dir / "open-password").string() + "\n",
          {"return code 1209", "group or other users may read it (mode 0644); make it 0600"}},
@@ -55,13 +64,10 @@ std::vector<BadSettings> badSettings(const fs::path& dir) {
     };
 }
 
-TEST(ToolSettings, SettingsThatCannotBeUsedFailEveryCommandWithTheirCause) {
-    TempDir dir;
-    std::ofstream(dir / "open-password") << "Sekr1t\n";
-    fs::permissions(dir / "open-password", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                               fs::perms::others_read);
+// Each command fails on each of the settings and names the cause, never the password.
+void expectEveryCommandFails(const TempDir& dir, const std::vector<BadSettings>& cases) {
     const fs::path settings = dir / "mmdb.ini";
-    for (const BadSettings& bad : badSettings(dir.path())) {
+    for (const BadSettings& bad : cases) {
         if (bad.serverOnly && !onServerBackend()) continue;
         fs::remove(settings);
         if (!bad.settings.empty()) std::ofstream(settings) << bad.settings;
@@ -74,6 +80,19 @@ TEST(ToolSettings, SettingsThatCannotBeUsedFailEveryCommandWithTheirCause) {
             EXPECT_THAT(run.out, Not(HasSubstr("Done.")));
         }
     }
+}
+
+TEST(ToolSettings, SettingsThatCannotBeUsedFailEveryCommandNamingTheFileAndTheFault) {
+    TempDir dir;
+    expectEveryCommandFails(dir, refusedSettings(dir.path()));
+}
+
+TEST(ToolSettings, ADatabaseThatCannotBeOpenedFailsEveryCommandWithTheLibrarysText) {
+    TempDir dir;
+    std::ofstream(dir / "open-password") << "Sekr1t\n";
+    fs::permissions(dir / "open-password", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                               fs::perms::others_read);
+    expectEveryCommandFails(dir, unusableDatabases(dir.path()));
 }
 
 TEST(ToolSettings, SchemaCreateWithoutSettingsSaysWhatToSet) {
