@@ -75,28 +75,29 @@ int demo() {
     // to one in the scratch directory.
     if (config::get("Log", "File").value_or("").empty()) log::setLogFile((scratch.path() / "mmdb.log").string());
 
+    const std::string database = databaseDescription();
     if (const int rc = embedded::createSchema(); rc != 0)
-        return reportFailure(kDemoCommand, "cannot create the schema in " + databaseDescription() + " " + failureCause(rc));
+        return reportFailure(kDemoCommand, "cannot create the schema in " + database + " " + failureCause(rc));
     std::printf("Schema: %d tables and views created.\n", embedded::schemaTableCount());
     // The walk adds rows of its own and shows the answers an empty database gives.
     const TableWithRows filled = firstTableWithRows();
     if (filled.returnCode != 0)
-        return reportFailure(kDemoCommand, "cannot read table " + filled.table + " of " + databaseDescription() + " (return code " +
-                                           std::to_string(filled.returnCode) + "): " + filled.error);
+        return reportFailure(kDemoCommand, "cannot read table " + filled.table + " of " + database + " (return code " +
+                                               std::to_string(filled.returnCode) + "): " + filled.error);
     if (!filled.table.empty())
-        return reportFailure(kDemoCommand, "the database (" + databaseDescription() + ") is not empty: table " + filled.table +
-                                           " holds rows; the demo needs a new database, or one that only "
-                                           "`mmdb schema create` made");
+        return reportFailure(kDemoCommand, "the database (" + database + ") is not empty: table " + filled.table +
+                                               " holds rows; the demo needs a new database, or one that only "
+                                               "`mmdb schema create` made");
 
     std::stable_sort(steps().begin(), steps().end(), [](const DemoStep& a, const DemoStep& b) { return a.rank < b.rank; });
     for (const DemoStep& step : steps()) {
         std::printf("\n%s:\n", step.title);
         const int rc = step.run();
         std::fflush(stdout);
-        if (rc != 0) return reportFailure(kDemoCommand, std::string("the step \"") + step.title + "\" could not run");
+        const std::string named = std::string("the step \"") + step.title + "\"";
+        if (rc != 0) return reportFailure(kDemoCommand, named + " could not run");
         if (const std::string failure = takeEnvironmentFailure(); !failure.empty())
-            return reportFailure(kDemoCommand, std::string("the step \"") + step.title +
-                                               "\" failed on an error of the database or the machine: " + failure);
+            return reportFailure(kDemoCommand, named + " failed on an error of the database or the machine: " + failure);
     }
     std::printf("\nDone.\n");
     return 0;

@@ -64,6 +64,7 @@ std::string failureCause(int returnCode) {
 }
 
 int reportFailure(const char* command, const std::string& text) {
+    std::fflush(stdout);  // what the command printed so far comes first
     std::fprintf(stderr, "mmdb %s: %s\n", command, text.c_str());
     // Without a log file the line above is the log's own line (standard error).
     if (!config::get("Log", "File").value_or("").empty())

@@ -13,9 +13,10 @@ int schemaCreate() {
     constexpr const char* kCreateCommand = "schema create";
     std::string why;
     if (!openDatabaseOfSettings(why)) return reportFailure(kCreateCommand, why);
+    const std::string database = databaseDescription();
     if (const int rc = embedded::createSchema(); rc != 0)
-        return reportFailure(kCreateCommand, "cannot create the schema in " + databaseDescription() + " " + failureCause(rc));
-    std::printf("created %d tables and views in %s\n", embedded::schemaTableCount(), databaseDescription().c_str());
+        return reportFailure(kCreateCommand, "cannot create the schema in " + database + " " + failureCause(rc));
+    std::printf("created %d tables and views in %s\n", embedded::schemaTableCount(), database.c_str());
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Db/Embedded/UnownedTables.h"
@@ -45,6 +46,12 @@ constexpr const char* kServerHead =
     "-- triggers that move a serial column on past an id written by hand; the count below leaves\n"
     "-- them out.\n";
 
+// What the summary counts, in its order: singular and plural.
+constexpr std::pair<const char*, const char*> kKinds[] = {
+    {"table", "tables"}, {"view", "views"}, {"index", "indexes"}, {"trigger", "triggers"},
+    {"function", "functions"}, {"collation", "collations"},
+};
+
 class Script {
 public:
     void add(std::string statement) { statements_.push_back(std::move(statement)); }
@@ -64,11 +71,11 @@ private:
         for (const std::string& statement : statements_)
             if (const std::string kind = createdKind(statement); !kind.empty()) ++made[kind];
         std::string text;
-        for (const char* kind : {"table", "view", "index", "trigger", "function", "collation"}) {
+        for (const auto& [kind, plural] : kKinds) {
             const auto found = made.find(kind);
             if (found == made.end()) continue;
             if (!text.empty()) text += ", ";
-            text += std::to_string(found->second) + " " + kind + (found->second == 1 ? "" : kind == std::string_view("index") ? "es" : "s");
+            text += std::to_string(found->second) + " " + (found->second == 1 ? kind : plural);
         }
         return text.empty() ? "nothing" : text;
     }
@@ -91,7 +98,7 @@ private:
         std::size_t i = 1;
         if (is(i, "OR") && is(i + 1, "REPLACE")) i += 2;
         if (is(i, "UNIQUE")) ++i;
-        for (const char* kind : {"table", "view", "index", "trigger", "function", "collation"})
+        for (const auto& [kind, plural] : kKinds)
             if (is(i, kind)) return kind;
         return {};
     }
