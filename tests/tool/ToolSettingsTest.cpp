@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,18 @@ TEST(ToolSettings, ADatabaseThatCannotBeOpenedFailsEveryCommandWithTheLibrarysTe
     fs::permissions(dir / "open-password", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                                fs::perms::others_read);
     expectEveryCommandFails(dir, unusableDatabases(dir.path()));
+}
+
+TEST(ToolSettings, TheFailureAlsoGoesToTheSettingsLogFileNamingTheSourceWithinTheProject) {
+    TempDir dir;
+    std::ofstream(dir / "mmdb.ini") << "[Database]\nBackend=odbcc\n[Log]\nFile=" << (dir / "mmdb.log").string() << "\n";
+    const ToolRun run = runTool("schema create", dir / "mmdb.ini");
+    EXPECT_NE(run.status, 0);
+    std::ifstream logFile(dir / "mmdb.log");
+    const std::string logged((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(logged, HasSubstr("\"odbcc\" is neither"));
+    EXPECT_THAT(logged, HasSubstr("tools/mmdb/"));
+    EXPECT_THAT(logged, Not(HasSubstr("/tools/mmdb/")));
 }
 
 TEST(ToolSettings, SchemaCreateWithoutSettingsSaysWhatToSet) {
