@@ -99,11 +99,7 @@ Connection* DBtable::connection(int& code) {
     code = rc::kOk;
     const auto target = rc::isCounterTable(m_name) ? Connection::Target::Counters : Connection::Target::Main;
     Connection* connection = Connection::forThread(target, code);
-    if (connection == nullptr) {
-        if (code == rc::kConnectionFailed) m_error = rc::lastOpenFailure();
-        else if (code == rc::kNotOpen) m_error = "no database is open";
-        else m_error = "the database files cannot be opened (database error " + std::to_string(code) + ")";
-    }
+    if (connection == nullptr) m_error = code == rc::kConnectionFailed ? rc::lastOpenFailure() : "no database is open";
     return connection;
 }
 
@@ -331,12 +327,11 @@ const char* DBtable::getErrorStr(int returnCode) {
             case rc::kLockTimeout: m_error = "lock wait timed out"; break;
             case rc::kDeadlock: m_error = "lock conflict"; break;
             default: {
-                // A failure outside this binding (a transaction's start or commit, the schema
-                // call): the connection's last error text, or why no connection could be made.
+                // A failure outside this binding (a transaction's start or commit): the
+                // connection's last error text, when there is one.
                 int ignored = 0;
-                Connection* c = connection(ignored);
-                if (c != nullptr)
-                    m_error = !c->lastError().empty() ? c->lastError() : "database error " + std::to_string(returnCode);
+                Connection* c = Connection::forThread(Connection::Target::Main, ignored);
+                m_error = c && !c->lastError().empty() ? c->lastError() : "database error " + std::to_string(returnCode);
                 break;
             }
         }

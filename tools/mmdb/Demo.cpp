@@ -96,8 +96,9 @@ int demo() {
         std::fflush(stdout);
         const std::string named = std::string("the step \"") + step.title + "\"";
         if (rc != 0) return reportFailure(kDemoCommand, named + " could not run");
-        if (const std::string failure = takeEnvironmentFailure(); !failure.empty())
-            return reportFailure(kDemoCommand, named + " failed on an error of the database or the machine: " + failure);
+        if (const std::string failure = takeEnvironmentFailure(), files = databaseFilesProblem(); !failure.empty())
+            return reportFailure(kDemoCommand, named + " failed on an error of the database or the machine: " + failure +
+                                                   (files.empty() ? "" : "; " + files));
     }
     std::printf("\nDone.\n");
     return 0;

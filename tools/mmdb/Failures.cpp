@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
+#include "Db/RowModel/Catalogue.h"
 #include "Platform/Config/Settings.h"
 #include "Platform/DB/DBtable.h"
 #include "Platform/DB/Database.h"
+#include "Platform/DB/ReturnCodes.h"
 #include "Platform/Log/EvDebug.h"
 
 namespace mmdb::tool {
@@ -40,8 +43,9 @@ std::string fileProblem(const fs::path& file) {
     return {};
 }
 
-// Every problem of the open embedded database's files, or nothing.
-std::string filesProblem() {
+}  // namespace
+
+std::string databaseFilesProblem() {
     const auto files = db::currentDatabase();
     if (!files) return {};
     std::string problems;
@@ -53,13 +57,31 @@ std::string filesProblem() {
     return problems;
 }
 
+namespace {
+
+// The table layer's text of the thread's last failure. Without a connection to hold one, a read
+// through a binding of its own says why none can be made (the server's answer to the attempt).
+std::string libraryText(int returnCode) {
+    DBtable probe("mmdb", 0, nullptr);
+    std::string text = probe.getErrorStr(returnCode);
+    if (text != "database error " + std::to_string(returnCode)) return text;
+    for (const rowmodel::CatalogueEntry& entry : rowmodel::catalogue()) {
+        if (entry.desc->kind != db::ObjectKind::Table) continue;
+        const std::unique_ptr<DBtable> binding = entry.newBinding(nullptr);
+        if (const int rc = getOneRow(*binding, false, -1, 0); rc != db::kOk && rc != db::kNoData)
+            text = binding->getErrorStr(rc);
+        break;
+    }
+    // The layer says so of files it could not open, too.
+    if (returnCode != db::kNotOpen && text == "no database is open") text = "the database cannot be opened";
+    return text;
+}
+
 }  // namespace
 
 std::string failureCause(int returnCode) {
-    // A binding of its own asks the table layer for the thread's last failure.
-    DBtable probe("mmdb", 0, nullptr);
-    std::string cause = "(return code " + std::to_string(returnCode) + "): " + probe.getErrorStr(returnCode);
-    if (const std::string files = filesProblem(); !files.empty()) cause += "; " + files;
+    std::string cause = "(return code " + std::to_string(returnCode) + "): " + libraryText(returnCode);
+    if (const std::string files = databaseFilesProblem(); !files.empty()) cause += "; " + files;
     return cause;
 }
 

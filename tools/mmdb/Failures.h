@@ -15,6 +15,10 @@ namespace mmdb::tool {
 // embedded database's files, which folder or file is missing or cannot be written.
 std::string failureCause(int returnCode);
 
+// What keeps the open embedded database's files from being opened and written by this user (the
+// folder or file, and why), or empty.
+std::string databaseFilesProblem();
+
 // Writes "mmdb <command>: <text>" to standard error (and to the settings' log file, when they
 // name one) and answers the tool's exit status for a failure, 1.
 int reportFailure(const char* command, const std::string& text);
