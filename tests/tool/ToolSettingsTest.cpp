@@ -35,7 +35,8 @@ std::vector<BadSettings> refusedSettings(const fs::path& dir) {
     return {
         {"a settings file that is not there", "", {file + "cannot be read (No such file"}},
         // What names the fault: the section as written, or the one the library reads.
-        {"a misspelt section", "[Databse]\nMainDB=" + (dir / "main.db").string() + "\n", {file, "Datab"}},
+        {"a misspelt section", "[Databse]\nMainDB=" + (dir / "main.db").string() + "\n",
+         {"settings file " + (dir / "mmdb.ini").string(), "Datab"}},
         {"a misspelt back end", "[Database]\nBackend=odbcc\n", {file, "\"odbcc\" is neither"}},
         {"a server without a connection string", "[Database]\nBackend=odbc\n", {file, "ConnectionString is missing"}},
         {"a password in the connection string",
