@@ -518,23 +518,19 @@ void registerTableFunctionSql(std::string_view name, std::vector<std::string> co
     if (changed) makeInDatabase(name, argumentCount, query, columns);
 }
 
+std::vector<SqlFunctionDefinition> sqlFunctionDefinitions() {
+    std::vector<SqlFunctionDefinition> definitions;
+    ensureBuiltIns();
+    std::lock_guard lock(registryMutex);
+    for (const auto& [name, function] : functions)
+        if (!function->body) definitions.push_back({name, function->argumentCount, function->query, {}});
+    for (const auto& [name, function] : tableFunctions)
+        definitions.push_back({name, function->argumentCount, function->query, function->columns});
+    return definitions;
+}
+
 int createSqlFunctions() {
-    struct Definition {
-        std::string name;
-        int argumentCount;
-        std::string query;
-        std::vector<std::string> columns;
-    };
-    std::vector<Definition> definitions;
-    {
-        ensureBuiltIns();
-        std::lock_guard lock(registryMutex);
-        for (const auto& [name, function] : functions)
-            if (!function->body) definitions.push_back({name, function->argumentCount, function->query, {}});
-        for (const auto& [name, function] : tableFunctions)
-            definitions.push_back({name, function->argumentCount, function->query, function->columns});
-    }
-    for (const Definition& d : definitions)
+    for (const SqlFunctionDefinition& d : sqlFunctionDefinitions())
         if (const int rc = makeInDatabase(d.name, d.argumentCount, d.query, d.columns); rc != kOk) return rc;
     return kOk;
 }

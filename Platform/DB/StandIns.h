@@ -121,6 +121,16 @@ void registerFunctionSql(std::string_view name, int argumentCount, std::string q
 // server); the shipped ones are made by the schema call.
 void registerTableFunctionSql(std::string_view name, std::vector<std::string> columns, int argumentCount,
                               std::string query);
+// A function of the registry whose body is SQL, as createSqlFunctions() makes it: a scalar
+// one (no columns) or a table function (its columns).
+struct SqlFunctionDefinition {
+    std::string name;
+    int argumentCount;
+    std::string query;
+    std::vector<std::string> columns;
+};
+// Every function with an SQL body, the shipped ones included.
+std::vector<SqlFunctionDefinition> sqlFunctionDefinitions();
 // Makes every function with an SQL body in the open database, where the back end keeps them
 // there (the server; the embedded database makes them on each connection): the schema call
 // runs it. 0 or a return code.

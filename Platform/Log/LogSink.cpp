@@ -5,6 +5,8 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "Platform/Config/Settings.h"
 #include "Platform/Log/FileLogSink.h"
@@ -53,6 +55,33 @@ NameState& names() {
     return *n;
 }
 
+// The folder the library was built from, as source names (__FILE__) begin with it, or empty
+// when the build gave them relative already. Log lines name sources within the project
+// ("MediaManager/DBInterface/MMMediaDB.cpp"), never the build machine's folders.
+std::string_view buildRoot() {
+    static const std::string_view root = [] {
+        constexpr std::string_view self = __FILE__;
+        constexpr std::string_view within = "Platform/Log/LogSink.cpp";
+        return self.size() > within.size() && self.ends_with(within) ? self.substr(0, self.size() - within.size())
+                                                                      : std::string_view{};
+    }();
+    return root;
+}
+
+// Drops the root before each source name in the text (other paths under it stay whole).
+void dropRoot(std::string& text, std::string_view root) {
+    static constexpr std::string_view kSourceFolders[] = {"Platform/", "Db/", "HistoryDB/", "MediaManager/", "tools/",
+                                                         "tests/", "bench/"};
+    for (std::size_t at = text.find(root); at != std::string::npos; at = text.find(root, at + 1)) {
+        const std::string_view rest = std::string_view(text).substr(at + root.size());
+        for (std::string_view folder : kSourceFolders)
+            if (rest.starts_with(folder)) {
+                text.erase(at, root.size());
+                break;
+            }
+    }
+}
+
 std::string executableName() {
     std::ifstream comm("/proc/self/comm");
     std::string name;
@@ -86,7 +115,16 @@ int maxLogVersions() { return g_maxVersions.load(); }
 
 void writeLogLine(const LogLine& line) {
     if (line.kind != LogKind::Error && line.level > maxLogLevel()) return;
-    currentSink()->write(line);
+    const std::string_view root = buildRoot();
+    const auto holdsRoot = [&](const std::string& text) { return !root.empty() && text.find(root) != std::string::npos; };
+    if (!holdsRoot(line.source) && !holdsRoot(line.text)) {
+        currentSink()->write(line);
+        return;
+    }
+    LogLine withinProject = line;
+    dropRoot(withinProject.source, root);
+    dropRoot(withinProject.text, root);
+    currentSink()->write(withinProject);
 }
 
 void setProcessName(const std::string& name) {

@@ -77,6 +77,23 @@ TEST(Log, EveryMemberWritesOneLineWithItsFields) {
     EXPECT_EQ(log.errors().size(), 2u);
 }
 
+TEST(Log, LinesNameSourcesWithinTheProjectNotTheBuildMachinesFolders) {
+    // This file is built from the same tree as the library, so its name begins with the same folder.
+    const std::string self = __FILE__;
+    const std::string withinProject = "tests/platform_log/LogTest.cpp";
+    ASSERT_TRUE(self.ends_with(withinProject));
+    const std::string outsideProject = "/var/lib/mmdb/main.db";
+    mmdb::test::CaptureLog log;
+    MMDebug logger;
+    log_error(__FILE__, __LINE__, "failed");
+    logger.mmDebug(3, 0, "MMMediaDB::getInfo", ":%s:%d: no row in %s", __FILE__, 42, outsideProject.c_str());
+
+    const std::vector<LogLine> lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].source, withinProject);
+    EXPECT_EQ(lines[1].text, ":" + withinProject + ":42: no row in " + outsideProject);
+}
+
 TEST(Log, LevelFilterDropsVerboseDebugLinesButNeverErrors) {
     mmdb::test::CaptureLog log;
     MMDebug logger;

@@ -1,4 +1,5 @@
-// `mmdb demo`: a fresh database, every table, then each area's step in turn (DemoSteps.h).
+// `mmdb demo`: a fresh database (or the empty one the settings name), every table, then each
+// area's step in turn (DemoSteps.h).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -7,14 +8,19 @@
 #include <vector>
 
 #include "Db/Embedded/Schema.h"
-#include "MediaManager/DBInterface/MMBaseDB.h"
+#include "Platform/Config/Settings.h"
 #include "Platform/DB/Database.h"
 #include "Platform/Log/LogSink.h"
 #include "tools/mmdb/Commands.h"
 #include "tools/mmdb/DemoSteps.h"
+#include "tools/mmdb/EmptyDatabase.h"
+#include "tools/mmdb/Failures.h"
+#include "tools/mmdb/SettingsDatabase.h"
 
 namespace mmdb::tool {
 namespace {
+
+constexpr const char* kDemoCommand = "demo";
 
 std::vector<DemoStep>& steps() {
     static std::vector<DemoStep> all;
@@ -38,6 +44,21 @@ private:
     std::filesystem::path path_;
 };
 
+// The database of the walk: the one the settings name when MMDB_CONFIG is set (used or
+// refused, never replaced by another), else a fresh embedded one in the scratch directory.
+bool openWalkDatabase(const ScratchDirectory& scratch, std::string& why) {
+    if (settingsNamed()) {
+        if (!openDatabaseOfSettings(why)) return false;
+        std::printf("mmdb demo: the database of the settings, %s\n\n", databaseDescription().c_str());
+        return true;
+    }
+    db::DatabaseFiles files;
+    files.main = scratch.path() / "main.db";
+    db::openDatabase(files);
+    std::printf("mmdb demo: a fresh database in %s\n\n", scratch.path().c_str());
+    return true;
+}
+
 }  // namespace
 
 bool registerDemoStep(DemoStep step) {
@@ -45,43 +66,39 @@ bool registerDemoStep(DemoStep step) {
     return true;
 }
 
-void demoStep(const char* what, int answer, const MMBaseDB& object) {
-    std::printf("  %-60s -> %2d", what, answer);
-    if (answer != 0) std::printf("  status %d, database code %d", object.getErrorCode(), object.getDBError());
-    std::printf("\n");
-}
-
 int demo() {
     ScratchDirectory scratch;
-    if (scratch.path().empty()) {
-        std::fprintf(stderr, "mmdb demo: cannot create a temporary directory\n");
-        return 1;
-    }
-    // The database the settings name (an empty one: the walk adds its own rows), or a fresh
-    // embedded one in the scratch directory.
-    if (std::getenv("MMDB_CONFIG") != nullptr && db::openDatabaseFromSettings()) {
-        std::printf("mmdb demo: the database of the settings, %s\n\n", databaseDescription().c_str());
-    } else {
-        db::DatabaseFiles files;
-        files.main = scratch.path() / "main.db";
-        db::openDatabase(files);
-        std::printf("mmdb demo: a fresh database in %s\n\n", scratch.path().c_str());
-    }
-    log::setLogFile((scratch.path() / "mmdb.log").string());  // keeps the steps' output readable
+    if (scratch.path().empty()) return reportFailure(kDemoCommand, "cannot create a temporary directory");
+    std::string why;
+    if (!openWalkDatabase(scratch, why)) return reportFailure(kDemoCommand, why);
+    // The steps' own log lines would bury their output: they go to the settings' log file, or
+    // to one in the scratch directory.
+    if (config::get("Log", "File").value_or("").empty()) log::setLogFile((scratch.path() / "mmdb.log").string());
 
-    if (const int rc = embedded::createSchema(); rc != 0) {
-        std::fprintf(stderr, "mmdb demo: cannot create the schema (return code %d)\n", rc);
-        return 1;
-    }
-    std::printf("Schema: %d tables created.\n", embedded::schemaTableCount());
+    const std::string database = databaseDescription();
+    if (const int rc = embedded::createSchema(); rc != 0)
+        return reportFailure(kDemoCommand, "cannot create the schema in " + database + " " + failureCause(rc));
+    std::printf("Schema: %d tables and views created.\n", embedded::schemaTableCount());
+    // The walk adds rows of its own and shows the answers an empty database gives.
+    const TableWithRows filled = firstTableWithRows();
+    if (filled.returnCode != 0)
+        return reportFailure(kDemoCommand, "cannot read table " + filled.table + " of " + database + " (return code " +
+                                               std::to_string(filled.returnCode) + "): " + filled.error);
+    if (!filled.table.empty())
+        return reportFailure(kDemoCommand, "the database (" + database + ") is not empty: table " + filled.table +
+                                               " holds rows; the demo needs a new database, or one that only "
+                                               "`mmdb schema create` made");
 
     std::stable_sort(steps().begin(), steps().end(), [](const DemoStep& a, const DemoStep& b) { return a.rank < b.rank; });
     for (const DemoStep& step : steps()) {
         std::printf("\n%s:\n", step.title);
-        if (step.run() != 0) {
-            std::printf("  (the step could not run)\n");
-            return 1;
-        }
+        const int rc = step.run();
+        std::fflush(stdout);
+        const std::string named = std::string("the step \"") + step.title + "\"";
+        if (rc != 0) return reportFailure(kDemoCommand, named + " could not run");
+        if (const std::string failure = takeEnvironmentFailure(), files = databaseFilesProblem(); !failure.empty())
+            return reportFailure(kDemoCommand, named + " failed on an error of the database or the machine: " + failure +
+                                                   (files.empty() ? "" : "; " + files));
     }
     std::printf("\nDone.\n");
     return 0;

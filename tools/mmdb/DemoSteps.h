@@ -6,6 +6,7 @@
 //   MMDB_DEMO_STEP(20, "Clients and hosts", [] { ...print each call with demoStep()...; return 0; });
 
 #include <functional>
+#include <string>
 
 class MMBaseDB;
 
@@ -20,7 +21,15 @@ struct DemoStep {
 bool registerDemoStep(DemoStep step);
 
 // Prints one call: what it did, its answer and, on failure, the object's status and database code.
+// A failure of the database or the machine (a lost connection, a server error, a file that
+// cannot be written, a lock that cannot be taken), unlike the answers the walk shows (no such
+// row, a duplicate, a refused value), also prints the object's error text and is kept for
+// takeEnvironmentFailure().
 void demoStep(const char* what, int answer, const MMBaseDB& object);
+
+// The first such failure since the last call ("<what>: status …, database code …: <text>"), or
+// empty; the demo ends with it after the step.
+std::string takeEnvironmentFailure();
 
 }  // namespace mmdb::tool
 
