@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Platform/Config/Settings.h"
+#include "Platform/DB/Database.h"
 #include "Platform/DB/Odbc/ServerSettings.h"
 #include "tests/support/TempDir.h"
 
@@ -98,7 +99,10 @@ TEST_F(ServerSettingsTest, AreRefusedWhenUnusable) {
     };
     for (const Case& c : {Case{"server", "", "neither"}, Case{"odbc", "", "is missing"},
                           Case{"odbc", "Driver=x;Servername=h;PWD={s3cret}", "holds a password"},
-                          Case{"embedded", "Driver=x;password=s3cret", "holds a password"}}) {
+                          Case{"embedded", "Driver=x;password=s3cret", "holds a password"},
+                          Case{"odbc", "Driver=x;Servername=h;pqopt={password=s3cret};Database", "holds a password"},
+                          Case{"odbc", "Driver=x;Database=a;Servername=h;Database=b;Description=s3cret",
+                               "is refused: key Database is given twice"}}) {
         config::setOverride("Database", "Backend", c.backend);
         config::setOverride("Database", "ConnectionString", c.connectionString);
         ServerSettings settings;
@@ -107,6 +111,52 @@ TEST_F(ServerSettingsTest, AreRefusedWhenUnusable) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;
     }
+}
+
+TEST_F(ServerSettingsTest, ABusyTimeOutThatIsNoNumberOfMillisecondsIsRefused) {
+    for (const char* value : {"5s", "-1", "3000000000"}) {
+        config::setOverride("Database", "BusyTimeoutMs", value);
+        ServerSettings settings;
+        std::string error;
+        EXPECT_FALSE(db::odbc::readServerSettings(settings, error)) << value;
+        EXPECT_NE(error.find("Database/BusyTimeoutMs: \"" + std::string(value) + "\" is no number of milliseconds"),
+                  std::string::npos)
+            << error;
+    }
+}
+
+// What a program prints when the settings name no database it can open: the file and what is
+// wrong with it.
+TEST_F(ServerSettingsTest, OpeningFromSettingsThatCannotBeUsedSaysWhyNamingTheFile) {
+    TempDir dir;
+    const char* before = std::getenv("MMDB_CONFIG");
+    const std::string saved = before ? before : "";
+    struct Case {
+        const char* content;  // nullptr: no file
+        std::string error;
+    };
+    const std::string file = (dir / "mmdb.ini").string();
+    for (const Case& c : {
+             Case{nullptr, "settings file " + file + ": cannot be opened"},
+             Case{"[Databse]\nMainDB = /srv/mm.db\n", "settings file " + file + ", line 1: section [Databse] is not one"},
+             Case{"[Database]\nBusyTimeoutMs = 5s\nMainDB = /srv/mm.db\n",
+                  "settings file " + file + ", line 2: the value of Database/BusyTimeoutMs is not a number"},
+             Case{"[Database]\nBackend = odbc\n", "settings file " + file + ": setting Database/ConnectionString is missing"},
+             Case{"[Database]\nHistoryDB = /srv/h.db\n", "settings file " + file + ": section [Database] names no database"},
+         }) {
+        std::filesystem::remove(dir / "mmdb.ini");
+        if (c.content != nullptr) writeFile(dir / "mmdb.ini", c.content, 0600);
+        ::setenv("MMDB_CONFIG", file.c_str(), 1);
+        config::reload();
+        EXPECT_FALSE(db::openDatabaseFromSettings()) << c.error;
+        EXPECT_NE(db::settingsError().find(c.error), std::string::npos) << db::settingsError();
+    }
+    ::unsetenv("MMDB_CONFIG");
+    config::reload();
+    EXPECT_FALSE(db::openDatabaseFromSettings());
+    EXPECT_NE(db::settingsError().find("MMDB_CONFIG names no settings file"), std::string::npos) << db::settingsError();
+    if (before) ::setenv("MMDB_CONFIG", saved.c_str(), 1);
+    config::reload();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -47,6 +48,17 @@ void hideSecret(std::string& text, std::string_view secret) {
         text.replace(at, secret.size(), "***");
 }
 
+// What the library asks of the client library for a server that stops answering: TCP keepalive
+// probes find a host or network that is gone within about two minutes of silence, unacknowledged
+// data ends the connection after two minutes, and a connection attempt (TLS and password
+// exchange included) gives up after the login time-out. A caller's pqopt or the driver's own
+// keys (KeepaliveTime, KeepaliveInterval) win over these.
+std::string clientOptions(int loginTimeoutSeconds) {
+    return "keepalives=1 keepalives_idle=60 keepalives_interval=10 keepalives_count=6 tcp_user_timeout=120000 "
+           "connect_timeout=" +
+           std::to_string(std::max(loginTimeoutSeconds, 2));  // the client library's least
+}
+
 }  // namespace
 
 pid_t thisProcess() {
@@ -56,25 +68,39 @@ pid_t thisProcess() {
 
 OdbcConnection::~OdbcConnection() { disconnect(); }
 
-int OdbcConnection::connect(std::string_view connectionString, std::string_view password) {
+int OdbcConnection::connect(std::string_view connectionString, std::string_view password, int loginTimeoutSeconds) {
     disconnect();
-    shown_ = hidePassword(password.empty() ? std::string(connectionString) : withPassword(connectionString, "***"));
+    if (std::string why; !checkConnectionString(connectionString, why)) {
+        shown_ = hidePassword(connectionString);
+        return fail(kConnectionFailed,
+                    "cannot connect to " + serverName(connectionString) + ": the connection string is refused: " + why);
+    }
+    const std::string target = withClientOptions(connectionString, clientOptions(loginTimeoutSeconds));
+    shown_ = hidePassword(password.empty() ? target : withPassword(target, "***"));
     if (!environment_) environment_ = sharedEnvironment();
     if (!environment_) return fail(kConnectionFailed, "cannot connect to " + serverName(connectionString) +
                                                           ": the ODBC environment could not be made");
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment_.get(), &dbc)))
-        return fail(kConnectionFailed, "cannot connect to " + serverName(connectionString) +
-                                           ": no connection handle could be made");
-
     std::u16string wideText;
     if (password.empty()) {
-        appendUtf16(wideText, connectionString);
+        appendUtf16(wideText, target);
     } else {
-        std::string full = withPassword(connectionString, password);
+        std::string full = withPassword(target, password);
         wideText.reserve(full.size() + 1);  // no reallocation leaves a copy behind
         appendUtf16(wideText, full);
         wipeSecret(full);
+    }
+    if (wideText.size() > kMostConnectionStringUnits) {
+        const std::size_t units = wideText.size();
+        wipeSecret(wideText);
+        return fail(kConnectionFailed, "cannot connect to " + serverName(connectionString) + ": the connection string is " +
+                                           std::to_string(units) + " characters long with the password; the ODBC call takes at most " +
+                                           std::to_string(kMostConnectionStringUnits));
+    }
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment_.get(), &dbc))) {
+        wipeSecret(wideText);
+        return fail(kConnectionFailed, "cannot connect to " + serverName(connectionString) +
+                                           ": no connection handle could be made");
     }
     const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, wide(wideText), static_cast<SQLSMALLINT>(wideText.size()),
                                            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);

@@ -37,11 +37,17 @@ public:
     OdbcConnection& operator=(const OdbcConnection&) = delete;
 
     // ---- Connecting
-    // Connects (disconnecting first if connected). `password`, when given, replaces any in the
-    // text (as PWD={…}); otherwise the driver's own configuration supplies one (a DSN, the
-    // server's password file). A failure answers kConnectionFailed with a text that names the
-    // server and database, never the password.
-    int connect(std::string_view connectionString, std::string_view password = {});
+    // Connects (disconnecting first if connected). The text must pass checkConnectionString()
+    // (ConnectionString.h: no key twice, no password in it, not longer than the ODBC call
+    // takes), or the call answers kConnectionFailed and connects nothing. `password`, when
+    // given, goes to the driver as PWD={…}; otherwise the driver's own configuration supplies
+    // one (a DSN, the server's password file). The library adds TCP keepalive and a time-out
+    // for unacknowledged data, and gives up an attempt after `loginTimeoutSeconds` (at least
+    // 2), so a server that stops answering cannot hold the call for ever. A failure answers
+    // kConnectionFailed with a text that names the server and database, never the password.
+    int connect(std::string_view connectionString, std::string_view password = {},
+                int loginTimeoutSeconds = kDefaultLoginTimeoutSeconds);
+    static constexpr int kDefaultLoginTimeoutSeconds = 10;
     // Disconnects; the statements of this connection can no longer run (they answer kMisuse).
     // In a child process that inherited the connection, only forgets it: the connection is its
     // parent's, which goes on using it.

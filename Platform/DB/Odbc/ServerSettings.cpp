@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -28,7 +30,13 @@ bool refuse(std::string& error, std::string text) {
 bool readServerSettings(ServerSettings& settings, std::string& error) {
     settings = ServerSettings{};
     settings.busyTimeoutMs = DatabaseFiles{}.busyTimeoutMs;
-    if (auto timeout = config::getNumber("Database", "BusyTimeoutMs")) settings.busyTimeoutMs = static_cast<int>(*timeout);
+    if (auto text = config::get("Database", "BusyTimeoutMs")) {
+        const auto timeout = config::getNumber("Database", "BusyTimeoutMs");
+        if (!timeout || static_cast<std::int64_t>(*timeout) < 0 || *timeout > INT_MAX)
+            return refuse(error, "setting Database/BusyTimeoutMs: \"" + *text + "\" is no number of milliseconds (0 to " +
+                                     std::to_string(INT_MAX) + ")");
+        settings.busyTimeoutMs = static_cast<int>(*timeout);
+    }
     if (auto file = config::get("Database", "PasswordFile")) settings.passwordFile = *file;
     if (auto text = config::get("Database", "ConnectionString")) settings.connectionString = *text;
 
@@ -41,6 +49,8 @@ bool readServerSettings(ServerSettings& settings, std::string& error) {
         return refuse(error, "setting Database/ConnectionString holds a password (" +
                                  hidePassword(settings.connectionString) +
                                  "): name a PasswordFile, or let the driver's configuration give it");
+    if (std::string why; !checkConnectionString(settings.connectionString, why))
+        return refuse(error, "setting Database/ConnectionString is refused: " + why);
     if (settings.backend == ServerSettings::Backend::Odbc && settings.connectionString.empty())
         return refuse(error, "setting Database/ConnectionString is missing: the back end \"odbc\" needs it");
     return true;
