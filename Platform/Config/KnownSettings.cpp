@@ -34,6 +34,7 @@ constexpr std::array kKeys{
     KnownKey{"Database", "ConnectionString", SettingKind::Text},
     KnownKey{"Database", "PasswordFile", SettingKind::Text},
     KnownKey{"Database", "BusyTimeoutMs", SettingKind::Number},
+    KnownKey{"Database", "AnswerTimeoutMs", SettingKind::Number},
     KnownKey{"Database", "MainDB", SettingKind::Text},
     KnownKey{"Database", "HistoryDB", SettingKind::Text},
     KnownKey{"Database", "CountersDB", SettingKind::Text},

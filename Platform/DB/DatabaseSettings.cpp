@@ -49,7 +49,7 @@ bool openDatabaseFromSettings() {
     }
     noteError({});
     if (server.backend == odbc::ServerSettings::Backend::Odbc) {
-        openServerDatabase({server.connectionString, server.passwordFile, server.busyTimeoutMs});
+        openServerDatabase({server.connectionString, server.passwordFile, server.busyTimeoutMs, server.answerTimeoutMs});
         return true;
     }
     DatabaseFiles files;

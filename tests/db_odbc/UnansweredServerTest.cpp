@@ -1,6 +1,7 @@
 // A server that does not answer, or is full, costs a call bounded time: a connection attempt
 // gives up after its login time-out, and attempts on a full server wait between them within the
 // caller's busy time-out.
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -67,6 +68,25 @@ TEST(UnansweredServer, AConnectionAttemptGivesUpAfterItsLoginTimeOut) {
     EXPECT_EQ(connection.lastError().find("s3cret"), std::string::npos) << connection.lastError();
 }
 
+// The server's process for this session paused (SIGSTOP), as a hung server: its host still
+// takes what the client sends, so only the library's own limit ends the wait.
+class PausedServer : public ServerTest {};
+
+TEST_F(PausedServer, AStatementItDoesNotAnswerEndsAfterTheAnswerTimeOut) {
+    const auto backend = static_cast<pid_t>(std::stol(queryText("SELECT pg_backend_pid()")));
+    if (::kill(backend, SIGSTOP) != 0) GTEST_SKIP() << "cannot pause the server's process: " << std::strerror(errno);
+    db.setAnswerTimeout(std::chrono::milliseconds(1500));
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = db.execute("SELECT 1");
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::kill(backend, SIGCONT);
+    EXPECT_EQ(rc, kConnectionFailed);
+    EXPECT_TRUE(db.lost());
+    EXPECT_NE(db.lastError().find("the server did not answer within 1500 ms"), std::string::npos) << db.lastError();
+    EXPECT_GE(took, std::chrono::milliseconds(1400));
+    EXPECT_LT(took, std::chrono::seconds(6));
+}
+
 // A clock that moves only by the waits, which it records; `onWait` runs at each.
 class RecordedWaits final : public TimeSource {
 public:
@@ -128,6 +148,17 @@ TEST_F(FullServer, AttemptsWaitLongerEachTimeAndStopWithinTheBusyTimeOut) {
     }
     EXPECT_GT(time.waits.back(), time.waits.front());
     EXPECT_LE(total, std::chrono::milliseconds(1000));
+}
+
+TEST_F(FullServer, AStatementLongerThanTheAnswerTimeOutIsCancelledByTheServer) {
+    holder_.disconnect();
+    int rc = kOk;
+    const auto session = db::openOdbcSession(
+        {.connectionString = target_, .passwordFile = {}, .busyTimeoutMs = 500, .answerTimeoutMs = 1000},
+        db::DatabaseTarget::Main, rc);
+    ASSERT_NE(session, nullptr) << db::lastOpenFailure();
+    EXPECT_EQ(session->command("SELECT pg_sleep(3)"), db::kLockTimeout);
+    EXPECT_EQ(session->command("SELECT 1"), kOk) << "the session goes on";
 }
 
 TEST_F(FullServer, AConnectionFreedMeanwhileIsTaken) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "Platform/DB/Odbc/ConnectionSocket.h"
 #include "Platform/DB/Odbc/ConnectionString.h"
 #include "Platform/DB/Odbc/OdbcApi.h"
 #include "Platform/DB/Odbc/ServerErrors.h"
@@ -102,6 +103,7 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
         return fail(kConnectionFailed, "cannot connect to " + serverName(connectionString) +
                                            ": no connection handle could be made");
     }
+    const SocketSet before = openSockets();
     const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, wide(wideText), static_cast<SQLSMALLINT>(wideText.size()),
                                            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     wipeSecret(wideText);
@@ -115,7 +117,9 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
                     diagnostic.sqlState);
     }
     dbc_ = dbc;
+    socket_ = claimNewSocket(before);
     owner_ = thisProcess();
+    late_.store(false);
     ++generation_;
     autocommit_ = true;
     lost_ = false;
@@ -126,6 +130,8 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
 
 void OdbcConnection::disconnect() {
     if (dbc_ == nullptr) return;
+    releaseSocket(socket_);
+    socket_ = -1;
     if (!connected()) {
         // Ending the session, or even freeing a statement, would speak on the parent's socket.
         dbc_ = nullptr;
@@ -149,6 +155,7 @@ int OdbcConnection::execute(std::string_view sql) {
         return failOn(SQL_HANDLE_DBC, dbc_, sql);
     wideSql_.clear();
     appendUtf16(wideSql_, sql);
+    const auto watch = watched();
     const SQLRETURN rc = SQLExecDirectW(plain_, wide(wideSql_), static_cast<SQLINTEGER>(wideSql_.size()));
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return failOn(SQL_HANDLE_STMT, plain_, sql);
     SQLFreeStmt(plain_, SQL_CLOSE);
@@ -168,6 +175,7 @@ bool OdbcConnection::readsBoundColumnsAgain() {
 int OdbcConnection::setAutocommit(bool on) {
     if (!connected()) return fail(kConnectionFailed, "not connected to the database server");
     const auto value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+    const auto watch = watched();
     if (!SQL_SUCCEEDED(SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0)))
         return failOn(SQL_HANDLE_DBC, dbc_, on ? "autocommit on" : "autocommit off");
     autocommit_ = on;
@@ -179,6 +187,7 @@ int OdbcConnection::rollback() { return endTransaction(false); }
 
 int OdbcConnection::endTransaction(bool commit) {
     if (!connected()) return fail(kConnectionFailed, "not connected to the database server");
+    const auto watch = watched();
     if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK)))
         return failOn(SQL_HANDLE_DBC, dbc_, commit ? "COMMIT" : "ROLLBACK");
     return kOk;
@@ -193,6 +202,11 @@ int OdbcConnection::failOn(short handleType, void* handle, std::string_view stat
         SQLUINTEGER dead = SQL_CD_FALSE;
         if (SQL_SUCCEEDED(SQLGetConnectAttrW(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
             error.code = kConnectionFailed;
+    }
+    if (late_.load()) {
+        error.code = kConnectionFailed;
+        error.text = "the server did not answer within " + std::to_string(answerLimit_.count()) +
+                     " ms: the connection is ended (" + error.text + ")";
     }
     if (error.code == kConnectionFailed) lost_ = true;
     return fail(error.code, std::move(error.text), diagnostic.sqlState);

@@ -18,10 +18,14 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "Platform/DB/Odbc/AnswerWatch.h"
 
 namespace mmdb::db::odbc {
 
@@ -48,6 +52,9 @@ public:
     int connect(std::string_view connectionString, std::string_view password = {},
                 int loginTimeoutSeconds = kDefaultLoginTimeoutSeconds);
     static constexpr int kDefaultLoginTimeoutSeconds = 10;
+    // A call the server has not answered after `limit` (0: no limit) is ended: its socket is
+    // shut down, and it answers kConnectionFailed with a text that says so (AnswerWatch.h).
+    void setAnswerTimeout(std::chrono::milliseconds limit) { answerLimit_ = limit; }
     // Disconnects; the statements of this connection can no longer run (they answer kMisuse).
     // In a child process that inherited the connection, only forgets it: the connection is its
     // parent's, which goes on using it.
@@ -91,6 +98,8 @@ public:
 
     // ---- For OdbcStatement
     void* handle() const { return dbc_; }
+    // Watches a call to the server for as long as the answer lives (see setAnswerTimeout()).
+    AnswerWatch::Call watched() { return AnswerWatch::Call(socket_, answerLimit_, late_); }
     // Counts connects, so that a statement knows whether its handle still belongs to this one.
     std::uint64_t generation() const { return generation_; }
     // Records the failure of the last call on `handle` (of ODBC handle type `handleType`) while
@@ -103,6 +112,9 @@ private:
     int endTransaction(bool commit);
 
     std::shared_ptr<void> environment_;
+    int socket_ = -1;  // the driver's socket to the server, when it could be told; -1 otherwise
+    std::chrono::milliseconds answerLimit_{0};
+    std::atomic<bool> late_{false};  // the last watched call outlasted answerLimit_
     void* dbc_ = nullptr;
     pid_t owner_ = 0;  // the process that connected
     void* plain_ = nullptr;  // the statement handle execute() reuses

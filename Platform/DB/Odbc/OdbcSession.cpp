@@ -193,6 +193,11 @@ int OdbcSession::open() {
     odbc::wipeSecret(password);
     if (rc == kOk) rc = connection_.execute(odbc::postgresSessionSql());
     if (rc == kOk) rc = connection_.execute("SET lock_timeout = " + std::to_string(server_.busyTimeoutMs));
+    if (rc == kOk) rc = connection_.execute("SET statement_timeout = " + std::to_string(server_.answerTimeoutMs));
+    // The server's own limit ends a statement that runs too long; this one, a little later, a
+    // server that no longer answers at all.
+    if (server_.answerTimeoutMs > 0)
+        connection_.setAnswerTimeout(std::chrono::milliseconds(server_.answerTimeoutMs) + std::chrono::seconds(2));
     if (rc == kOk) rc = learnPreparation();
     if (rc != kOk) lastError_ = connection_.lastError();
     return rc;

@@ -13,6 +13,7 @@
 
 #include "Platform/Config/Settings.h"
 #include "Platform/DB/Database.h"
+#include "Platform/DB/ServerDatabase.h"
 #include "Platform/DB/Odbc/ConnectionString.h"
 
 namespace mmdb::db::odbc {
@@ -25,18 +26,27 @@ bool refuse(std::string& error, std::string text) {
     return false;
 }
 
+// A time-out setting of section Database, when it is set: a whole number of milliseconds.
+bool readMilliseconds(const char* key, int& value, std::string& error) {
+    const auto text = config::get("Database", key);
+    if (!text) return true;
+    const auto number = config::getNumber("Database", key);
+    if (!number || static_cast<std::int64_t>(*number) < 0 || *number > INT_MAX)
+        return refuse(error, "setting Database/" + std::string(key) + ": \"" + *text +
+                                 "\" is no number of milliseconds (0 to " + std::to_string(INT_MAX) + ")");
+    value = static_cast<int>(*number);
+    return true;
+}
+
 }  // namespace
 
 bool readServerSettings(ServerSettings& settings, std::string& error) {
     settings = ServerSettings{};
     settings.busyTimeoutMs = DatabaseFiles{}.busyTimeoutMs;
-    if (auto text = config::get("Database", "BusyTimeoutMs")) {
-        const auto timeout = config::getNumber("Database", "BusyTimeoutMs");
-        if (!timeout || static_cast<std::int64_t>(*timeout) < 0 || *timeout > INT_MAX)
-            return refuse(error, "setting Database/BusyTimeoutMs: \"" + *text + "\" is no number of milliseconds (0 to " +
-                                     std::to_string(INT_MAX) + ")");
-        settings.busyTimeoutMs = static_cast<int>(*timeout);
-    }
+    settings.answerTimeoutMs = ServerDatabase{}.answerTimeoutMs;
+    if (!readMilliseconds("BusyTimeoutMs", settings.busyTimeoutMs, error) ||
+        !readMilliseconds("AnswerTimeoutMs", settings.answerTimeoutMs, error))
+        return false;
     if (auto file = config::get("Database", "PasswordFile")) settings.passwordFile = *file;
     if (auto text = config::get("Database", "ConnectionString")) settings.connectionString = *text;
 
