@@ -1,5 +1,6 @@
 #include "Platform/DB/Odbc/ConnectionSocket.h"
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -24,6 +25,15 @@ bool isConnectedStream(int fd) {
     return ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
 }
 
+int localPortOf(int fd) {
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) return -1;
+    if (local.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(local).sin_port);
+    if (local.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(local).sin6_port);
+    return -1;
+}
+
 }  // namespace
 
 SocketSet openSockets() {
@@ -40,10 +50,11 @@ SocketSet openSockets() {
     return sockets;
 }
 
-int claimNewSocket(const SocketSet& before) {
+int claimNewSocket(const SocketSet& before, int localPort) {
     std::vector<int> found;
     for (const int fd : openSockets())
-        if (before.count(fd) == 0 && isConnectedStream(fd)) found.push_back(fd);
+        if (before.count(fd) == 0 && isConnectedStream(fd) && (localPort < 0 || localPortOf(fd) == localPort))
+            found.push_back(fd);
     const std::lock_guard lock(claimsMutex);
     std::vector<int> unclaimed;
     for (const int fd : found)

@@ -6,7 +6,8 @@
 //
 //   const SocketSet before = openSockets();
 //   connect…
-//   int socket = claimNewSocket(before);   // -1 when it cannot be told apart
+//   int socket = claimNewSocket(before);   // -1 when it cannot be told apart: then, over TCP,
+//   socket = claimNewSocket(before, port); // the one of the local port the server saw
 //   …
 //   releaseSocket(socket);                 // before the connection closes it
 //
@@ -22,8 +23,9 @@ using SocketSet = std::set<int>;
 SocketSet openSockets();
 
 // The one connected stream socket opened since `before` that no connection has claimed, now
-// claimed; -1 when there is none or more than one (other threads connecting meanwhile).
-int claimNewSocket(const SocketSet& before);
+// claimed; -1 when there is none or more than one (other threads connecting meanwhile). With
+// `localPort`, the one among them whose local TCP port it is.
+int claimNewSocket(const SocketSet& before, int localPort = -1);
 
 // Gives the claim up (a socket < 0: nothing).
 void releaseSocket(int socket);

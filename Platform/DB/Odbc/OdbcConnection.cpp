@@ -117,8 +117,11 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
                     diagnostic.sqlState);
     }
     dbc_ = dbc;
-    socket_ = claimNewSocket(before);
     owner_ = thisProcess();
+    socket_ = claimNewSocket(before);
+    // Other threads connecting meanwhile: over TCP, the server names the port it sees.
+    if (std::int64_t port = -1; socket_ < 0 && queryNumber("SELECT inet_client_port()", port))
+        socket_ = claimNewSocket(before, static_cast<int>(port));
     late_.store(false);
     ++generation_;
     autocommit_ = true;
@@ -160,6 +163,19 @@ int OdbcConnection::execute(std::string_view sql) {
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return failOn(SQL_HANDLE_STMT, plain_, sql);
     SQLFreeStmt(plain_, SQL_CLOSE);
     return kOk;
+}
+
+bool OdbcConnection::queryNumber(std::string_view sql, std::int64_t& value) {
+    if (plain_ == nullptr && !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &plain_))) return false;
+    wideSql_.clear();
+    appendUtf16(wideSql_, sql);
+    SQLLEN indicator = 0;
+    const bool read = SQL_SUCCEEDED(SQLExecDirectW(plain_, wide(wideSql_), static_cast<SQLINTEGER>(wideSql_.size()))) &&
+                      SQL_SUCCEEDED(SQLFetch(plain_)) &&
+                      SQL_SUCCEEDED(SQLGetData(plain_, 1, SQL_C_SBIGINT, &value, sizeof value, &indicator)) &&
+                      indicator != SQL_NULL_DATA;
+    SQLFreeStmt(plain_, SQL_CLOSE);
+    return read;
 }
 
 bool OdbcConnection::readsBoundColumnsAgain() {

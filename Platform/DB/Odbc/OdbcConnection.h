@@ -110,6 +110,8 @@ public:
 
 private:
     int endTransaction(bool commit);
+    // The one number a query of one row gives; false when it gives none (NULL included).
+    bool queryNumber(std::string_view sql, std::int64_t& value);
 
     std::shared_ptr<void> environment_;
     int socket_ = -1;  // the driver's socket to the server, when it could be told; -1 otherwise
