@@ -36,7 +36,12 @@ public:
         if (threadOf_ != ::getpid()) start();
         const std::uint64_t id = ++lastId_;
         calls_.emplace(id, Watched{socket, deadline, &late});
-        wake_->notify_one();
+        // Deadlines mostly come in the order of the calls: the thread is woken only when it
+        // sleeps past this one, so a call costs it nothing.
+        if (deadline < nextWake_) {
+            nextWake_ = deadline;
+            wake_->notify_one();
+        }
         return id;
     }
 
@@ -55,6 +60,7 @@ private:
                          [] {
                              Watcher& watcher = instance();
                              watcher.calls_.clear();
+                             watcher.nextWake_ = Clock::time_point::min();
                              watcher.retired_.push_back(watcher.wake_.release());
                              watcher.wake_ = std::make_unique<std::condition_variable>();
                              watcher.mutex_.unlock();
@@ -83,6 +89,7 @@ private:
                     next = call.deadline;
                 }
             }
+            nextWake_ = next;
             if (next == Clock::time_point::max()) wake_->wait(lock);
             else wake_->wait_until(lock, next);
         }
@@ -94,6 +101,8 @@ private:
     std::map<std::uint64_t, Watched> calls_;
     std::uint64_t lastId_ = 0;
     pid_t threadOf_ = 0;  // the process whose watching thread runs
+    // When the thread wakes next by itself; min() while it is awake (it looks at every call then).
+    Clock::time_point nextWake_ = Clock::time_point::min();
 };
 
 }  // namespace
