@@ -224,7 +224,13 @@ int OdbcConnection::failOn(short handleType, void* handle, std::string_view stat
         error.text = "the server did not answer within " + std::to_string(answerLimit_.count()) +
                      " ms: the connection is ended (" + error.text + ")";
     }
-    if (error.code == kConnectionFailed) lost_ = true;
+    if (error.code == kConnectionFailed) {
+        lost_ = true;
+        // The client library may have closed the socket already, and its number may come back
+        // for another file: neither watched nor claimed from now on.
+        releaseSocket(socket_);
+        socket_ = -1;
+    }
     return fail(error.code, std::move(error.text), diagnostic.sqlState);
 }
 
