@@ -82,9 +82,10 @@ private:
             for (auto& [id, call] : calls_) {
                 if (call.late->load()) continue;
                 if (call.deadline <= now) {
-                    // The socket stays open (its owner closes it): only the waiting ends.
-                    ::shutdown(call.socket, SHUT_RDWR);
+                    // Marked first: the call returns as soon as the socket is shut down. The
+                    // socket stays open (its owner closes it): only the waiting ends.
                     call.late->store(true);
+                    ::shutdown(call.socket, SHUT_RDWR);
                 } else if (call.deadline < next) {
                     next = call.deadline;
                 }
