@@ -87,6 +87,20 @@ TEST_F(PausedServer, AStatementItDoesNotAnswerEndsAfterTheAnswerTimeOut) {
     EXPECT_LT(took, std::chrono::seconds(6));
 }
 
+TEST_F(PausedServer, LeavingItWithAnOpenTransactionEndsAfterTheAnswerTimeOut) {
+    const auto backend = static_cast<pid_t>(std::stol(queryText("SELECT pg_backend_pid()")));
+    ASSERT_EQ(db.setAutocommit(false), kOk);
+    run({"SELECT 1"});
+    if (::kill(backend, SIGSTOP) != 0) GTEST_SKIP() << "cannot pause the server's process: " << std::strerror(errno);
+    db.setAnswerTimeout(std::chrono::milliseconds(1000));
+    const auto start = std::chrono::steady_clock::now();
+    db.disconnect();  // rolls the transaction back first
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::kill(backend, SIGCONT);
+    EXPECT_FALSE(db.connected());
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
 // A clock that moves only by the waits, which it records; `onWait` runs at each.
 class RecordedWaits final : public TimeSource {
 public:

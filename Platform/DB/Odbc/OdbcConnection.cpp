@@ -133,10 +133,10 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
 
 void OdbcConnection::disconnect() {
     if (dbc_ == nullptr) return;
-    releaseSocket(socket_);
-    socket_ = -1;
     if (!connected()) {
         // Ending the session, or even freeing a statement, would speak on the parent's socket.
+        releaseSocket(socket_);
+        socket_ = -1;
         dbc_ = nullptr;
         plain_ = nullptr;
         ++generation_;
@@ -144,9 +144,15 @@ void OdbcConnection::disconnect() {
     }
     if (plain_ != nullptr) SQLFreeHandle(SQL_HANDLE_STMT, plain_);
     plain_ = nullptr;
-    // An open transaction is rolled back, as the server would do when the connection goes.
-    if (!autocommit_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
-    SQLDisconnect(dbc_);
+    {
+        // A server that no longer answers must not hold the goodbye either.
+        const auto watch = watched();
+        // An open transaction is rolled back, as the server would do when the connection goes.
+        if (!autocommit_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+        SQLDisconnect(dbc_);
+    }
+    releaseSocket(socket_);
+    socket_ = -1;
     SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
     dbc_ = nullptr;
     ++generation_;
