@@ -64,6 +64,7 @@ TEST_F(ServerSettingsTest, DefaultToTheEmbeddedDatabase) {
     ASSERT_TRUE(db::odbc::readServerSettings(settings, error)) << error;
     EXPECT_EQ(settings.backend, ServerSettings::Backend::Embedded);
     EXPECT_EQ(settings.busyTimeoutMs, 5000);
+    EXPECT_EQ(settings.answerTimeoutMs, 120000);
     EXPECT_TRUE(settings.passwordFile.empty());
 }
 
@@ -72,7 +73,7 @@ TEST_F(ServerSettingsTest, AreReadFromTheSettingsFileWithTheirSemicolons) {
     const std::string text = "Driver={PostgreSQL Unicode};Servername=/run/db;Port=5433;Database=mm;Username=svc";
     writeFile(dir / "mmdb.ini",
               "[Database]\nBackend = odbc\nConnectionString = " + text +
-                  "\nPasswordFile = /etc/mmdb/pw\nBusyTimeoutMs = 250\n",
+                  "\nPasswordFile = /etc/mmdb/pw\nBusyTimeoutMs = 250\nAnswerTimeoutMs = 30000\n",
               0600);
     const char* before = std::getenv("MMDB_CONFIG");
     const std::string saved = before ? before : "";
@@ -89,6 +90,7 @@ TEST_F(ServerSettingsTest, AreReadFromTheSettingsFileWithTheirSemicolons) {
     EXPECT_EQ(settings.connectionString, text);
     EXPECT_EQ(settings.passwordFile, "/etc/mmdb/pw");
     EXPECT_EQ(settings.busyTimeoutMs, 250);
+    EXPECT_EQ(settings.answerTimeoutMs, 30000);
 }
 
 TEST_F(ServerSettingsTest, AreRefusedWhenUnusable) {
@@ -113,15 +115,18 @@ TEST_F(ServerSettingsTest, AreRefusedWhenUnusable) {
     }
 }
 
-TEST_F(ServerSettingsTest, ABusyTimeOutThatIsNoNumberOfMillisecondsIsRefused) {
-    for (const char* value : {"5s", "-1", "3000000000"}) {
-        config::setOverride("Database", "BusyTimeoutMs", value);
-        ServerSettings settings;
-        std::string error;
-        EXPECT_FALSE(db::odbc::readServerSettings(settings, error)) << value;
-        EXPECT_NE(error.find("Database/BusyTimeoutMs: \"" + std::string(value) + "\" is no number of milliseconds"),
-                  std::string::npos)
-            << error;
+TEST_F(ServerSettingsTest, ATimeOutThatIsNoNumberOfMillisecondsIsRefused) {
+    for (const char* key : {"BusyTimeoutMs", "AnswerTimeoutMs"}) {
+        for (const char* value : {"5s", "-1", "3000000000"}) {
+            config::setOverride("Database", key, value);
+            ServerSettings settings;
+            std::string error;
+            EXPECT_FALSE(db::odbc::readServerSettings(settings, error)) << key << " " << value;
+            EXPECT_NE(error.find("Database/" + std::string(key) + ": \"" + value + "\" is no number of milliseconds"),
+                      std::string::npos)
+                << error;
+        }
+        config::clearOverride("Database", key);
     }
 }
 
