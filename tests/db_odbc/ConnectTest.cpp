@@ -25,9 +25,13 @@ TEST_F(Connecting, DescribeShowsTheConnectionStringWithoutThePasswordAndWithTheL
     EXPECT_EQ(connection.describe().find("0ther"), std::string::npos) << connection.describe();
     EXPECT_NE(connection.describe().find("PWD=***"), std::string::npos) << connection.describe();
     EXPECT_NE(connection.describe().find("pqopt={keepalives=1 keepalives_idle=60 keepalives_interval=10 "
-                                         "keepalives_count=6 tcp_user_timeout=120000 connect_timeout=10}"),
+                                         "keepalives_count=6 tcp_user_timeout=120000}"),
               std::string::npos)
         << connection.describe();
+    // A data source's own pqopt is not replaced by the library's.
+    OdbcConnection named;
+    EXPECT_EQ(named.connect("DSN=mmdb_no_such_source;Database=d"), kConnectionFailed);
+    EXPECT_EQ(named.describe(), "DSN=mmdb_no_such_source;Database=d");
 }
 
 // pqopt reaches the client library, which refuses an option it does not know: so the library's

@@ -50,14 +50,17 @@ void hideSecret(std::string& text, std::string_view secret) {
 }
 
 // What the library asks of the client library for a server that stops answering: TCP keepalive
-// probes find a host or network that is gone within about two minutes of silence, unacknowledged
-// data ends the connection after two minutes, and a connection attempt (TLS and password
-// exchange included) gives up after the login time-out. A caller's pqopt or the driver's own
-// keys (KeepaliveTime, KeepaliveInterval) win over these.
-std::string clientOptions(int loginTimeoutSeconds) {
-    return "keepalives=1 keepalives_idle=60 keepalives_interval=10 keepalives_count=6 tcp_user_timeout=120000 "
-           "connect_timeout=" +
-           std::to_string(std::max(loginTimeoutSeconds, 2));  // the client library's least
+// probes find a host or network that is gone within about two minutes of silence, and
+// unacknowledged data ends the connection after two minutes. A caller's pqopt or the driver's own
+// keys (KeepaliveTime, KeepaliveInterval) win over these. A data source (DSN) may hold a pqopt of
+// its own, which any pqopt of the text would replace whole: it is then left as it is.
+constexpr std::string_view kClientOptions =
+    "keepalives=1 keepalives_idle=60 keepalives_interval=10 keepalives_count=6 tcp_user_timeout=120000";
+
+std::string withLibraryOptions(std::string_view connectionString) {
+    if (attributeValue(connectionString, "DSN") && !attributeValue(connectionString, "pqopt"))
+        return std::string(connectionString);
+    return withClientOptions(connectionString, kClientOptions);
 }
 
 }  // namespace
@@ -76,7 +79,7 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
         return fail(kConnectionFailed,
                     "cannot connect to " + serverName(connectionString) + ": the connection string is refused: " + why);
     }
-    const std::string target = withClientOptions(connectionString, clientOptions(loginTimeoutSeconds));
+    const std::string target = withLibraryOptions(connectionString);
     shown_ = hidePassword(password.empty() ? target : withPassword(target, "***"));
     if (!environment_) environment_ = sharedEnvironment();
     if (!environment_) return fail(kConnectionFailed, "cannot connect to " + serverName(connectionString) +
@@ -103,6 +106,10 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
         return fail(kConnectionFailed, "cannot connect to " + serverName(connectionString) +
                                            ": no connection handle could be made");
     }
+    // The attempt, TLS and password exchange included, gives up after the login time-out (the
+    // client library's least is 2 s).
+    const auto loginTimeout = static_cast<SQLULEN>(std::max(loginTimeoutSeconds, 2));
+    SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(loginTimeout), 0);
     const SocketSet before = openSockets();
     const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, wide(wideText), static_cast<SQLSMALLINT>(wideText.size()),
                                            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);

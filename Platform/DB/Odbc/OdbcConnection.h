@@ -46,9 +46,10 @@ public:
     // takes), or the call answers kConnectionFailed and connects nothing. `password`, when
     // given, goes to the driver as PWD={…}; otherwise the driver's own configuration supplies
     // one (a DSN, the server's password file). The library adds TCP keepalive and a time-out
-    // for unacknowledged data, and gives up an attempt after `loginTimeoutSeconds` (at least
-    // 2), so a server that stops answering cannot hold the call for ever. A failure answers
-    // kConnectionFailed with a text that names the server and database, never the password.
+    // for unacknowledged data (in pqopt; not to a DSN's, which keeps its own), and gives up an
+    // attempt after `loginTimeoutSeconds` (at least 2), so a server that stops answering cannot
+    // hold the call for ever. A failure answers kConnectionFailed with a text that names the
+    // server and database, never the password.
     int connect(std::string_view connectionString, std::string_view password = {},
                 int loginTimeoutSeconds = kDefaultLoginTimeoutSeconds);
     static constexpr int kDefaultLoginTimeoutSeconds = 10;
