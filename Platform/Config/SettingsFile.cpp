@@ -28,7 +28,7 @@ class Reader {
 public:
     explicit Reader(std::string_view name) : name_(name) {}
 
-    // False (with error() set) when the line refuses the file.
+    // False, with the error kept, when the line refuses the file.
     bool take(std::string_view line, int number) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::string_view text = trim(line);

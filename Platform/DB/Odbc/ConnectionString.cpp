@@ -254,7 +254,8 @@ std::string hidePassword(std::string_view connectionString) {
     std::string shown;
     for (const Attribute& attribute : attributesOf(connectionString)) {
         if (isPasswordKey(attribute.key)) appendAttribute(shown, std::string(attribute.key) + "=***");
-        else if (isPqOptions(attribute.key)) appendAttribute(shown, std::string(attribute.key) + "=" + hideOptions(attribute.value));
+        else if (isPqOptions(attribute.key))
+            appendAttribute(shown, std::string(attribute.key) + "=" + hideOptions(attribute.value));
         else appendAttribute(shown, attribute.text);
     }
     return shown;

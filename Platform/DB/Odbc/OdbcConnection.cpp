@@ -96,8 +96,9 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
     if (wideText.size() > kMostConnectionStringUnits) {
         const std::size_t units = wideText.size();
         wipeSecret(wideText);
-        return fail(kConnectionFailed, "cannot connect to " + serverName(connectionString) + ": the connection string is " +
-                                           std::to_string(units) + " characters long with the password; the ODBC call takes at most " +
+        return fail(kConnectionFailed, "cannot connect to " + serverName(connectionString) +
+                                           ": the connection string is " + std::to_string(units) +
+                                           " characters long with the password; the ODBC call takes at most " +
                                            std::to_string(kMostConnectionStringUnits));
     }
     SQLHDBC dbc = SQL_NULL_HDBC;
