@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +100,40 @@ TEST_F(PausedServer, LeavingItWithAnOpenTransactionEndsAfterTheAnswerTimeOut) {
     ::kill(backend, SIGCONT);
     EXPECT_FALSE(db.connected());
     EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+// Each of two connections made at the same time has its own socket watched (over a Unix socket,
+// where no port tells them apart). The statement's wait is bounded here too, so that a connection
+// left unwatched fails the test instead of holding it.
+TEST_F(PausedServer, ConnectionsMadeAtOnceAreEachWatched) {
+    OdbcConnection first, second;
+    int firstRc = -1, secondRc = -1;
+    {
+        std::thread a([&] { firstRc = first.connect(testConnectionString()); });
+        std::thread b([&] { secondRc = second.connect(testConnectionString()); });
+        a.join();
+        b.join();
+    }
+    ASSERT_EQ(firstRc, kOk) << first.lastError();
+    ASSERT_EQ(secondRc, kOk) << second.lastError();
+    for (OdbcConnection* connection : {&first, &second}) {
+        db::odbc::OdbcStatement query(*connection);
+        std::int64_t pid = 0;
+        bool null = true;
+        ASSERT_EQ(query.prepare("SELECT pg_backend_pid()"), kOk);
+        ASSERT_EQ(query.execute(), kOk);
+        ASSERT_EQ(query.fetch(), kOk);
+        ASSERT_EQ(query.readInt(1, pid, null), kOk);
+        query.closeCursor();
+        const auto backend = static_cast<pid_t>(pid);
+        if (::kill(backend, SIGSTOP) != 0) GTEST_SKIP() << "cannot pause the server's process: " << std::strerror(errno);
+        connection->setAnswerTimeout(std::chrono::milliseconds(1000));
+        auto answer = std::async(std::launch::async, [connection] { return connection->execute("SELECT 1"); });
+        const bool inTime = answer.wait_for(std::chrono::seconds(8)) == std::future_status::ready;
+        ::kill(backend, SIGCONT);
+        EXPECT_TRUE(inTime) << "the connection was not watched";
+        EXPECT_EQ(answer.get(), kConnectionFailed);
+    }
 }
 
 // A clock that moves only by the waits, which it records; `onWait` runs at each.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include "Platform/DB/Odbc/ConnectionSocket.h"
 #include "Platform/DB/Odbc/ConnectionString.h"
@@ -56,6 +57,18 @@ void hideSecret(std::string& text, std::string_view secret) {
 // its own, which any pqopt of the text would replace whole: it is then left as it is.
 constexpr std::string_view kClientOptions =
     "keepalives=1 keepalives_idle=60 keepalives_interval=10 keepalives_count=6 tcp_user_timeout=120000";
+
+// Connections over a Unix socket (a Servername that is a folder, or none) cannot be told apart by
+// a port: a process makes them one at a time, each waiting for the one before at most its own
+// login time-out (after which it connects anyway, and its socket may stay unwatched).
+std::timed_mutex localConnects;
+
+bool overUnixSocket(std::string_view connectionString) {
+    if (attributeValue(connectionString, "DSN")) return false;  // unknown: the data source says
+    std::optional<std::string> host = attributeValue(connectionString, "Servername");
+    if (!host) host = attributeValue(connectionString, "Server");
+    return !host || host->empty() || host->front() == '/';
+}
 
 std::string withLibraryOptions(std::string_view connectionString) {
     if (attributeValue(connectionString, "DSN") && !attributeValue(connectionString, "pqopt"))
@@ -111,6 +124,8 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
     // client library's least is 2 s).
     const auto loginTimeout = static_cast<SQLULEN>(std::max(loginTimeoutSeconds, 2));
     SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(loginTimeout), 0);
+    std::unique_lock oneAtATime(localConnects, std::defer_lock);
+    if (overUnixSocket(connectionString)) static_cast<void>(oneAtATime.try_lock_for(std::chrono::seconds(loginTimeout)));
     const SocketSet before = openSockets();
     const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, wide(wideText), static_cast<SQLSMALLINT>(wideText.size()),
                                            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
@@ -130,6 +145,7 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
     // Other threads connecting meanwhile: over TCP, the server names the port it sees.
     if (std::int64_t port = -1; socket_ < 0 && queryNumber("SELECT inet_client_port()", port))
         socket_ = claimNewSocket(before, static_cast<int>(port));
+    if (oneAtATime.owns_lock()) oneAtATime.unlock();
     late_.store(false);
     ++generation_;
     autocommit_ = true;
