@@ -1,26 +1,19 @@
 #include "Platform/Config/Settings.h"
 
-#include <ini.h>
-
-#include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <utility>
 
+#include "Platform/Config/KnownSettings.h"
+#include "Platform/Config/SettingsFile.h"
+
 namespace mmdb::config {
 namespace {
 
-using Key = std::pair<std::string, std::string>;  // lower-case section and key
+using Key = SettingKey;
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-Key makeKey(std::string_view section, std::string_view key) { return {lower(section), lower(key)}; }
+Key makeKey(std::string_view section, std::string_view key) { return settingKey(section, key); }
 
 class Store {
 public:
@@ -54,28 +47,31 @@ public:
         loadOnce();
     }
 
+    std::string fileError() {
+        std::lock_guard lock(mutex_);
+        loadOnce();
+        return fileError_;
+    }
+
 private:
     // Called with the mutex held.
     void loadOnce() {
         if (loaded_) return;
         loaded_ = true;
         file_.clear();
+        fileError_.clear();
         const char* path = std::getenv("MMDB_CONFIG");
         if (path == nullptr || *path == '\0') return;
-        // A file that cannot be opened gives no settings; a malformed line is skipped and
-        // the rest of the file still counts.
-        ini_parse(path, &Store::onValue, &file_);
-    }
-
-    static int onValue(void* user, const char* section, const char* name, const char* value) {
-        auto& values = *static_cast<std::map<Key, std::string>*>(user);
-        values[makeKey(section, name)] = value;
-        return 1;
+        // A file that cannot be read whole gives no settings at all, and says why.
+        SettingsFile file = readSettingsFile(path);
+        file_ = std::move(file.values);
+        if (!file.error.empty()) fileError_ = std::move(file.error) + " (named by MMDB_CONFIG)";
     }
 
     std::mutex mutex_;
     bool loaded_ = false;
     std::map<Key, std::string> file_;
+    std::string fileError_;
     std::map<Key, std::string> overrides_;
 };
 
@@ -93,24 +89,10 @@ std::optional<std::string> get(std::string_view section, std::string_view key) {
 std::optional<std::uint64_t> getNumber(std::string_view section, std::string_view key) {
     const std::optional<std::string> text = get(section, key);
     if (!text) return std::nullopt;
-    const char* p = text->c_str();
-    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-    const bool negative = *p == '-';
-    if (negative || *p == '+') ++p;
-    int base = 10;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        base = 16;
-        p += 2;
-    }
-    if (!std::isxdigit(static_cast<unsigned char>(*p))) return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long magnitude = std::strtoull(p, &end, base);
-    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
-    if (errno == ERANGE || *end != '\0') return std::nullopt;
-    if (negative && magnitude > (1ULL << 63)) return std::nullopt;  // below the signed range
-    return negative ? std::uint64_t{0} - magnitude : std::uint64_t{magnitude};
+    return parseSettingNumber(*text);
 }
+
+std::string fileError() { return store().fileError(); }
 
 void setOverride(std::string_view section, std::string_view key, std::string_view value) {
     store().setOverride(section, key, value);

@@ -6,10 +6,12 @@
 //
 //     if (auto dir = mmdb::config::get("Locks", "Directory")) use(*dir);
 //
-// The file is the one named by the environment variable MMDB_CONFIG, read on first use
-// (no variable, or a file that cannot be read: no settings). Lines are "key = value" under
-// "[Section]"; ';' and '#' start comments. Section and key names are compared without
-// regard to case; a key given twice keeps its last value. An override wins over the file.
+// The file is the one named by the environment variable MMDB_CONFIG, read whole on first use
+// (SettingsFile.h gives its format; KnownSettings.h the sections and keys). No variable: no
+// settings. A file that cannot be read, or that breaks a rule (a line that is no setting, a key
+// given twice, a section or key the library does not read, a number setting that is not a
+// number), gives no settings at all, and fileError() says why. Section and key names are
+// compared without regard to case. An override wins over the file.
 //
 // Thread-safe; usable during static initialisation.
 
@@ -32,6 +34,12 @@ std::optional<std::uint64_t> getNumber(std::string_view section, std::string_vie
 void setOverride(std::string_view section, std::string_view key, std::string_view value);
 void clearOverride(std::string_view section, std::string_view key);
 void clearOverrides();
+
+// Why the file named by MMDB_CONFIG gives no settings: a text that names the file, the line and
+// what is wrong ("settings file /etc/mmdb.ini, line 4: key Databse is not one of section
+// [Database] (…)"), or that it cannot be opened. Empty when the file was read, or when
+// MMDB_CONFIG is not set. Programs print it when the settings do not work for them.
+std::string fileError();
 
 // Reads the file named by MMDB_CONFIG again (tests that point it at a file of their own).
 // Overrides are kept.

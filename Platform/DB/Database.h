@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace mmdb::db {
 
@@ -29,6 +30,12 @@ void openDatabase(DatabaseFiles files);
 
 // Reads the files from the settings; false when the settings name no main database.
 bool openDatabaseFromSettings();
+
+// Why the last openDatabaseFromSettings() answered false, for a program to print: a text that
+// names the settings file and what is wrong with it (the file cannot be read, line 7 is no
+// setting, key Databse is not one of section [Database], BusyTimeoutMs is not a number, the
+// connection string gives a key twice, …), never a secret. Empty after one that succeeded.
+std::string settingsError();
 
 // The files in force, with the defaults filled in; nothing when no database was opened.
 std::optional<DatabaseFiles> currentDatabase();

@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <mutex>
+
 #include "Platform/Config/Settings.h"
 #include "Platform/DB/Database.h"
 #include "Platform/DB/Odbc/ServerSettings.h"
@@ -5,27 +8,62 @@
 #include "Platform/Log/EvDebug.h"
 
 namespace mmdb::db {
+namespace {
+
+std::mutex errorMutex;
+std::string lastError;
+
+void noteError(std::string text) {
+    const std::lock_guard lock(errorMutex);
+    lastError = std::move(text);
+}
+
+// Why the settings name no usable database; empty when they do.
+std::string refusal(odbc::ServerSettings& server) {
+    const char* path = std::getenv("MMDB_CONFIG");
+    if (path == nullptr || *path == '\0')
+        return "no settings: MMDB_CONFIG names no settings file (its [Database] section names the database)";
+    if (std::string error = config::fileError(); !error.empty()) return error;
+    std::string error;
+    if (!odbc::readServerSettings(server, error)) return "settings file " + std::string(path) + ": " + error;
+    if (server.backend == odbc::ServerSettings::Backend::Embedded) {
+        const auto main = config::get("Database", "MainDB");
+        if (!main || main->empty())
+            return "settings file " + std::string(path) +
+                   ": section [Database] names no database (MainDB, or Backend = odbc with a ConnectionString)";
+    }
+    return {};
+}
+
+}  // namespace
 
 bool openDatabaseFromSettings() {
     odbc::ServerSettings server;
-    std::string error;
-    if (!odbc::readServerSettings(server, error)) {
-        log_error(__FILE__, __LINE__, "Database settings: %s", error.c_str());
+    std::string error = refusal(server);
+    if (!error.empty()) {
+        // Without a settings file the program opens its database itself: nothing to report.
+        const char* path = std::getenv("MMDB_CONFIG");
+        if (path != nullptr && *path != '\0') log_error(__FILE__, __LINE__, "Database settings: %s", error.c_str());
+        noteError(std::move(error));
         return false;
     }
+    noteError({});
     if (server.backend == odbc::ServerSettings::Backend::Odbc) {
-        openServerDatabase({server.connectionString, server.passwordFile, server.busyTimeoutMs});
+        openServerDatabase({server.connectionString, server.passwordFile, server.busyTimeoutMs, server.answerTimeoutMs});
         return true;
     }
-    const auto main = config::get("Database", "MainDB");
-    if (!main || main->empty()) return false;
     DatabaseFiles files;
-    files.main = *main;
+    files.main = *config::get("Database", "MainDB");
     if (auto history = config::get("Database", "HistoryDB")) files.history = *history;
     if (auto counters = config::get("Database", "CountersDB")) files.counters = *counters;
-    if (auto timeout = config::getNumber("Database", "BusyTimeoutMs")) files.busyTimeoutMs = static_cast<int>(*timeout);
+    files.busyTimeoutMs = server.busyTimeoutMs;
     openDatabase(std::move(files));
     return true;
+}
+
+std::string settingsError() {
+    const std::lock_guard lock(errorMutex);
+    return lastError;
 }
 
 }  // namespace mmdb::db

@@ -24,6 +24,9 @@ struct ServerDatabase {
     // the driver's own configuration gives one, if one is needed.
     std::filesystem::path passwordFile;
     int busyTimeoutMs = 5000;  // how long a statement waits for a row lock (then 1012)
+    // How long a statement may run: the server cancels it then (1012); a server that does not
+    // answer at all (paused, hung) has the connection ended 2 s later (1209). 0: no limit.
+    int answerTimeoutMs = 120000;
 };
 
 // Uses the server from now on, in place of any database opened before.

@@ -19,13 +19,61 @@ using db::odbc::OdbcConnection;
 
 class Connecting : public ServerTest {};
 
-TEST_F(Connecting, DescribeShowsTheConnectionStringWithoutThePassword) {
+TEST_F(Connecting, DescribeShowsTheConnectionStringWithoutThePasswordAndWithTheLibrarysClientOptions) {
     OdbcConnection connection;
-    ASSERT_EQ(connection.connect(std::string(testConnectionString()) + ";PWD={s3cr;et}", "0ther}"), kOk)
-        << connection.lastError();
-    EXPECT_EQ(connection.describe().find("s3cr"), std::string::npos) << connection.describe();
+    ASSERT_EQ(connection.connect(testConnectionString(), "0ther}"), kOk) << connection.lastError();
     EXPECT_EQ(connection.describe().find("0ther"), std::string::npos) << connection.describe();
     EXPECT_NE(connection.describe().find("PWD=***"), std::string::npos) << connection.describe();
+    EXPECT_NE(connection.describe().find("pqopt={keepalives=1 keepalives_idle=60 keepalives_interval=10 "
+                                         "keepalives_count=6 tcp_user_timeout=120000}"),
+              std::string::npos)
+        << connection.describe();
+    // A data source's own pqopt is not replaced by the library's.
+    OdbcConnection named;
+    EXPECT_EQ(named.connect("DSN=mmdb_no_such_source;Database=d"), kConnectionFailed);
+    EXPECT_EQ(named.describe(), "DSN=mmdb_no_such_source;Database=d");
+}
+
+// pqopt reaches the client library, which refuses an option it does not know: so the library's
+// own options, which every connection carries, are taken.
+TEST_F(Connecting, PqoptReachesTheClientLibrary) {
+    OdbcConnection named, unknown;
+    ASSERT_EQ(named.connect(std::string(testConnectionString()) + ";pqopt={application_name='mmdb probe'}"), kOk)
+        << named.lastError();
+    db::odbc::OdbcStatement query(named);
+    std::string name;
+    bool null = false;
+    ASSERT_EQ(query.prepare("SELECT current_setting('application_name')"), kOk);
+    ASSERT_EQ(query.execute(), kOk);
+    ASSERT_EQ(query.fetch(), kOk);
+    ASSERT_EQ(query.readText(1, name, null), kOk);
+    EXPECT_EQ(name, "mmdb probe");
+    EXPECT_EQ(unknown.connect(std::string(testConnectionString()) + ";pqopt={no_such_option=1}"), kConnectionFailed);
+}
+
+// The program interface refuses what the settings refuse, before the driver sees anything.
+TEST(ConnectingRefused, AConnectionStringThatWouldBeReadOtherwiseOrHoldsASecretConnectsNothing) {
+    for (const std::string& text : {
+             std::string("Driver={PostgreSQL Unicode};Database=a;Servername=/nowhere;Database=b"),
+             std::string("Driver={PostgreSQL Unicode};Servername=/nowhere;PWD={s3cr;et}"),
+             std::string("Driver={PostgreSQL Unicode};Servername=/nowhere;pqopt={password=s3cret}"),
+             "Driver={PostgreSQL Unicode};Servername=/nowhere;Description=" + std::string(100'000, 'd') + ";SSLmode=require",
+         }) {
+        OdbcConnection connection;
+        EXPECT_EQ(connection.connect(text), kConnectionFailed);
+        EXPECT_TRUE(connection.lastError().starts_with("cannot connect to server /nowhere")) << connection.lastError();
+        EXPECT_NE(connection.lastError().find(": the connection string is refused: "), std::string::npos)
+            << connection.lastError().substr(0, 200);
+        EXPECT_EQ(connection.lastError().find("s3cr"), std::string::npos) << connection.lastError();
+        EXPECT_EQ(connection.describe().find("s3cr"), std::string::npos) << connection.describe().substr(0, 200);
+        EXPECT_FALSE(connection.connected());
+    }
+    // The password read from its file counts too: the ODBC call would cut the whole text short.
+    OdbcConnection connection;
+    EXPECT_EQ(connection.connect("Driver={PostgreSQL Unicode};Servername=/nowhere", std::string(40'000, 'p')),
+              kConnectionFailed);
+    EXPECT_NE(connection.lastError().find("with the password; the ODBC call takes at most 32767"), std::string::npos)
+        << connection.lastError();
 }
 
 TEST_F(Connecting, AFailureNamesTheServerButNotThePassword) {
@@ -52,8 +100,7 @@ TEST_F(Connecting, APasswordFromAFileReachesTheServerWhole) {
     ::chmod((dir / "pw").c_str(), 0600);
     std::string read, error;
     ASSERT_TRUE(db::odbc::readPasswordFile(dir / "pw", read, error)) << error;
-    // The driver takes the last of a key given twice.
-    const std::string asRole = std::string(testConnectionString()) + ";Username=" + role;
+    const std::string asRole = withoutAttribute(testConnectionString(), "Username") + ";Username=" + role;
     OdbcConnection wrong, right;
     const bool checksPasswords = wrong.connect(asRole, "not it") != kOk;
     const int rc = right.connect(asRole, read);

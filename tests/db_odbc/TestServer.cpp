@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -62,6 +63,19 @@ const std::string& testSchema() {
     }
     if (connection.execute(db::odbc::postgresSessionSql(testSchema())) != kOk) return failure("session", connection);
     return ::testing::AssertionSuccess();
+}
+
+std::string withoutAttribute(std::string_view text, std::string_view key) {
+    std::string kept;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find(';', at), text.size());
+        const std::string_view attribute = text.substr(at, end - at);
+        if (!attribute.empty() && !attribute.starts_with(std::string(key) + "="))
+            kept += (kept.empty() ? "" : ";") + std::string(attribute);
+        at = end + 1;
+    }
+    return kept;
 }
 
 void ServerTest::SetUp() {

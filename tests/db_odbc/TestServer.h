@@ -25,6 +25,9 @@ const std::string& testSchema();
 // Connects and points the session at this process's schema (made on first use).
 ::testing::AssertionResult connectToTestServer(db::odbc::OdbcConnection& connection);
 
+// The connection string without its attribute `key` (to give another value in its place).
+std::string withoutAttribute(std::string_view text, std::string_view key);
+
 // A fixture with one connection to the test server; skips when there is none.
 class ServerTest : public ::testing::Test {
 protected:

@@ -19,7 +19,7 @@ protected:
         std::ofstream(file) << "; settings of the test\n"
                                "[MediaManager]\n"
                                "DB_MAX_RETRY_TIMES = -1\n"
-                               "MMRefreshVolumeSizeInDays = 7   ; inline comment\n"
+                               "MMRefreshVolumeSizeInDays = 7\n"
                                "Big = 0x100000000\n"
                                "Word = seven\n"
                                "LogMemoryForDBInterface = 1\n"

@@ -2,9 +2,12 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 
+#include "Platform/DB/Odbc/ConnectionSocket.h"
 #include "Platform/DB/Odbc/ConnectionString.h"
 #include "Platform/DB/Odbc/OdbcApi.h"
 #include "Platform/DB/Odbc/ServerErrors.h"
@@ -47,6 +50,32 @@ void hideSecret(std::string& text, std::string_view secret) {
         text.replace(at, secret.size(), "***");
 }
 
+// What the library asks of the client library for a server that stops answering: TCP keepalive
+// probes find a host or network that is gone within about two minutes of silence, and
+// unacknowledged data ends the connection after two minutes. A caller's pqopt or the driver's own
+// keys (KeepaliveTime, KeepaliveInterval) win over these. A data source (DSN) may hold a pqopt of
+// its own, which any pqopt of the text would replace whole: it is then left as it is.
+constexpr std::string_view kClientOptions =
+    "keepalives=1 keepalives_idle=60 keepalives_interval=10 keepalives_count=6 tcp_user_timeout=120000";
+
+// Connections over a Unix socket (a Servername that is a folder, or none) cannot be told apart by
+// a port: a process makes them one at a time, each waiting for the one before at most its own
+// login time-out (after which it connects anyway, and its socket may stay unwatched).
+std::timed_mutex localConnects;
+
+bool overUnixSocket(std::string_view connectionString) {
+    if (attributeValue(connectionString, "DSN")) return false;  // unknown: the data source says
+    std::optional<std::string> host = attributeValue(connectionString, "Servername");
+    if (!host) host = attributeValue(connectionString, "Server");
+    return !host || host->empty() || host->front() == '/';
+}
+
+std::string withLibraryOptions(std::string_view connectionString) {
+    if (attributeValue(connectionString, "DSN") && !attributeValue(connectionString, "pqopt"))
+        return std::string(connectionString);
+    return withClientOptions(connectionString, kClientOptions);
+}
+
 }  // namespace
 
 pid_t thisProcess() {
@@ -56,26 +85,48 @@ pid_t thisProcess() {
 
 OdbcConnection::~OdbcConnection() { disconnect(); }
 
-int OdbcConnection::connect(std::string_view connectionString, std::string_view password) {
+int OdbcConnection::connect(std::string_view connectionString, std::string_view password, int loginTimeoutSeconds) {
     disconnect();
-    shown_ = hidePassword(password.empty() ? std::string(connectionString) : withPassword(connectionString, "***"));
+    if (std::string why; !checkConnectionString(connectionString, why)) {
+        shown_ = hidePassword(connectionString);
+        return fail(kConnectionFailed,
+                    "cannot connect to " + serverName(connectionString) + ": the connection string is refused: " + why);
+    }
+    const std::string target = withLibraryOptions(connectionString);
+    shown_ = hidePassword(password.empty() ? target : withPassword(target, "***"));
     if (!environment_) environment_ = sharedEnvironment();
     if (!environment_) return fail(kConnectionFailed, "cannot connect to " + serverName(connectionString) +
                                                           ": the ODBC environment could not be made");
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment_.get(), &dbc)))
-        return fail(kConnectionFailed, "cannot connect to " + serverName(connectionString) +
-                                           ": no connection handle could be made");
-
     std::u16string wideText;
     if (password.empty()) {
-        appendUtf16(wideText, connectionString);
+        appendUtf16(wideText, target);
     } else {
-        std::string full = withPassword(connectionString, password);
+        std::string full = withPassword(target, password);
         wideText.reserve(full.size() + 1);  // no reallocation leaves a copy behind
         appendUtf16(wideText, full);
         wipeSecret(full);
     }
+    if (wideText.size() > kMostConnectionStringUnits) {
+        const std::size_t units = wideText.size();
+        wipeSecret(wideText);
+        return fail(kConnectionFailed, "cannot connect to " + serverName(connectionString) +
+                                           ": the connection string is " + std::to_string(units) +
+                                           " characters long with the password; the ODBC call takes at most " +
+                                           std::to_string(kMostConnectionStringUnits));
+    }
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment_.get(), &dbc))) {
+        wipeSecret(wideText);
+        return fail(kConnectionFailed, "cannot connect to " + serverName(connectionString) +
+                                           ": no connection handle could be made");
+    }
+    // The attempt, TLS and password exchange included, gives up after the login time-out (the
+    // client library's least is 2 s).
+    const auto loginTimeout = static_cast<SQLULEN>(std::max(loginTimeoutSeconds, 2));
+    SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(loginTimeout), 0);
+    std::unique_lock oneAtATime(localConnects, std::defer_lock);
+    if (overUnixSocket(connectionString)) static_cast<void>(oneAtATime.try_lock_for(std::chrono::seconds(loginTimeout)));
+    const SocketSet before = openSockets();
     const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, wide(wideText), static_cast<SQLSMALLINT>(wideText.size()),
                                            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     wipeSecret(wideText);
@@ -90,6 +141,12 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
     }
     dbc_ = dbc;
     owner_ = thisProcess();
+    socket_ = claimNewSocket(before);
+    // Other threads connecting meanwhile: over TCP, the server names the port it sees.
+    if (std::int64_t port = -1; socket_ < 0 && queryNumber("SELECT inet_client_port()", port))
+        socket_ = claimNewSocket(before, static_cast<int>(port));
+    if (oneAtATime.owns_lock()) oneAtATime.unlock();
+    late_.store(false);
     ++generation_;
     autocommit_ = true;
     lost_ = false;
@@ -102,6 +159,8 @@ void OdbcConnection::disconnect() {
     if (dbc_ == nullptr) return;
     if (!connected()) {
         // Ending the session, or even freeing a statement, would speak on the parent's socket.
+        releaseSocket(socket_);
+        socket_ = -1;
         dbc_ = nullptr;
         plain_ = nullptr;
         ++generation_;
@@ -109,9 +168,15 @@ void OdbcConnection::disconnect() {
     }
     if (plain_ != nullptr) SQLFreeHandle(SQL_HANDLE_STMT, plain_);
     plain_ = nullptr;
-    // An open transaction is rolled back, as the server would do when the connection goes.
-    if (!autocommit_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
-    SQLDisconnect(dbc_);
+    {
+        // A server that no longer answers must not hold the goodbye either.
+        const auto watch = watched();
+        // An open transaction is rolled back, as the server would do when the connection goes.
+        if (!autocommit_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+        SQLDisconnect(dbc_);
+    }
+    releaseSocket(socket_);
+    socket_ = -1;
     SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
     dbc_ = nullptr;
     ++generation_;
@@ -123,10 +188,24 @@ int OdbcConnection::execute(std::string_view sql) {
         return failOn(SQL_HANDLE_DBC, dbc_, sql);
     wideSql_.clear();
     appendUtf16(wideSql_, sql);
+    const auto watch = watched();
     const SQLRETURN rc = SQLExecDirectW(plain_, wide(wideSql_), static_cast<SQLINTEGER>(wideSql_.size()));
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return failOn(SQL_HANDLE_STMT, plain_, sql);
     SQLFreeStmt(plain_, SQL_CLOSE);
     return kOk;
+}
+
+bool OdbcConnection::queryNumber(std::string_view sql, std::int64_t& value) {
+    if (plain_ == nullptr && !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &plain_))) return false;
+    wideSql_.clear();
+    appendUtf16(wideSql_, sql);
+    SQLLEN indicator = 0;
+    const bool read = SQL_SUCCEEDED(SQLExecDirectW(plain_, wide(wideSql_), static_cast<SQLINTEGER>(wideSql_.size()))) &&
+                      SQL_SUCCEEDED(SQLFetch(plain_)) &&
+                      SQL_SUCCEEDED(SQLGetData(plain_, 1, SQL_C_SBIGINT, &value, sizeof value, &indicator)) &&
+                      indicator != SQL_NULL_DATA;
+    SQLFreeStmt(plain_, SQL_CLOSE);
+    return read;
 }
 
 bool OdbcConnection::readsBoundColumnsAgain() {
@@ -142,6 +221,7 @@ bool OdbcConnection::readsBoundColumnsAgain() {
 int OdbcConnection::setAutocommit(bool on) {
     if (!connected()) return fail(kConnectionFailed, "not connected to the database server");
     const auto value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+    const auto watch = watched();
     if (!SQL_SUCCEEDED(SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0)))
         return failOn(SQL_HANDLE_DBC, dbc_, on ? "autocommit on" : "autocommit off");
     autocommit_ = on;
@@ -153,6 +233,7 @@ int OdbcConnection::rollback() { return endTransaction(false); }
 
 int OdbcConnection::endTransaction(bool commit) {
     if (!connected()) return fail(kConnectionFailed, "not connected to the database server");
+    const auto watch = watched();
     if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK)))
         return failOn(SQL_HANDLE_DBC, dbc_, commit ? "COMMIT" : "ROLLBACK");
     return kOk;
@@ -168,7 +249,18 @@ int OdbcConnection::failOn(short handleType, void* handle, std::string_view stat
         if (SQL_SUCCEEDED(SQLGetConnectAttrW(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
             error.code = kConnectionFailed;
     }
-    if (error.code == kConnectionFailed) lost_ = true;
+    if (late_.load()) {
+        error.code = kConnectionFailed;
+        error.text = "the server did not answer within " + std::to_string(answerLimit_.count()) +
+                     " ms: the connection is ended (" + error.text + ")";
+    }
+    if (error.code == kConnectionFailed) {
+        lost_ = true;
+        // The client library may have closed the socket already, and its number may come back
+        // for another file: neither watched nor claimed from now on.
+        releaseSocket(socket_);
+        socket_ = -1;
+    }
     return fail(error.code, std::move(error.text), diagnostic.sqlState);
 }
 

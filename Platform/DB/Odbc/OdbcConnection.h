@@ -18,10 +18,14 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "Platform/DB/Odbc/AnswerWatch.h"
 
 namespace mmdb::db::odbc {
 
@@ -37,11 +41,21 @@ public:
     OdbcConnection& operator=(const OdbcConnection&) = delete;
 
     // ---- Connecting
-    // Connects (disconnecting first if connected). `password`, when given, replaces any in the
-    // text (as PWD={…}); otherwise the driver's own configuration supplies one (a DSN, the
-    // server's password file). A failure answers kConnectionFailed with a text that names the
+    // Connects (disconnecting first if connected). The text must pass checkConnectionString()
+    // (ConnectionString.h: no key twice, no password in it, not longer than the ODBC call
+    // takes), or the call answers kConnectionFailed and connects nothing. `password`, when
+    // given, goes to the driver as PWD={…}; otherwise the driver's own configuration supplies
+    // one (a DSN, the server's password file). The library adds TCP keepalive and a time-out
+    // for unacknowledged data (in pqopt; not to a DSN's, which keeps its own), and gives up an
+    // attempt after `loginTimeoutSeconds` (at least 2), so a server that stops answering cannot
+    // hold the call for ever. A failure answers kConnectionFailed with a text that names the
     // server and database, never the password.
-    int connect(std::string_view connectionString, std::string_view password = {});
+    int connect(std::string_view connectionString, std::string_view password = {},
+                int loginTimeoutSeconds = kDefaultLoginTimeoutSeconds);
+    static constexpr int kDefaultLoginTimeoutSeconds = 10;
+    // A call the server has not answered after `limit` (0: no limit) is ended: its socket is
+    // shut down, and it answers kConnectionFailed with a text that says so (AnswerWatch.h).
+    void setAnswerTimeout(std::chrono::milliseconds limit) { answerLimit_ = limit; }
     // Disconnects; the statements of this connection can no longer run (they answer kMisuse).
     // In a child process that inherited the connection, only forgets it: the connection is its
     // parent's, which goes on using it.
@@ -85,6 +99,8 @@ public:
 
     // ---- For OdbcStatement
     void* handle() const { return dbc_; }
+    // Watches a call to the server for as long as the answer lives (see setAnswerTimeout()).
+    AnswerWatch::Call watched() { return AnswerWatch::Call(socket_, answerLimit_, late_); }
     // Counts connects, so that a statement knows whether its handle still belongs to this one.
     std::uint64_t generation() const { return generation_; }
     // Records the failure of the last call on `handle` (of ODBC handle type `handleType`) while
@@ -95,8 +111,13 @@ public:
 
 private:
     int endTransaction(bool commit);
+    // The one number a query of one row gives; false when it gives none (NULL included).
+    bool queryNumber(std::string_view sql, std::int64_t& value);
 
     std::shared_ptr<void> environment_;
+    int socket_ = -1;  // the driver's socket to the server, when it could be told; -1 otherwise
+    std::chrono::milliseconds answerLimit_{0};
+    std::atomic<bool> late_{false};  // the last watched call outlasted answerLimit_
     void* dbc_ = nullptr;
     pid_t owner_ = 0;  // the process that connected
     void* plain_ = nullptr;  // the statement handle execute() reuses

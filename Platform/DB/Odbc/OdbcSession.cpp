@@ -1,7 +1,9 @@
 #include "Platform/DB/Odbc/OdbcSession.h"
 
+#include <chrono>
 #include <string_view>
 
+#include "Platform/DB/Odbc/ConnectBackoff.h"
 #include "Platform/DB/Odbc/ConnectionString.h"
 #include "Platform/DB/Odbc/OdbcConnection.h"
 #include "Platform/DB/Odbc/OdbcStatement.h"
@@ -184,10 +186,21 @@ int OdbcSession::open() {
         lastError_ = error;
         return kConnectionFailed;
     }
-    int rc = connection_.connect(server_.connectionString, password);
+    // A server that is full or starting up is asked again after a while, within the caller's
+    // busy time-out; any other refusal answers at once.
+    odbc::ConnectBackoff backoff{std::chrono::milliseconds(server_.busyTimeoutMs)};
+    int rc = kOk;
+    while ((rc = connection_.connect(server_.connectionString, password)) != kOk &&
+           odbc::isPassingRefusal(connection_.lastSqlState(), connection_.lastError()) && backoff.wait()) {
+    }
     odbc::wipeSecret(password);
     if (rc == kOk) rc = connection_.execute(odbc::postgresSessionSql());
     if (rc == kOk) rc = connection_.execute("SET lock_timeout = " + std::to_string(server_.busyTimeoutMs));
+    if (rc == kOk) rc = connection_.execute("SET statement_timeout = " + std::to_string(server_.answerTimeoutMs));
+    // The server's own limit ends a statement that runs too long; this one, a little later, a
+    // server that no longer answers at all.
+    if (server_.answerTimeoutMs > 0)
+        connection_.setAnswerTimeout(std::chrono::milliseconds(server_.answerTimeoutMs) + std::chrono::seconds(2));
     if (rc == kOk) rc = learnPreparation();
     if (rc != kOk) lastError_ = connection_.lastError();
     return rc;

@@ -107,6 +107,7 @@ int OdbcStatement::prepare(std::string_view sql) {
     }
     wideSql_.clear();
     appendUtf16(wideSql_, sql_);
+    const auto watch = connection_.watched();
     if (!SQL_SUCCEEDED(SQLPrepareW(stmt_, wide(wideSql_), static_cast<SQLINTEGER>(wideSql_.size()))))
         return connection_.failOn(SQL_HANDLE_STMT, stmt_, sql_);
     SQLSMALLINT count = 0;
@@ -215,6 +216,7 @@ int OdbcStatement::execute() {
     closeCursor();
     if (!connection_.resultsKeepTheirShape()) columnTypes_.clear();
     if (const int rc = bindParameters(); rc != kOk) return rc;
+    const auto watch = connection_.watched();
     const SQLRETURN rc = SQLExecute(stmt_);
     // No data: an update or delete that matched no row.
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return connection_.failOn(SQL_HANDLE_STMT, stmt_, sql_);
@@ -265,6 +267,7 @@ std::int64_t OdbcStatement::rowsAffected() {
 
 int OdbcStatement::fetch() {
     if (!usable() || !cursorOpen_) return connection_.fail(kMisuse, "fetch before the statement ran");
+    const auto watch = connection_.watched();
     const SQLRETURN rc = SQLFetch(stmt_);
     if (rc == SQL_NO_DATA) return kNoData;
     if (!SQL_SUCCEEDED(rc)) return connection_.failOn(SQL_HANDLE_STMT, stmt_, sql_);
@@ -273,6 +276,7 @@ int OdbcStatement::fetch() {
 
 int OdbcStatement::columnCount() {
     SQLSMALLINT count = 0;
+    const auto watch = connection_.watched();
     if (usable()) SQLNumResultCols(stmt_, &count);
     return count;
 }
@@ -350,6 +354,7 @@ int OdbcStatement::columnType(int column, short& type, short& scale) {
     if (columnTypes_[at] == SQL_UNKNOWN_TYPE) {
         SQLSMALLINT nameLength = 0, dataType = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
+        const auto watch = connection_.watched();
         if (!SQL_SUCCEEDED(SQLDescribeColW(stmt_, static_cast<SQLUSMALLINT>(column), nullptr, 0, &nameLength,
                                            &dataType, &size, &digits, &nullable)))
             return connection_.failOn(SQL_HANDLE_STMT, stmt_, sql_);

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "Platform/Config/Settings.h"
 #include "Platform/DB/Database.h"
+#include "Platform/DB/ServerDatabase.h"
 #include "Platform/DB/Odbc/ConnectionString.h"
 
 namespace mmdb::db::odbc {
@@ -23,12 +26,27 @@ bool refuse(std::string& error, std::string text) {
     return false;
 }
 
+// A time-out setting of section Database, when it is set: a whole number of milliseconds.
+bool readMilliseconds(const char* key, int& value, std::string& error) {
+    const auto text = config::get("Database", key);
+    if (!text) return true;
+    const auto number = config::getNumber("Database", key);
+    if (!number || static_cast<std::int64_t>(*number) < 0 || *number > INT_MAX)
+        return refuse(error, "setting Database/" + std::string(key) + ": \"" + *text +
+                                 "\" is no number of milliseconds (0 to " + std::to_string(INT_MAX) + ")");
+    value = static_cast<int>(*number);
+    return true;
+}
+
 }  // namespace
 
 bool readServerSettings(ServerSettings& settings, std::string& error) {
     settings = ServerSettings{};
     settings.busyTimeoutMs = DatabaseFiles{}.busyTimeoutMs;
-    if (auto timeout = config::getNumber("Database", "BusyTimeoutMs")) settings.busyTimeoutMs = static_cast<int>(*timeout);
+    settings.answerTimeoutMs = ServerDatabase{}.answerTimeoutMs;
+    if (!readMilliseconds("BusyTimeoutMs", settings.busyTimeoutMs, error) ||
+        !readMilliseconds("AnswerTimeoutMs", settings.answerTimeoutMs, error))
+        return false;
     if (auto file = config::get("Database", "PasswordFile")) settings.passwordFile = *file;
     if (auto text = config::get("Database", "ConnectionString")) settings.connectionString = *text;
 
@@ -41,6 +59,8 @@ bool readServerSettings(ServerSettings& settings, std::string& error) {
         return refuse(error, "setting Database/ConnectionString holds a password (" +
                                  hidePassword(settings.connectionString) +
                                  "): name a PasswordFile, or let the driver's configuration give it");
+    if (std::string why; !checkConnectionString(settings.connectionString, why))
+        return refuse(error, "setting Database/ConnectionString is refused: " + why);
     if (settings.backend == ServerSettings::Backend::Odbc && settings.connectionString.empty())
         return refuse(error, "setting Database/ConnectionString is missing: the back end \"odbc\" needs it");
     return true;

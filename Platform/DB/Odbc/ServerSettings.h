@@ -12,6 +12,7 @@
 //                     password file), if one is needed.
 //   BusyTimeoutMs     how long a statement waits for a lock before it answers 1012 (the
 //                     embedded database's setting and default)
+//   AnswerTimeoutMs   how long a statement may run on the server (ServerDatabase.h)
 //
 //   ServerSettings settings;
 //   std::string error, password;
@@ -33,6 +34,7 @@ struct ServerSettings {
     std::string connectionString;
     std::filesystem::path passwordFile;  // empty: none
     int busyTimeoutMs = 0;               // filled in by readServerSettings()
+    int answerTimeoutMs = 0;             // filled in by readServerSettings()
 };
 
 // Reads the settings; false with `error` set when they cannot be used (an unknown back end,
