@@ -50,6 +50,11 @@ bool openDatabaseOfSettings(std::string& why) {
         why = named + problem;
         return false;
     }
+    // The reader's own fault: the line and what is wrong with it.
+    if (const std::string problem = config::fileError(); !problem.empty()) {
+        why = problem;
+        return false;
+    }
     db::odbc::ServerSettings server;
     std::string error;
     if (!db::odbc::readServerSettings(server, error)) {
@@ -63,7 +68,8 @@ bool openDatabaseOfSettings(std::string& why) {
         return false;
     }
     if (!db::openDatabaseFromSettings()) {
-        why = named + "names no database that can be opened";
+        const std::string reason = db::settingsError();
+        why = reason.empty() ? named + "names no database that can be opened" : reason;
         return false;
     }
     return true;
