@@ -17,11 +17,15 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/DB/BoundText.h"
+#include "Platform/DB/ReturnCodes.h"
 #include "Platform/DB/Sql/SqlTranslator.h"
 #include "Platform/DB/SqlValue.h"
 #include "Platform/DB/TableDesc.h"
 
 namespace mmdb::db {
+
+class BackendSession;
 
 // The database a session reaches: the main one (with the history tables), or the counters
 // (on a connection of its own that never joins a caller's transaction).
@@ -65,6 +69,23 @@ public:
     // Fills a record from the current row by its column layout (RowFill.h); `asCopied`: as
     // readRowAsCopied() does (RowCodec.h).
     virtual void readRow(const TableDesc& desc, void* row, long long* indicators, bool asCopied) const = 0;
+
+protected:
+    // ---- The layer's rule for texts (BoundText.h), for the back ends' bindText(), step() and reset()
+    // The bytes to bind for `text` at parameter `index`. A text the rule refuses is noted (its
+    // place is bound empty), and the statement fails instead of running until it is reset.
+    std::string_view admitText(int index, std::string_view text) {
+        const TextCheck check = checkText(text);
+        if (check.refusedAt == TextCheck::kNone) return text.substr(0, check.length);
+        if (refusal_.empty()) refusal_ = refusedTextMessage(index, text, check.refusedAt, sql());
+        return {};
+    }
+    // kOk, or kInvalidText with the refusal's text kept as the session's last error.
+    int refusal(BackendSession& session) const;
+    void clearRefusal() { refusal_.clear(); }
+
+private:
+    std::string refusal_;  // the text of a refused parameter, empty when none was
 };
 
 // One connection of a back end, used by one thread.
@@ -136,8 +157,23 @@ public:
     bool lost() const { return lost_; }
 
 protected:
+    // kOk, or kInvalidText with its text kept, for a statement's own text that the layer's rule
+    // for texts refuses (BoundText.h): what prepare() answers before the database sees it.
+    int refusedStatement(std::string_view sql) {
+        const std::size_t at = refusedStatementByte(sql);
+        if (at == TextCheck::kNone) return kOk;
+        lastError_ = refusedStatementMessage(sql, at);
+        return kInvalidText;
+    }
+
     std::string lastError_;
     bool lost_ = false;
 };
+
+inline int BackendStatement::refusal(BackendSession& session) const {
+    if (refusal_.empty()) return kOk;
+    session.setLastError(refusal_);
+    return kInvalidText;
+}
 
 }  // namespace mmdb::db

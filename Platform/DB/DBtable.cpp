@@ -103,11 +103,8 @@ Connection* DBtable::connection(int& code) {
     return connection;
 }
 
-int DBtable::failed(int code) {
-    if (code != rc::kOk && code != rc::kNoData) {
-        int ignored = 0;
-        if (Connection* c = connection(ignored)) m_error = c->lastError();
-    }
+int DBtable::failed(const Connection& ran, int code) {
+    if (code != rc::kOk && code != rc::kNoData) m_error = ran.lastError();
     return code;
 }
 
@@ -185,7 +182,7 @@ int DBtable::openSelection() {
     std::string limit;
     selectText(false, text, limit);
     code = c->preparePlanned(text, m_selection);
-    return code == rc::kOk ? code : failed(code);
+    return code == rc::kOk ? code : failed(*c, code);
 }
 
 int DBtable::openProcedure() {
@@ -243,14 +240,15 @@ int DBtable::fetch(void* row, bool asCopied) {
         return rc::kOk;
     }
     // The statement steps on the connection it was prepared on.
-    int code = m_selection.owner()->step(m_selection);
+    Connection& ran = *m_selection.owner();
+    int code = ran.step(m_selection);
     if (code == rc::kOk) {
         if (m_desc == nullptr) return rc::kOk;
         m_selection->readRow(*m_desc, row, m_indicators, asCopied);
         return rc::kOk;
     }
     m_selection.release();  // done: no read snapshot stays open
-    return failed(code);
+    return failed(ran, code);
 }
 
 int DBtable::countRows(int& returnCode) {
@@ -272,7 +270,7 @@ int DBtable::countRows(int& returnCode) {
     returnCode = c->preparePlanned(text, statement);
     if (returnCode == rc::kOk) returnCode = c->step(statement);
     if (returnCode != rc::kOk) {
-        failed(returnCode);
+        failed(*c, returnCode);
         return -1;
     }
     return static_cast<int>(statement->columnInteger(0));

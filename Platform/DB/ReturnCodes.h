@@ -32,4 +32,7 @@ inline constexpr int kConnectionFailed = 1209; // no connection to the server, o
 inline constexpr int kServerError = 1210;      // any other error of the server or its driver;
                                                // its SQLSTATE and message are in the error text
 
+// A text that is not UTF-8, refused alike on every back end (BoundText.h).
+inline constexpr int kInvalidText = 1211;
+
 }  // namespace mmdb::db

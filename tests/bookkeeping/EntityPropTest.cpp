@@ -200,6 +200,21 @@ TEST_F(EntityProps, LongNamesAreHandledAlikeByEveryOperation) {
     EXPECT_EQ(rowCount(), 1);
 }
 
+// A value that is not UTF-8 is refused alike on both back ends, never stored changed; a
+// character cut at its end is dropped whole.
+TEST_F(EntityProps, AStringValueWithAStrayByteIsRefusedAndACutCharacterDropped) {
+    char stray[] = "ab\xFF" "cd";
+    EXPECT_EQ(props.setStringValue(1, 1, "p", stray, nullptr, 2), -1);
+    EXPECT_EQ(props.getDBError(), db::kInvalidText);
+    EXPECT_EQ(rowCount(), 0);
+
+    char cut[] = "ab\xC3";
+    ASSERT_EQ(props.setStringValue(1, 1, "p", cut, nullptr, 2), 0);
+    std::string value;
+    ASSERT_EQ(props.getStringValue(1, 1, "p", value, nullptr, 2), 0);
+    EXPECT_EQ(value, "ab");
+}
+
 TEST_F(EntityProps, LongTextValuesAreWrittenWholeByInsertAndUpdate) {
     std::string first(6000, 'a');
     first += "it's";

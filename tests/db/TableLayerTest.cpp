@@ -1,8 +1,12 @@
 // Reads and writes through DBtable: return codes, rows by column layout, text comparison.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <list>
 #include <string>
+#include <thread>
+
+#include "Platform/Config/Settings.h"
 
 #include "Platform/DB/CutText.h"
 #include "Platform/DB/ReturnCodes.h"
@@ -50,6 +54,31 @@ TEST_F(TableLayer, ReturnCodesOfMissingRowsAndDuplicateKeys) {
     EXPECT_EQ(getOneRow(missing, false, -1, 0), db::kNoData);
     EXPECT_EQ(std::string(missing.getErrorStr(db::kNoData)).find("NoSuchColumn"), std::string::npos)
         << "no text of another statement's failure";
+}
+
+// A database named only in the settings, opened by a thread's first statement, that lacks the
+// tables: the read's error text is the database's own message, not a bare code.
+TEST_F(TableLayer, AReadOfAMissingTableTellsTheDatabasesMessage) {
+    db::closeDatabase();
+    if (onServerBackend()) {
+        config::setOverride("Database", "Backend", "odbc");
+        config::setOverride("Database", "ConnectionString", freshServerConnectionString());
+        config::setOverride("Database", "PasswordFile", serverPasswordFile());
+    } else {
+        config::setOverride("Database", "MainDB", (dir / "no-tables.db").string());
+    }
+    int rc = 0;
+    std::string error;
+    std::thread([&] {
+        ItemTable read;
+        read.setWhere("Id = 1");
+        rc = getOneRow(read, false, -1, 0);
+        error = read.getErrorStr(rc);
+    }).join();
+    config::clearOverrides();
+    EXPECT_GT(rc, db::kDeadlock);
+    EXPECT_THAT(error, ::testing::AnyOf(::testing::HasSubstr("no such table: Item"),
+                                        ::testing::HasSubstr("relation \"item\" does not exist")));
 }
 
 TEST_F(TableLayer, EveryColumnTypeRoundTripsAndTheSerialReachesTheRecord) {

@@ -142,6 +142,8 @@ std::string freshServerConnectionString() {
     return server.connectionString(server.createDatabase());
 }
 
+std::string serverPasswordFile() { return PostgresTestServer::shared().passwordFile().string(); }
+
 std::string prepareOnServer(const std::string& database, const std::string& sql) {
     static std::string connectedTo;
     static std::unique_ptr<OdbcConnection> connection;

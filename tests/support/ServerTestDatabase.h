@@ -23,6 +23,8 @@ void releaseServerDatabase();
 // The connection string of a fresh, empty database on the server (for tests of the ODBC client
 // itself), without its password.
 std::string freshServerConnectionString();
+// The file that holds the server's password, as settings name it.
+std::string serverPasswordFile();
 
 // Parses and plans `sql` (the server's dialect, `?` for its parameters) on the database as a
 // prepared statement, without running it: "" when the server takes it, else its message with

@@ -38,6 +38,12 @@ void checkTextWidths(const std::vector<TextWidthCase>& cases) {
         const std::string whole(static_cast<std::size_t>(c.width), 'f');
         EXPECT_EQ(c.write(whole), 0);
         EXPECT_EQ(storedValue(c.stored), whole);
+
+        // A byte-wise cut that leaves a character's lead byte last: the text fits, and the cut
+        // character is dropped whole (BoundText.h).
+        const std::string kept(static_cast<std::size_t>(c.width) - 1, 'c');
+        EXPECT_EQ(c.write(kept + "\xC3"), 0);
+        EXPECT_EQ(storedValue(c.stored), kept);
     }
 }
 

@@ -2,7 +2,8 @@
 
 // Operations that write a caller's text into a column held to its declared width: a text one
 // byte (character) wider is refused with the operation's failure status and leaves the stored
-// value as it was; a text of exactly the width is stored whole.
+// value as it was; a text of exactly the width is stored whole, and one cut byte-wise at the
+// width, a character's lead byte last, is stored without that character.
 //
 //   checkTextWidths({{"alias", drives,
 //                     [&](const std::string& text) { return drives.setAliasName(1, text.c_str(), nullptr); },

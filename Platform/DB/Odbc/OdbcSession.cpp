@@ -47,7 +47,7 @@ public:
     void bindNull(int index) override { statement_.bindNull(index); }
     void bindInteger(int index, std::int64_t value) override { statement_.bindInt(index, value); }
     void bindReal(int index, double value) override { statement_.bindReal(index, value); }
-    void bindText(int index, std::string_view text, bool) override { statement_.bindText(index, text); }
+    void bindText(int index, std::string_view text, bool) override { statement_.bindText(index, admitText(index, text)); }
     void bindTimeStamp(int index, const tagTIMESTAMP_STRUCT& stamp) { statement_.bindTime(index, stamp); }
     int bindFields(int first, const TableDesc& desc, const void* row, const ColumnDesc* skip) override {
         return rowfill::bindRecordFields(*this, first, desc, row, skip);
@@ -58,6 +58,7 @@ public:
 
     int step() override;
     void reset() override {
+        clearRefusal();
         statement_.closeCursor();
         running_ = false;
     }
@@ -168,6 +169,7 @@ int OdbcBackendStatement::fetchRow() {
 
 int OdbcBackendStatement::step() {
     if (running_) return fetchRow();
+    if (const int refused = refusal(session_); refused != kOk) return refused;
     const int rc = session_.noted(statement_.execute());
     if (rc != kOk) return rc;
     session_.setChanges(static_cast<int>(statement_.rowsAffected()));
@@ -225,6 +227,7 @@ int OdbcSession::learnPreparation() {
 }
 
 int OdbcSession::prepare(std::string_view sql, std::unique_ptr<BackendStatement>& out) {
+    if (const int refused = refusedStatement(sql); refused != kOk) return refused;
     auto statement = std::make_unique<OdbcBackendStatement>(*this, connection_);
     if (const int rc = statement->prepare(sql); rc != kOk) return rc;
     out = std::move(statement);

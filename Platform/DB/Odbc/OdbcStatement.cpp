@@ -186,7 +186,7 @@ int OdbcStatement::bindParameters() {
             case Kind::Text:
                 // The driver would cut the text at a NUL; the server refuses one (as its 22021).
                 if (p.text.find(u'\0') != std::u16string::npos)
-                    return connection_.fail(kServerError,
+                    return connection_.fail(kInvalidText,
                                             "parameter " + std::to_string(i + 1) +
                                                 " holds a NUL character, which a text cannot hold [" +
                                                 redactForLog(sql_) + "]",

@@ -17,7 +17,7 @@ constexpr StateCode kStateCodes[] = {
     {"23505", kDuplicateKey},      {"55P03", kLockTimeout},       {"57014", kLockTimeout},
     {"40P01", kDeadlock},          {"40001", kDeadlock},          {"22001", kTextTooLong},
     {"21000", kSubqueryRows},      {"08", kConnectionFailed},     {"57P01", kConnectionFailed},
-    {"57P02", kConnectionFailed},  {"57P03", kConnectionFailed},
+    {"57P02", kConnectionFailed},  {"57P03", kConnectionFailed},  {"22021", kInvalidText},
 };
 
 }  // namespace

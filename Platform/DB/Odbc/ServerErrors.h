@@ -11,6 +11,8 @@
 //   23514 check violation of a width check      kTextTooLong, with the layer's text naming the
 //         ("width:<table>.<column>:<n>")        table and column (ColumnRules.h)
 //   21000 more than one row from a sub-query    kSubqueryRows (1208)
+//   22021 a byte sequence that is not UTF-8     kInvalidText (1211), as the layer refuses such a
+//         (or a NUL)                            text before the server sees it (BoundText.h)
 //   class 08, 57P01..57P03 (connection lost,    kConnectionFailed (1209)
 //         server shutting down or starting)
 //   anything else                               kServerError (1210)

@@ -1,41 +1,23 @@
 #include "Platform/DB/Odbc/Utf16.h"
 
 #include "Platform/Util/SafeString.h"
+#include "Platform/Util/Utf8Sequence.h"
 
 namespace mmdb::db::odbc {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes the sequence at text[at], advancing at; a malformed one (bad lead or continuation
-// byte, overlong form, surrogate, beyond U+10FFFF) gives U+FFFD and skips one byte.
+// Decodes the character at text[at], advancing at; a malformed one (or one cut short by the
+// end of the text) gives U+FFFD and skips one byte.
 char32_t decodeUtf8(std::string_view text, std::size_t& at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned lead = byte(at);
-    int length = 0;
-    char32_t code = 0;
-    char32_t least = 0;
-    if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07, least = 0x10000;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F, least = 0x800;
-    else if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F, least = 0x80;
-    if (length == 0 || at + length > text.size()) {
+    const Utf8Sequence next = utf8SequenceAt(text, at);
+    if (next.kind != Utf8Sequence::Character) {
         ++at;
         return kReplacement;
     }
-    for (int i = 1; i < length; ++i) {
-        const unsigned next = byte(at + i);
-        if ((next & 0xC0) != 0x80) {
-            ++at;
-            return kReplacement;
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        ++at;
-        return kReplacement;
-    }
-    at += length;
-    return code;
+    at += next.length;
+    return next.code;
 }
 
 }  // namespace

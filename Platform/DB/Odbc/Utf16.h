@@ -15,7 +15,8 @@
 
 namespace mmdb::db::odbc {
 
-// Appends the UTF-16 form of `utf8`. A byte that starts no valid sequence becomes U+FFFD.
+// Appends the UTF-16 form of `utf8`. A byte that starts no valid sequence becomes U+FFFD (the
+// table layer never hands such a text on: BoundText.h refuses it first).
 void appendUtf16(std::u16string& out, std::string_view utf8);
 
 // Appends the UTF-8 form of `utf16`. An unpaired surrogate becomes U+FFFD.

@@ -55,7 +55,8 @@ public:
     void bindInteger(int index, std::int64_t value) override { sqlite3_bind_int64(stmt_, index, value); }
     void bindReal(int index, double value) override { sqlite3_bind_double(stmt_, index, value); }
     void bindText(int index, std::string_view text, bool stable) override {
-        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), stable ? SQLITE_STATIC : SQLITE_TRANSIENT);
+        const std::string_view bound = admitText(index, text);
+        sqlite3_bind_text(stmt_, index, bound.data(), static_cast<int>(bound.size()), stable ? SQLITE_STATIC : SQLITE_TRANSIENT);
     }
     // Time stamps are stored in their canonical text form, which sorts and compares correctly.
     void bindTimeStamp(int index, const tagTIMESTAMP_STRUCT& stamp) {
@@ -159,6 +160,7 @@ SqliteStatement::~SqliteStatement() {
 }
 
 int SqliteStatement::step() {
+    if (const int refused = refusal(session_); refused != kOk) return refused;
     // A write outside any transaction takes its turn among the writers first; its lock, and
     // the turn, last until the statement is reset.
     if (!session_.hasTurn() && !sqlite3_stmt_readonly(stmt_) && sqlite3_get_autocommit(session_.handle()) &&
@@ -173,6 +175,7 @@ int SqliteStatement::step() {
 }
 
 void SqliteStatement::reset() {
+    clearRefusal();
     sqlite3_reset(stmt_);
     if (turn_) session_.giveTurn();
     turn_ = false;
@@ -293,6 +296,7 @@ int SqliteSession::fail(int sqliteCode, std::string_view statement) {
 }
 
 int SqliteSession::prepare(std::string_view sql, std::unique_ptr<BackendStatement>& out) {
+    if (const int refused = refusedStatement(sql); refused != kOk) return refused;
     sqlite3_stmt* stmt = nullptr;
     const int code =
         sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
