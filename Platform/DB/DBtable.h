@@ -179,7 +179,9 @@ private:
     mmdb::db::Connection* connection(int& rc);
     bool live() const;
     DBtran* liveTran() const { return live() ? m_tran : nullptr; }
-    int failed(int rc);
+    // A statement's failure on connection `c`: keeps its text; a deadlock victim's transaction
+    // is over (Connection.h, point 7).
+    int failed(mmdb::db::Connection& c, int rc);
     // A write's answer: its failure, else 0 when it changed a row and 100 when it changed none.
     int writeResult(mmdb::db::Connection& c, int code);
     int seam(mmdb::db::Op operation);  // the test seam: watching, then an injected failure

@@ -110,7 +110,7 @@ UpdateTexts& updateTexts(const rc::TableDesc& desc, std::string_view name) {
 }  // namespace
 
 int DBtable::writeResult(Connection& c, int code) {
-    if (code != rc::kOk) return failed(code);
+    if (code != rc::kOk) return failed(c, code);
     return c.changes() > 0 ? rc::kOk : rc::kNoData;
 }
 
@@ -158,7 +158,7 @@ int DBtable::insertRow(void* row) {
         insert.values(std::move(values));
         code = c->executePlanned(insert, tran, replay.sql.empty() ? nullptr : &replay);
     }
-    if (code != rc::kOk) return failed(code);
+    if (code != rc::kOk) return failed(*c, code);
     if (texts.serial != nullptr) {
         const std::int64_t id = given ? *given : c->lastInsertRowId();
         rc::setSerialField(*texts.serial, row, id);
