@@ -79,11 +79,13 @@ struct DatabaseInForce {
     std::uint64_t generation = 0;
 };
 
+// Set while this thread reads the settings: the open may run statements of its own (stand-ins'
+// DDL), which find the database already open.
+thread_local bool readingSettings = false;
+
 // When no database was opened before the first connection, the settings name it: read once for
 // the process, by the first thread that gets here while the others wait for it, so that no
 // thread's connection is made stale by the open.
-thread_local bool readingSettings = false;  // the open may run statements of this thread (stand-ins' DDL)
-
 DatabaseInForce databaseInForce() {
     static std::once_flag settingsRead;
     if (!readingSettings)
