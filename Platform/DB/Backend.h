@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -155,6 +156,21 @@ public:
     // Whether the connection was lost: the thread connects again before its next statement
     // outside a transaction.
     bool lost() const { return lost_; }
+    // A new session to the same database and target, for the writes a lost one must pass on;
+    // null with the reason in `failure` when it cannot be made (a session that is never lost
+    // makes none).
+    virtual std::unique_ptr<BackendSession> openAnother(std::string& failure) const {
+        failure = "the database keeps its connections";
+        return nullptr;
+    }
+    // A mark of the open transaction by which another session can tell, after this one was lost
+    // in its commit, whether it committed; nothing where a commit's outcome is never in doubt.
+    virtual std::optional<std::int64_t> transactionMark() { return std::nullopt; }
+    // Whether the transaction of `mark` (another session's) committed.
+    virtual bool committed(std::int64_t mark) {
+        (void)mark;
+        return false;
+    }
 
 protected:
     // kOk, or kInvalidText with its text kept, for a statement's own text that the layer's rule

@@ -61,13 +61,6 @@ void bindNullsFrom(BackendStatement& stmt, int index, int wanted) {
     for (; index <= wanted; ++index) stmt.bindNull(index);
 }
 
-// Binds the values in order from `index` on; values beyond the statement's parameters are left
-// out, and parameters beyond the values are NULL.
-void bindParameters(BackendStatement& stmt, std::span<const SqlValue> parameters, int index = 1) {
-    const int wanted = stmt.parameterCount();
-    bindNullsFrom(stmt, bindValues(stmt, parameters, index, wanted), wanted);
-}
-
 // The thread's connection to the main database, also reached through a plain pointer: a
 // thread-local object with a destructor costs a guard check and a second look-up on every use.
 thread_local Connection* mainOfThread = nullptr;
@@ -77,22 +70,53 @@ struct ThreadConnections {
     std::unique_ptr<Connection> counters;
     ~ThreadConnections() { mainOfThread = nullptr; }
 };
+thread_local ThreadConnections threadConnections;
 
-// A session of the back end in force: the server's, or the files'.
-std::unique_ptr<BackendSession> openSession(Connection::Target target, int& rc) {
-    std::optional<DatabaseFiles> current = currentDatabase();
-    std::optional<ServerDatabase> remote = currentServerDatabase();
-    if (!current && !remote && openDatabaseFromSettings()) {
-        current = currentDatabase();
-        remote = currentServerDatabase();
-    }
-    if (remote) return openOdbcSession(*remote, target, rc);
-    if (current) return openSqliteSession(*current, target, rc);
+// The database in force and the generation it was opened as, read together.
+struct DatabaseInForce {
+    std::optional<DatabaseFiles> files;
+    std::optional<ServerDatabase> server;
+    std::uint64_t generation = 0;
+};
+
+// Set while this thread reads the settings: the open may run statements of its own (stand-ins'
+// DDL), which find the database already open.
+thread_local bool readingSettings = false;
+
+// When no database was opened before the first connection, the settings name it: read once for
+// the process, by the first thread that gets here while the others wait for it, so that no
+// thread's connection is made stale by the open.
+DatabaseInForce databaseInForce() {
+    static std::once_flag settingsRead;
+    if (!readingSettings)
+        std::call_once(settingsRead, [] {
+            bool opened = false;
+            {
+                std::lock_guard lock(filesMutex);
+                opened = files || server;
+            }
+            readingSettings = true;
+            if (!opened) openDatabaseFromSettings();
+            readingSettings = false;
+        });
+    std::lock_guard lock(filesMutex);
+    return {files, server, filesGeneration.load(std::memory_order_acquire)};
+}
+
+// A session of the database in force: the server's, or the files'.
+std::unique_ptr<BackendSession> openSession(const DatabaseInForce& database, Connection::Target target, int& rc) {
+    if (database.server) return openOdbcSession(*database.server, target, rc);
+    if (database.files) return openSqliteSession(*database.files, target, rc);
     rc = kNotOpen;
     return nullptr;
 }
 
 }  // namespace
+
+void bindParameters(BackendStatement& stmt, std::span<const SqlValue> parameters, int index) {
+    const int wanted = stmt.parameterCount();
+    bindNullsFrom(stmt, bindValues(stmt, parameters, index, wanted), wanted);
+}
 
 // ---- Database files -------------------------------------------------------------------------
 
@@ -177,21 +201,26 @@ Connection* Connection::forThread(Target target, int& rc) {
     if (Connection* known = mainOfThread;
         target == Target::Main && known != nullptr && known->generation_ == generation && !known->session_->lost())
         return known;
-    thread_local ThreadConnections connections;
-    std::unique_ptr<Connection>& slot = target == Target::Main ? connections.main : connections.counters;
+    std::unique_ptr<Connection>& slot = target == Target::Main ? threadConnections.main : threadConnections.counters;
     if (target == Target::Main) mainOfThread = nullptr;
-    // A connection to a server that was lost is made anew, once no transaction is open on it.
-    if (slot && slot->generation_ == generation && !(slot->session_->lost() && !slot->inTransaction())) {
-        if (target == Target::Main) mainOfThread = slot.get();
+    // A connection of a database opened since, or to a server that was lost, is made anew, but
+    // only once no statement of it is leased and no transaction is open on it.
+    if (slot && (slot->busy() || (slot->generation_ == generation && !slot->session_->lost()))) {
+        if (target == Target::Main && slot->generation_ == generation) mainOfThread = slot.get();
         return slot.get();
     }
     slot.reset();
 
-    std::unique_ptr<BackendSession> session = openSession(target, rc);
+    const DatabaseInForce database = databaseInForce();
+    std::unique_ptr<BackendSession> session = openSession(database, target, rc);
     if (session == nullptr) return nullptr;
-    slot.reset(new Connection(std::move(session), generation));
+    slot.reset(new Connection(std::move(session), database.generation));
     if (target == Target::Main) mainOfThread = slot.get();
     return slot.get();
+}
+
+Connection* Connection::current(Target target) {
+    return (target == Target::Main ? threadConnections.main : threadConnections.counters).get();
 }
 
 Connection::~Connection() {
@@ -230,10 +259,12 @@ int Connection::lease(std::string_view sql, CachedStatement*& entry, StatementLe
         entry->inUse = true;
         out.cached_ = entry;
         out.stmt_ = entry->stmt.get();
+        ++leases_;
         return kOk;
     }
     std::unique_ptr<BackendStatement> stmt;
-    if (const int rc = session_->prepare(sql, stmt); rc != kOk) return rc;
+    if (const int rc = session_->prepare(sql, stmt); rc != kOk) return noteFailure(rc);
+    ++leases_;
     if (entry == nullptr && cache_.size() < kMaxCachedStatements) {
         auto& cached = *cache_.emplace(std::string(sql), CachedStatement{std::move(stmt), true, {}}).first;
         entry = &cached.second;
@@ -250,6 +281,7 @@ int Connection::lease(std::string_view sql, CachedStatement*& entry, StatementLe
 void Connection::giveBack(BackendStatement* stmt, CachedStatement* cached) {
     stmt->reset();
     if (cached != nullptr) cached->inUse = false;
+    --leases_;
 }
 
 // ---- Planned statements -----------------------------------------------------------------------
@@ -405,7 +437,10 @@ int Connection::executeFields(std::string_view sql, EntryMemo& memo, const Table
     return rc == kNoData ? kOk : rc;
 }
 
-int Connection::step(StatementLease& statement) { return statement->step(); }
+int Connection::step(StatementLease& statement) {
+    const int rc = statement->step();
+    return rc == kOk || rc == kNoData ? rc : noteFailure(rc);
+}
 
 int Connection::stepToEnd(StatementLease& statement) {
     int rc = kOk;

@@ -18,9 +18,18 @@
 //  5. Other connections never see uncommitted rows.
 //  6. Writers of other threads and processes wait for the lock for busyTimeoutMs, then answer
 //     1012 (the embedded database queues them, a server locks rows; see the sessions).
+//  7. A transaction whose statement answers 1025 (a deadlock victim) or whose connection is lost
+//     (1209) is over, as the production server rolls a deadlock victim back whole: its frames
+//     are rolled back, the writes that must survive are re-run (on a new connection when the
+//     old one is gone), and its DBtran answers the failure to a commit and to its statements.
+//
+// A thread's connection is never replaced while a statement of it is leased or a transaction
+// is open on it, whoever opens another database meanwhile: it goes at the thread's next
+// statement after both.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,6 +59,10 @@ struct CachedStatement {
     std::string boundTexts;
 };
 
+// Binds the values in order from `index` on; values beyond the statement's parameters are left
+// out, and parameters beyond the values are NULL.
+void bindParameters(BackendStatement& stmt, std::span<const SqlValue> parameters, int index = 1);
+
 class Connection {
 public:
     using Target = DatabaseTarget;
@@ -57,6 +70,8 @@ public:
     // The calling thread's connection to the main database, or to the counters; opened on first
     // use. Null with rc set when no database is open.
     static Connection* forThread(Target target, int& rc);
+    // The calling thread's connection as it is, without opening or replacing it; null when none.
+    static Connection* current(Target target);
 
     ~Connection();
     Connection(const Connection&) = delete;
@@ -123,6 +138,9 @@ public:
     void rollback(DBtran* tran);
     bool inTransaction() const { return !frames_.empty(); }
     bool isOpen(const DBtran* tran) const;
+    // Ends `tran` and the transactions nested in it after a statement of it answered 1025
+    // (point 7); nothing when it is not open.
+    void endAfterDeadlock(DBtran* tran);
 
     std::int64_t lastInsertRowId() const { return session_->lastInsertId(); }
     int changes() const { return session_->changes(); }
@@ -145,6 +163,10 @@ private:
         CachedStatement* entry = nullptr;  // its statement in the cache, once prepared there
     };
     void giveBack(BackendStatement* stmt, CachedStatement* cached);
+    // Whether replacing the connection now would pull it from under a statement or a transaction.
+    bool busy() const { return leases_ > 0 || !frames_.empty(); }
+    // After a failure: a lost connection ends every open transaction (point 7).
+    int noteFailure(int rc);
     // Steps a statement until it gives no further row; answers the last code (100: it ran to
     // its end).
     int stepToEnd(StatementLease& statement);
@@ -187,8 +209,24 @@ private:
     std::unique_ptr<BackendSession> session_;
     std::uint64_t generation_ = 0;
     std::uint64_t serial_;  // unique in the process: never that of a connection closed before
+    int leases_ = 0;        // statements leased out and not yet given back
     std::vector<Frame> frames_;
     void record(const SqlText& text, DBtran* tran, bool pinInsert);
+    // Commits the outermost transaction, once its frame is gone.
+    int commitOutermost();
+    // Rolls back and ends every open transaction of a lost connection; the writes that must
+    // survive are committed on a new connection to the same database.
+    void endLostTransactions(int rc);
+    // After the transaction that held them was rolled back, or lost in its commit: commits the
+    // writes answered 0 in a transaction of their own, on a new connection when this one is
+    // lost (unless the transaction of `mark` committed after all). Logs what it cannot commit.
+    void commitOnTheirOwn(const std::vector<RecordedWrite>& writes, std::optional<std::int64_t> mark);
+    // Tells the owners of frames_[first…] that their transaction ended with `rc`.
+    void noteEnded(std::size_t first, int rc);
+    // Re-runs recorded writes through `run` (answers whether it changed one row): a pin runs only
+    // after its insert re-ran one row.
+    template <class Run>
+    static void rerun(const std::vector<RecordedWrite>& writes, Run&& run);
 
     std::vector<RecordedWrite> survivors_;  // writes that must survive a rollback of the open frames
     SqlText* lastRecorded_ = nullptr;        // valid only until the next statement

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <optional>
 
+#include "Platform/DB/DBtran.h"
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/DB/Sql/SqlTokenizer.h"
+#include "Platform/Log/EvDebug.h"
 
 // The connection's transactions: savepoints for nesting, and the writes that must survive a
 // rollback of the transactions around them (see Connection.h, points 2 and 3).
@@ -115,14 +117,27 @@ int Connection::commit(DBtran* tran) {
         return kOk;
     }
     frames_.pop_back();
+    return commitOutermost();
+}
+
+int Connection::commitOutermost() {
+    // The writes answered 0 inside the transaction commit with it; if its commit fails they are
+    // committed on their own.
+    std::vector<RecordedWrite> writes = std::move(survivors_);
     survivors_.clear();
-    return session_->commitTransaction();
+    std::optional<std::int64_t> mark;
+    if (!writes.empty()) mark = session_->transactionMark();
+    const int rc = session_->commitTransaction();
+    if (rc != kOk) commitOnTheirOwn(writes, mark);
+    return rc;
 }
 
 void Connection::rollback(DBtran* tran) {
     std::size_t k = 0;
     while (k < frames_.size() && frames_[k].owner != tran) ++k;
     if (k == frames_.size()) return;
+    // The server ended the transaction with the session: every frame goes.
+    if (session_->lost()) return endLostTransactions(kConnectionFailed);
     const Frame frame = std::move(frames_[k]);
     frames_.resize(k);  // the frames nested in it go with it
     session_->command("ROLLBACK TO SAVEPOINT " + frame.savepoint);
@@ -133,19 +148,85 @@ void Connection::rollback(DBtran* tran) {
     survivors_.resize(frame.survivorsMark);
     std::vector<Frame> outer = std::move(frames_);
     frames_.clear();
-    bool insertedOne = false;
-    for (const RecordedWrite& write : keep) {
-        if (write.pinsPrevious && !insertedOne) continue;  // never move a row this re-run did not make
-        insertedOne = executeNative(write.text, nullptr, nullptr) == kOk && changes() == 1;
+    rerun(keep, [&](const SqlText& text) { return executeNative(text, nullptr, nullptr) == kOk && changes() == 1; });
+    if (session_->lost()) {
+        // Lost while re-running: the writes go to a new connection with the outer frames' own.
+        frames_ = std::move(outer);
+        for (RecordedWrite& write : keep) survivors_.push_back(std::move(write));
+        return endLostTransactions(kConnectionFailed);
     }
     frames_ = std::move(outer);
     for (RecordedWrite& write : keep) survivors_.push_back(std::move(write));
     session_->command("RELEASE SAVEPOINT " + frame.savepoint);
-    if (k == 0) {
-        survivors_.clear();
-        // The re-run writes are kept: a failed commit leaves nothing else to do.
-        session_->commitTransaction();
+    if (k == 0) commitOutermost();  // the re-run writes are kept
+}
+
+// ---- Transactions ended by the database ---------------------------------------------------------
+
+template <class Run>
+void Connection::rerun(const std::vector<RecordedWrite>& writes, Run&& run) {
+    bool insertedOne = false;
+    for (const RecordedWrite& write : writes) {
+        if (write.pinsPrevious && !insertedOne) continue;  // never move a row this re-run did not make
+        insertedOne = run(write.text);
     }
+}
+
+int Connection::noteFailure(int rc) {
+    if (session_->lost() && !frames_.empty()) endLostTransactions(rc);
+    return rc;
+}
+
+void Connection::noteEnded(std::size_t first, int rc) {
+    for (std::size_t k = first; k < frames_.size(); ++k)
+        if (frames_[k].owner != nullptr) frames_[k].owner->endedByDatabase(rc, session_->lastError());
+}
+
+void Connection::endAfterDeadlock(DBtran* tran) {
+    std::size_t k = 0;
+    while (k < frames_.size() && frames_[k].owner != tran) ++k;
+    if (k == frames_.size()) return;
+    noteEnded(k, kDeadlock);
+    rollback(tran);
+}
+
+void Connection::endLostTransactions(int rc) {
+    noteEnded(0, rc);
+    // The server rolled the whole transaction back: the independent writes and the committed
+    // nested transactions it held were never committed, though they were answered 0.
+    std::vector<RecordedWrite> writes = std::move(survivors_);
+    survivors_.clear();
+    frames_.clear();
+    session_->rollbackTransaction();
+    commitOnTheirOwn(writes, std::nullopt);
+}
+
+void Connection::commitOnTheirOwn(const std::vector<RecordedWrite>& writes, std::optional<std::int64_t> mark) {
+    if (writes.empty()) return;
+    std::string failure;
+    std::unique_ptr<BackendSession> fresh;
+    BackendSession* on = session_.get();
+    if (session_->lost()) {
+        fresh = session_->openAnother(failure);
+        if (fresh != nullptr && mark && fresh->committed(*mark)) return;
+        on = fresh.get();
+    }
+    int rc = on != nullptr ? on->beginTransaction() : kConnectionFailed;
+    if (rc == kOk) {
+        rerun(writes, [&](const SqlText& text) {
+            std::unique_ptr<BackendStatement> statement;
+            int step = on->prepare(text.sql, statement);
+            if (step != kOk) return false;
+            bindParameters(*statement, text.parameters);
+            while ((step = statement->step()) == kOk) {
+            }
+            return step == kNoData && on->changes() == 1;
+        });
+        rc = on->commitTransaction();
+    }
+    if (rc != kOk)
+        log_error(__FILE__, __LINE__, "%zu writes answered 0 inside a transaction that ended could not be committed: %s",
+                  writes.size(), on != nullptr ? on->lastError().c_str() : failure.c_str());
 }
 
 }  // namespace mmdb::db

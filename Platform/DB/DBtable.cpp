@@ -97,14 +97,25 @@ bool DBtable::live() const { return m_tran != nullptr && m_tran->isLive(); }
 
 Connection* DBtable::connection(int& code) {
     code = rc::kOk;
+    if (m_tran != nullptr && m_tran->endedBy() != rc::kOk) {
+        // Run as if it had none, the statement would commit a part of a transaction that was
+        // rolled back.
+        code = m_tran->endedBy();
+        m_error = "the transaction was rolled back by the database: " + m_tran->endedText();
+        return nullptr;
+    }
     const auto target = rc::isCounterTable(m_name) ? Connection::Target::Counters : Connection::Target::Main;
     Connection* connection = Connection::forThread(target, code);
     if (connection == nullptr) m_error = code == rc::kConnectionFailed ? rc::lastOpenFailure() : "no database is open";
     return connection;
 }
 
-int DBtable::failed(const Connection& ran, int code) {
-    if (code != rc::kOk && code != rc::kNoData) m_error = ran.lastError();
+int DBtable::failed(Connection& c, int code) {
+    if (code == rc::kOk || code == rc::kNoData) return code;
+    // The text of the connection the statement ran on: the thread's next one (after a lost
+    // connection) knows nothing of it.
+    m_error = c.lastError();
+    if (code == rc::kDeadlock && live()) c.endAfterDeadlock(m_tran);
     return code;
 }
 
@@ -208,7 +219,8 @@ int DBtable::openProcedure() {
     if (c == nullptr) return code;
     rc::ProcedureResult result = rc::callProcedure(m_name, *inputs, *c, liveTran());
     if (result.rc != rc::kOk && result.rc != rc::kNoData) {
-        m_error = result.error.empty() ? c->lastError() : result.error;
+        failed(*c, result.rc);
+        if (!result.error.empty()) m_error = result.error;
         return result.rc;
     }
     // Taken in full before the first row is handed out, since callers write while they iterate.
@@ -240,15 +252,15 @@ int DBtable::fetch(void* row, bool asCopied) {
         return rc::kOk;
     }
     // The statement steps on the connection it was prepared on.
-    Connection& ran = *m_selection.owner();
-    int code = ran.step(m_selection);
+    Connection& c = *m_selection.owner();
+    int code = c.step(m_selection);
     if (code == rc::kOk) {
         if (m_desc == nullptr) return rc::kOk;
         m_selection->readRow(*m_desc, row, m_indicators, asCopied);
         return rc::kOk;
     }
     m_selection.release();  // done: no read snapshot stays open
-    return failed(ran, code);
+    return failed(c, code);
 }
 
 int DBtable::countRows(int& returnCode) {
@@ -327,8 +339,7 @@ const char* DBtable::getErrorStr(int returnCode) {
             default: {
                 // A failure outside this binding (a transaction's start or commit): the
                 // connection's last error text, when there is one.
-                int ignored = 0;
-                Connection* c = Connection::forThread(Connection::Target::Main, ignored);
+                Connection* c = Connection::current(Connection::Target::Main);
                 m_error = c && !c->lastError().empty() ? c->lastError() : "database error " + std::to_string(returnCode);
                 break;
             }

@@ -179,9 +179,10 @@ private:
     mmdb::db::Connection* connection(int& rc);
     bool live() const;
     DBtran* liveTran() const { return live() ? m_tran : nullptr; }
-    // A failure's answer, its text taken from the connection the statement ran on (the thread's
-    // connection may be another one by now: a lost one is replaced, the database re-opened).
-    int failed(const mmdb::db::Connection& ran, int rc);
+    // A statement's failure on connection `c`, the one it ran on (the thread's connection may be
+    // another one by now): keeps its text; a deadlock victim's transaction is over (Connection.h,
+    // point 7).
+    int failed(mmdb::db::Connection& c, int rc);
     // A write's answer: its failure, else 0 when it changed a row and 100 when it changed none.
     int writeResult(mmdb::db::Connection& c, int code);
     int seam(mmdb::db::Op operation);  // the test seam: watching, then an injected failure

@@ -14,9 +14,13 @@ DBtran::~DBtran() {
 
 bool DBtran::isLive() const {
     if (connection_ == nullptr) return false;
-    int rc = 0;
-    // A connection replaced since (another database opened) no longer holds this transaction.
-    return Connection::forThread(Connection::Target::Main, rc) == connection_ && connection_->isOpen(this);
+    // A connection replaced since (lost, or another database opened) no longer holds it.
+    return Connection::current(Connection::Target::Main) == connection_ && connection_->isOpen(this);
+}
+
+void DBtran::endedByDatabase(int rc, std::string text) {
+    endedBy_ = rc;
+    endedText_ = std::move(text);
 }
 
 int DBtran::startTran() {
@@ -25,13 +29,15 @@ int DBtran::startTran() {
     int rc = mmdb::db::kOk;
     Connection* connection = Connection::forThread(Connection::Target::Main, rc);
     if (connection == nullptr) return rc;
+    endedBy_ = 0;
+    endedText_.clear();
     rc = connection->begin(this);
     if (rc == mmdb::db::kOk) connection_ = connection;
     return rc;
 }
 
 int DBtran::commitTran(bool) {
-    if (!isLive()) return mmdb::db::kMisuse;
+    if (!isLive()) return endedBy_ != 0 ? endedBy_ : mmdb::db::kMisuse;
     if (const int injected = mmdb::db::injectedFailure(mmdb::db::kTransactionObject, mmdb::db::Op::Commit)) {
         connection_->rollback(this);
         return injected;

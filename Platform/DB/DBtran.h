@@ -10,7 +10,11 @@
 // open, it nests in it and, once committed, survives that one's rollback (see Connection.h).
 // Destroyed while open, or after a failed commit, it rolls back; it never swallows statements
 // run after it ended: a binding on a DBtran that is not open runs as if it had none.
+// A transaction the database ended (a deadlock victim, 1025; its connection lost, 1209) is
+// rolled back whole: commitTran() answers that failure, and so do statements given it, until
+// startTran() begins the next one.
 
+#include <string>
 #include <vector>
 
 class DBtable;
@@ -38,7 +42,15 @@ public:
     // Whether the transaction is open on the calling thread's connection right now.
     bool isLive() const;
 
+    // The failure with which the database ended the transaction, or 0; and its text.
+    int endedBy() const { return endedBy_; }
+    const std::string& endedText() const { return endedText_; }
+    // Called by the table layer when the database ends the transaction.
+    void endedByDatabase(int rc, std::string text);
+
 private:
     mmdb::db::Connection* connection_ = nullptr;
     std::vector<DBtable*> objects_;
+    int endedBy_ = 0;
+    std::string endedText_;
 };

@@ -4,9 +4,10 @@
 // history database (number 5) a second file attached to every connection, so bare table names
 // resolve in either; counter rows live in a third file on connections of their own.
 //
-// Programs and tests name the files with openDatabase(); otherwise the first statement reads
-// them from the settings (section "Database": MainDB, HistoryDB, CountersDB, BusyTimeoutMs;
-// the last three default to files beside the main one and 5,000 ms).
+// Programs and tests name the files with openDatabase(); otherwise the first statement of the
+// process reads them from the settings (section "Database": MainDB, HistoryDB, CountersDB,
+// BusyTimeoutMs; the last three default to files beside the main one and 5,000 ms), once: the
+// threads whose first statements come at the same time wait for that one read.
 //
 //   mmdb::db::openDatabase({.main = dir / "main.db"});
 //   mmdb::db::createTables(descriptions);   // Schema.h
@@ -25,7 +26,9 @@ struct DatabaseFiles {
 };
 
 // Uses these files from now on. Each thread opens its connection on its next statement; a
-// thread's existing connection is replaced then too. Missing files are created.
+// thread's existing connection is replaced then too, but never while a statement of it is
+// running or a transaction is open on it (it goes at the next statement after both). Missing
+// files are created.
 void openDatabase(DatabaseFiles files);
 
 // Reads the files from the settings; false when the settings name no main database.

@@ -49,15 +49,14 @@ TEST(ServerConnection, ALostConnectionFailsItsStatementAndTheNextOneConnectsAgai
     EXPECT_EQ(db::executeSql("SELECT 1"), db::kConnectionFailed) << connection->lastError();
     EXPECT_EQ(db::executeSql("SELECT 1"), 0) << "the next statement outside a transaction connects again";
 
-    // Inside a transaction the thread keeps its (lost) connection: the transaction's statements
-    // fail, and the connection is made anew once it has ended.
+    // Lost inside a transaction, the connection ends it (the server rolled it back): its commit
+    // answers the failure, and the next statement connects again.
     DBtran tran;
     ASSERT_EQ(tran.startTran(), 0);
     endServerSessions(database);
     connection = db::Connection::forThread(db::Connection::Target::Main, rc);
     EXPECT_EQ(db::executeSql("SELECT 1"), db::kConnectionFailed) << connection->lastError();
-    EXPECT_EQ(db::executeSql("SELECT 1"), db::kConnectionFailed) << "no new connection inside the transaction";
-    tran.rollbackTran();
+    EXPECT_EQ(tran.commitTran(), db::kConnectionFailed);
     EXPECT_EQ(db::executeSql("SELECT 1"), 0);
     dropServerDatabase(database);
 }

@@ -117,6 +117,9 @@ public:
         return {odbc::postgresFunctionDdl(name, argumentCount, query, columns)};
     }
     int drawCounter(const std::string& name, const long long* restartAbove, long long& value) override;
+    std::unique_ptr<BackendSession> openAnother(std::string& failure) const override;
+    std::optional<std::int64_t> transactionMark() override;
+    bool committed(std::int64_t mark) override;
 
     // Keeps the text of a failure (the connection's) and notes a lost connection.
     int noted(int rc) {
@@ -333,6 +336,34 @@ int OdbcSession::drawCounter(const std::string& name, const long long* restartAb
     if (rc != kOk) return rc;
     value = drawn;
     return kOk;
+}
+
+std::unique_ptr<BackendSession> OdbcSession::openAnother(std::string& failure) const {
+    auto session = std::make_unique<OdbcSession>(server_, target_);
+    if (session->open() == kOk) return session;
+    failure = session->lastError();
+    return nullptr;
+}
+
+// The server's id of the transaction, which outlives the session: its status is asked of the
+// server afterwards.
+std::optional<std::int64_t> OdbcSession::transactionMark() {
+    odbc::OdbcStatement query(connection_);
+    std::int64_t id = 0;
+    bool null = true;
+    if (query.prepare("SELECT txid_current()") != kOk || query.execute() != kOk || query.fetch() != kOk ||
+        query.readInt(1, id, null) != kOk || null)
+        return std::nullopt;
+    return id;
+}
+
+bool OdbcSession::committed(std::int64_t mark) {
+    odbc::OdbcStatement query(connection_);
+    std::int64_t done = 0;
+    bool null = true;
+    if (query.prepare("SELECT CASE WHEN txid_status(?) = 'committed' THEN 1 ELSE 0 END") != kOk) return false;
+    query.bindInt(1, mark);
+    return query.execute() == kOk && query.fetch() == kOk && query.readInt(1, done, null) == kOk && !null && done == 1;
 }
 
 }  // namespace
