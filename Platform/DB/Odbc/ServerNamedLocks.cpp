@@ -1,13 +1,13 @@
 // Named locks on the database server (Platform/Locks/ServerLocks.h): advisory locks of the
-// server keyed by the lock name's 64-bit key, so they hold across every machine that shares the
-// database. Advisory locks belong to the database, so two databases of one server do not
-// exclude each other.
+// server keyed by the lock name's 64-bit key (exclusive, or shared), so they hold across every
+// machine that shares the database. Advisory locks belong to the database, so two databases of
+// one server do not exclude each other.
 //
 // Which session holds them: the calling thread's counters session, at session level.
 //  - It never runs a transaction (draws are single statements), so a lock wait that times out
 //    undoes nothing of the caller's, and a lock is not given back by a commit or a rollback.
-//  - It is connected before the wait begins: no handshake ever happens under a lock, and a draw
-//    under a counter lock runs on the session that holds the lock.
+//  - It is connected before the wait begins, so no holder makes the others wait through its
+//    handshake, and a draw under a counter lock runs on the session that holds the lock.
 //  - The server releases the locks of a session that ends, so a holder that dies, or whose
 //    connection is lost or replaced, holds nothing any more.
 // Lock order: the database's rows first, then named locks. A holder that waits for a row the
