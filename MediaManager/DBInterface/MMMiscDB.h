@@ -140,10 +140,11 @@ public:
     // ---- Named counters -------------------------------------------------------------------------
     // Numbers unique across every process, from 1 to 2,147,483,647 (a counter that leaves that
     // range restarts at 1). 0 with the number; -1 with value -1 and a status when no number could
-    // be drawn: 107 (named lock), 289 (draw), 287 (restart). The locked forms serialise each
-    // counter under its named lock ("RCID_COUNTER_LOCK", "MPID_COUNTER_LOCK"); a caller that holds
-    // the right lock itself may call getNextCounterNoLock. Draws never join a caller's
-    // transaction, so a number drawn is never given back.
+    // be drawn: 107 (named lock, with its text), 289 (draw), 287 (restart). Each draw is atomic
+    // across every process and machine; the locked forms take the counter's named lock
+    // ("RCID_COUNTER_LOCK", "MPID_COUNTER_LOCK") shared, so that they wait only while a caller
+    // holds it exclusively (an MDLock); such a caller may call getNextCounterNoLock. Draws never
+    // join a caller's transaction, so a number drawn is never given back.
     MmStatus getNextRCIDCounter(int& value);
     MmStatus getNextMountPathId(int& value);
     MmStatus getNextCounterNoLock(char* name, int& value);

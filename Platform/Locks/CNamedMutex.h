@@ -8,12 +8,13 @@
 //     ...
 //     mutex.unlock();
 //
-// Every thread and process of the machine that names the same mutex is excluded (see
-// NamedFileLock.h). The destructor gives back a mutex still held and closes it.
+// Every thread and process that names the same mutex is excluded: those of the machine, and on
+// a database server those of every machine that shares the database (see NamedLock.h).
+// The destructor gives back a mutex still held and closes it.
 
 #include <string>
 
-#include "Platform/Locks/NamedFileLock.h"
+#include "Platform/Locks/NamedLock.h"
 
 class CNamedMutex {
 public:
@@ -32,5 +33,5 @@ public:
     const std::string& lastError() const { return lock_.lastError(); }
 
 private:
-    mmdb::locks::NamedFileLock lock_;
+    mmdb::locks::NamedLock lock_;
 };

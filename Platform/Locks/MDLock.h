@@ -8,12 +8,13 @@
 //     ...
 //     lock.unset();
 //
-// Every thread and process of the machine that names the same lock is excluded (see
-// NamedFileLock.h). The destructor gives back a lock still held.
+// Every thread and process that names the same lock is excluded: those of the machine, and on
+// a database server those of every machine that shares the database (see NamedLock.h).
+// The destructor gives back a lock still held.
 
 #include <string>
 
-#include "Platform/Locks/NamedFileLock.h"
+#include "Platform/Locks/NamedLock.h"
 
 class MDLock {
 public:
@@ -30,5 +31,5 @@ public:
     const std::string& lastError() const { return lock_.lastError(); }
 
 private:
-    mmdb::locks::NamedFileLock lock_;
+    mmdb::locks::NamedLock lock_;
 };

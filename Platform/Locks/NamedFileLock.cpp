@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "Platform/Config/Settings.h"
+#include "Platform/Locks/ServerLocks.h"
 
 namespace mmdb::locks {
 namespace {
@@ -22,38 +23,33 @@ bool isPlain(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-std::uint64_t fnv1a(std::string_view text) {
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ULL;
-    }
-    return hash;
-}
+// What a user whose lock directory cannot be used should do about it.
+constexpr std::string_view kWhatToSet =
+    "; set Directory in section [Locks] of the settings (MMDB_CONFIG) to a directory this user may write";
 
-std::string systemError(const char* what, const std::filesystem::path& path, int error) {
-    return std::string(what) + " " + path.string() + ": " + std::strerror(error);
+std::string unusable(const std::filesystem::path& dir, const std::string& why) {
+    return "cannot use lock directory " + dir.string() + ": " + why + std::string(kWhatToSet);
 }
 
 // Creates the directory when missing. The default one sits in the shared temporary
 // directory, so it must be a real directory of this user, not something planted there.
 bool prepareDirectory(const std::filesystem::path& dir, bool isDefault, std::string& error) {
-    std::error_code ec;
     if (isDefault) {
         if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = systemError("cannot create lock directory", dir, errno);
+            error = unusable(dir, std::strerror(errno));
             return false;
         }
         struct stat st {};
         if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-            error = "lock directory " + dir.string() + " is not a directory owned by this user";
+            error = unusable(dir, "it is not a directory owned by this user");
             return false;
         }
         return true;
     }
+    std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir, ec)) {
-        error = "cannot create lock directory " + dir.string() + (ec ? ": " + ec.message() : "");
+        error = unusable(dir, ec ? ec.message() : "it is not a directory");
         return false;
     }
     return true;
@@ -72,7 +68,9 @@ std::filesystem::path lockDirectory() {
     std::error_code ec;
     std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
     if (ec) temp = "/tmp";
-    return temp / "mmdb-locks";
+    // One directory per user: a directory of another user could not be used (see
+    // prepareDirectory()), and would lock this user out.
+    return temp / ("mmdb-locks-" + std::to_string(::geteuid()));
 }
 
 std::string lockFileName(std::string_view name) {
@@ -88,7 +86,7 @@ std::string lockFileName(std::string_view name) {
         }
     }
     if (encoded.size() > kMaxEncodedLength) {
-        std::uint64_t hash = fnv1a(name);
+        std::uint64_t hash = lockKey(name);
         encoded.resize(kKeptPrefix);
         encoded += '~';
         for (int shift = 60; shift >= 0; shift -= 4) encoded += hex[(hash >> shift) & 0xF];
@@ -115,20 +113,21 @@ bool NamedFileLock::openFile() {
         fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        error_ = systemError("cannot open lock file", file, errno);
+        error_ = "cannot open lock file " + file.string() + ": " + std::strerror(errno) + std::string(kWhatToSet);
         return false;
     }
     fd_ = fd;
     return true;
 }
 
-bool NamedFileLock::acquire(std::optional<std::chrono::milliseconds> timeout) {
+bool NamedFileLock::acquire(std::optional<std::chrono::milliseconds> timeout, bool shared) {
+    const int mode = shared ? LOCK_SH : LOCK_EX;
     using Clock = std::chrono::steady_clock;
     if (held_) return true;
     if (!openFile()) return false;
 
     if (!timeout) {  // without limit: the system queues the waiters
-        while (::flock(fd_, LOCK_EX) != 0) {
+        while (::flock(fd_, mode) != 0) {
             if (errno != EINTR) {
                 error_ = std::string("cannot lock ") + name_ + ": " + std::strerror(errno);
                 return false;
@@ -143,7 +142,7 @@ bool NamedFileLock::acquire(std::optional<std::chrono::milliseconds> timeout) {
     const Clock::time_point deadline = Clock::now() + *timeout;
     std::chrono::milliseconds pause(1);
     for (;;) {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        if (::flock(fd_, mode | LOCK_NB) == 0) {
             held_ = true;
             return true;
         }

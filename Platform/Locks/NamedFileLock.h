@@ -1,7 +1,7 @@
 #pragma once
 
-// A lock known by its name to every thread and process of the machine, behind MDLock and
-// CNamedMutex. Each object opens its own lock file (one per name, in the lock directory)
+// A lock known by its name to every thread and process of the machine: the named locks'
+// (NamedLock.h) form on the embedded database. Each object opens its own lock file (one per name, in the lock directory)
 // and takes an exclusive flock() on it, so two objects exclude each other whether they
 // live in two processes or in two threads of one; the system releases the lock when the
 // holder dies.
@@ -9,8 +9,10 @@
 //     mmdb::locks::NamedFileLock lock("RCID_COUNTER_LOCK");
 //     if (lock.acquire(std::chrono::milliseconds(30000))) { ...; lock.release(); }
 //
-// The lock directory is the setting Locks / Directory, else <temp dir>/mmdb-locks; it is
-// created on demand. Names are encoded so that any name stays inside it. Not recursive: a
+// The lock directory is the setting Locks / Directory, else <temp dir>/mmdb-locks-<user id>
+// (one per user: each user's processes exclude each other, and processes of several users that
+// share a database name a common directory); it is created on demand, and a directory that
+// cannot be used fails the lock with a text that names it and the setting. Names are encoded so that any name stays inside it. Not recursive: a
 // second object on the same name waits even in the thread that holds the first. One object
 // is used by one thread at a time; a forked child must not use its parent's objects.
 
@@ -36,10 +38,11 @@ public:
     NamedFileLock(const NamedFileLock&) = delete;
     NamedFileLock& operator=(const NamedFileLock&) = delete;
 
-    // Takes the lock, waiting at most `timeout` (none: without limit). Answers whether the
-    // lock is held; true at once when this object holds it already. On false, lastError()
-    // says why (time-out, or the lock file could not be opened).
-    bool acquire(std::optional<std::chrono::milliseconds> timeout);
+    // Takes the lock, waiting at most `timeout` (none: without limit); `shared`: alongside other
+    // shared holders, excluding only an exclusive one. Answers whether the lock is held; true at
+    // once when this object holds it already. On false, lastError() says why (time-out, or the
+    // lock file could not be opened).
+    bool acquire(std::optional<std::chrono::milliseconds> timeout, bool shared = false);
 
     // Gives the lock back; nothing happens when this object does not hold it.
     void release();

@@ -8,7 +8,10 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -112,16 +115,38 @@ TEST_F(Counters, AFailedDrawAnswersMinusOneAndNoNumber) {
     EXPECT_EQ(misc.getErrorCode(), 287);
 }
 
+// The lock's own text reaches the caller with status 107, whatever kept the lock from being taken.
 TEST_F(Counters, ALockThatCannotBeTakenAnswersMinusOneAndNoNumber) {
-    // A lock directory that cannot exist (below a regular file).
     const auto file = dir / "not-a-directory";
     std::fclose(std::fopen(file.c_str(), "w"));
-    config::setOverride("Locks", "Directory", (file / "locks").string());
-    int value = 0;
-    EXPECT_EQ(misc.getNextRCIDCounter(value), -1);
-    EXPECT_EQ(value, -1);
-    EXPECT_EQ(misc.getErrorCode(), MM_STATUS_LOCK_FAILED);
-    EXPECT_TRUE(misc.getErrorFlag());
+    struct Case {
+        const char* what;
+        bool filesOnly;  // the server's locks use no directory
+        std::function<void(std::unique_ptr<MDLock>&)> arrange;
+        const char* text;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a lock directory that cannot exist (below a regular file)", true,
+              [&](auto&) { config::setOverride("Locks", "Directory", (file / "locks").string()); }, "not-a-directory"},
+             {"the counter lock held already by this thread", false,
+              [](auto& held) {
+                  held = std::make_unique<MDLock>("RCID_COUNTER_LOCK");
+                  ASSERT_TRUE(held->set(0)) << held->lastError();
+              },
+              "held already by this thread"},
+         }) {
+        if (c.filesOnly && onServerBackend()) continue;
+        std::unique_ptr<MDLock> held;
+        c.arrange(held);
+        int value = 0;
+        EXPECT_EQ(misc.getNextRCIDCounter(value), -1) << c.what;
+        EXPECT_EQ(value, -1);
+        EXPECT_EQ(misc.getErrorCode(), MM_STATUS_LOCK_FAILED);
+        EXPECT_TRUE(misc.getErrorFlag());
+        EXPECT_NE(std::string(misc.getLastErrorText()).find(c.text), std::string::npos)
+            << c.what << ": " << misc.getLastErrorText();
+        config::setOverride("Locks", "Directory", (dir / "locks").string());
+    }
 }
 
 TEST_F(Counters, TheLockedDrawWaitsForTheCounterLock) {

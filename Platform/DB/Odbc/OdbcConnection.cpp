@@ -127,8 +127,13 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
     std::unique_lock oneAtATime(localConnects, std::defer_lock);
     if (overUnixSocket(connectionString)) static_cast<void>(oneAtATime.try_lock_for(std::chrono::seconds(loginTimeout)));
     const SocketSet before = openSockets();
+    // The driver sets the process's locale while it connects, and setlocale() is not thread-safe:
+    // the threads of a process connect one at a time.
+    static std::mutex connecting;
+    std::unique_lock oneConnects(connecting);
     const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, wide(wideText), static_cast<SQLSMALLINT>(wideText.size()),
                                            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    oneConnects.unlock();
     wipeSecret(wideText);
     if (!SQL_SUCCEEDED(rc)) {
         Diagnostic diagnostic = readDiagnostic(SQL_HANDLE_DBC, dbc);
