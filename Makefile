@@ -2,6 +2,7 @@
 BUILD      ?= build
 TEST_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
+INSTALL_BUILD ?= build-release
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 # A compiler cache, when the machine has one, makes rebuilds in fresh build folders cheap.
@@ -40,8 +41,11 @@ bench: deps
 	$(BENCH_BUILD)/bench/mmdb-load --seconds $(LOAD_SECONDS)
 	$(BENCH_BUILD)/bench/mmdb-scale $(if $(MMDB_SCALE),--scale $(MMDB_SCALE))
 
-install: build
-	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
+# A release build of the library and the tool alone (no tests), installed without symbols.
+install: deps
+	cmake -S . -B $(INSTALL_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DMMDB_BUILD_TESTS=OFF
+	cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	cmake --install $(INSTALL_BUILD) --strip --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(INSTALL_BUILD)

@@ -1,7 +1,7 @@
 # Tables, procedures and the cursor are declarations only: one header per object, named after
 # it, in Db/Tbl, HistoryDB/Tbl, Db/Proc and Db/Cursor. Adding a header is all it takes: the
 # build lists it in the catalogue (Db/RowModel/Catalogue.h) that `mmdb schema` and the tests
-# walk, and installs it.
+# walk.
 set(declaration_dirs Db/Tbl HistoryDB/Tbl Db/Proc Db/Cursor)
 set(declarations "")
 foreach(dir IN LISTS declaration_dirs)
@@ -77,7 +77,4 @@ if(MMDB_SANITIZE)
   # The entries' code runs a few times per process (schema, checks); optimising it under the
   # sanitizers costs far more build time than it saves.
   set_source_files_properties(${catalogue_source} ${catalogue_parts} PROPERTIES COMPILE_OPTIONS -O0)
-endif()
-if(declarations)
-  target_sources(mmdb PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR} FILES ${declarations})
 endif()

@@ -14,22 +14,18 @@ function(mmdb_warnings target)
 endfunction()
 
 # mmdb_library_sources(SOURCES a.cpp ... [PRIVATE_HEADERS a.h ...])
-# Adds a folder's sources to the library and its headers to the installed header set: every
-# header of the folder but those named private (included by the folder's sources alone), so an
-# installed header never includes one that a list left out. The test install_headers compiles
-# each installed header alone against an installed tree.
+# Adds a folder's sources to the library. PRIVATE_HEADERS names headers that only the library's
+# own sources may include: the build fails when a public header reaches one of them, so they
+# are never installed (cmake/MmdbPublicHeaders.cmake).
 function(mmdb_library_sources)
   cmake_parse_arguments(ARG "" "" "SOURCES;PRIVATE_HEADERS" ${ARGN})
   if(ARG_SOURCES)
     target_sources(mmdb PRIVATE ${ARG_SOURCES})
   endif()
-  file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  if(ARG_PRIVATE_HEADERS)
-    list(REMOVE_ITEM headers ${ARG_PRIVATE_HEADERS})
-  endif()
-  if(headers)
-    target_sources(mmdb PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR} FILES ${headers})
-  endif()
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(header IN LISTS ARG_PRIVATE_HEADERS)
+    set_property(GLOBAL APPEND PROPERTY MMDB_PRIVATE_HEADERS ${folder}/${header})
+  endforeach()
 endfunction()
 
 # mmdb_add_test(NAME SOURCES a_test.cpp ... [SHARDS n] [RESOURCE_LOCK name ...] [POSTGRESQL])
@@ -78,6 +74,8 @@ endfunction()
 string(SHA1 build_folder_hash "${PROJECT_BINARY_DIR}")
 string(SUBSTRING ${build_folder_hash} 0 12 build_folder_hash)
 set(MMDB_TEST_POSTGRESQL_DIR /tmp/mmdb-pg-${build_folder_hash})
+# The ODBC driver configuration of the test processes (tests/support/CMakeLists.txt).
+set(MMDB_TEST_ODBC_DIR ${PROJECT_BINARY_DIR}/tests/odbc)
 
 # mmdb_add_postgresql_test(NAME name COMMAND command ... [ENVIRONMENT VAR=value ...] [RESOURCE_LOCK name ...])
 # A test that runs on the test server: ctest starts the server before the first such test and
@@ -88,7 +86,8 @@ set(MMDB_TEST_POSTGRESQL_DIR /tmp/mmdb-pg-${build_folder_hash})
 function(mmdb_add_postgresql_test)
   cmake_parse_arguments(ARG "" "NAME" "COMMAND;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   set(environment "MMDB_TEST_POSTGRESQL_ENV=${MMDB_TEST_POSTGRESQL_DIR}/env"
-      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp" ${ARG_ENVIRONMENT})
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
+      "ODBCSYSINI=${MMDB_TEST_ODBC_DIR}" ${ARG_ENVIRONMENT})
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND})
   set_tests_properties(${ARG_NAME} PROPERTIES
     FIXTURES_REQUIRED postgresql LABELS postgresql ENVIRONMENT "${environment}")

@@ -1,9 +1,9 @@
-# `cmake --install`: the library, its headers, a CMake package and a pkg-config file.
+# `cmake --install`: the library, its public headers, a CMake package and a pkg-config file
+# (the tool installs itself, tools/mmdb). `cmake --install --strip` leaves out the symbols.
 include(CMakePackageConfigHelpers)
+include(MmdbPublicHeaders)
 
-install(TARGETS mmdb EXPORT mmdbTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mmdb)
+install(TARGETS mmdb EXPORT mmdbTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 target_include_directories(mmdb PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/mmdb>)
 
 install(EXPORT mmdbTargets NAMESPACE mmdb:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/mmdb)

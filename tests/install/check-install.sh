@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build tree under a fresh prefix and uses it as a user would: the tool runs from
-# there, and a small program builds against it with find_package(mmdb) and with pkg-config.
+# there, and a small program builds against it with find_package(mmdb) and with pkg-config,
+# taking the C++ standard from the package (it names none of its own). The headers of the
+# table layer's back ends are not installed, and the package asks for nothing they do not use.
 # usage: check-install.sh <build dir> <source dir> <C++ compiler> [extra compile/link flags]
 set -euo pipefail
 build=$1 source=$2 cxx=$3 flags=${4:-}
@@ -11,6 +13,14 @@ unset LD_LIBRARY_PATH
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
+includedir=$prefix/include/mmdb
+for internal in Platform/DB/Odbc Platform/DB/Sqlite Platform/DB/Sql Platform/DB/FailureSeam.h \
+                Platform/DB/Connection.h MediaManager/DBInterface/StatementText.h; do
+  if [ -e "$includedir/$internal" ]; then echo "installed, but no public header includes it: $internal"; exit 1; fi
+done
+# shellcheck disable=SC2046
+if grep -li boost $(find "$prefix" -name '*.cmake' -o -name '*.pc'); then echo "the package asks for Boost"; exit 1; fi
+
 # The tool finds its library relative to itself.
 printf '[Database]\nMainDB=%s/tool.db\n' "$work" >"$work/settings.ini"
 MMDB_CONFIG=$work/settings.ini "$prefix/bin/mmdb" schema create
@@ -20,7 +30,7 @@ cmake -S "$source/tests/install/consumer" -B "$work/cmake-build" -G Ninja -DCMAK
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_BUILD_RPATH="$(dirname "$(find "$prefix" -name 'libmmdb.so' | head -1)")" \
   >/dev/null
-cmake --build "$work/cmake-build" >/dev/null
+cmake --build "$work/cmake-build" >"$work/cmake-build.log" 2>&1 || { cat "$work/cmake-build.log"; exit 1; }
 mkdir "$work/one"
 "$work/cmake-build/consumer" "$work/one"
 
@@ -28,7 +38,7 @@ mkdir "$work/one"
 pcdir=$(dirname "$(find "$prefix" -name mmdb.pc | head -1)")
 libdir=$(PKG_CONFIG_PATH=$pcdir pkg-config --variable=libdir mmdb)
 # shellcheck disable=SC2046,SC2086
-"$cxx" -std=c++20 $flags $(PKG_CONFIG_PATH=$pcdir pkg-config --cflags mmdb) \
+"$cxx" $flags $(PKG_CONFIG_PATH=$pcdir pkg-config --cflags mmdb) \
   "$source/tests/install/consumer/main.cpp" -o "$work/pc-consumer" \
   $(PKG_CONFIG_PATH=$pcdir pkg-config --libs mmdb) -Wl,-rpath,"$libdir"
 mkdir "$work/two"
