@@ -14,6 +14,7 @@
 #include "Platform/DB/Sql/SqlToSqlite.h"
 #include "Platform/DB/TimeText.h"
 #include "tests/db/TestHelpers.h"
+#include "Platform/DB/ServerDatabase.h"
 #include "tests/support/TestDatabase.h"
 
 namespace mmdb::test {
@@ -56,16 +57,20 @@ TEST_F(TableLayer, ReturnCodesOfMissingRowsAndDuplicateKeys) {
         << "no text of another statement's failure";
 }
 
-// A database named only in the settings, opened by a thread's first statement, that lacks the
-// tables: the read's error text is the database's own message, not a bare code.
+// A database that lacks the tables, read by a thread whose connection is made for that read: the
+// error text is the database's own message, not a bare code. (A program that names its database
+// only in the settings runs in tests/db_settings.)
 TEST_F(TableLayer, AReadOfAMissingTableTellsTheDatabasesMessage) {
     db::closeDatabase();
     if (onServerBackend()) {
-        config::setOverride("Database", "Backend", "odbc");
-        config::setOverride("Database", "ConnectionString", freshServerConnectionString());
-        config::setOverride("Database", "PasswordFile", serverPasswordFile());
+        db::ServerDatabase server;
+        server.connectionString = freshServerConnectionString();
+        server.passwordFile = serverPasswordFile();
+        db::openServerDatabase(server);
     } else {
-        config::setOverride("Database", "MainDB", (dir / "no-tables.db").string());
+        db::DatabaseFiles files;
+        files.main = dir / "no-tables.db";
+        db::openDatabase(files);
     }
     int rc = 0;
     std::string error;
@@ -75,7 +80,6 @@ TEST_F(TableLayer, AReadOfAMissingTableTellsTheDatabasesMessage) {
         rc = getOneRow(read, false, -1, 0);
         error = read.getErrorStr(rc);
     }).join();
-    config::clearOverrides();
     EXPECT_GT(rc, db::kDeadlock);
     EXPECT_THAT(error, ::testing::AnyOf(::testing::HasSubstr("no such table: Item"),
                                         ::testing::HasSubstr("relation \"item\" does not exist")));

@@ -292,7 +292,8 @@ TEST_F(NamedLocks, ProcessesWithSettingsOfTheirOwnExcludeEachOtherOnTheServer) {
             ::setenv("MMDB_CONFIG", settings.c_str(), 1);
             mmdb::config::clearOverrides();
             mmdb::config::reload();
-            mmdb::db::closeDatabase();
+            // The settings name the database (the parent's first statement read them already).
+            if (!mmdb::db::openDatabaseFromSettings()) ::_exit(9);
             body();
         });
     };
