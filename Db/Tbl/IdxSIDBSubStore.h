@@ -43,7 +43,7 @@
 #define IdxSIDBSubStore_KEYS(K) K(SIDBStoreId) K(SubStoreId)
 #define IdxSIDBSubStore_FOREIGN_KEYS(F) F(IdxSIDBStore, SIDBStoreId, SIDBStoreId)
 #define IdxSIDBSubStore_INDEXES(I) I(ClientId) I(LastSnapJobId) I(tarrovinId) I(PrimaryId) I(IdxCacheId) \
-    I(IdxAccessPathId) I(Status) I(ZeroRefBatchSeq) I(StartLogSequence) I(EndLogSequence)
+    I(IdxAccessPathId) I(Status) I(ZeroRefBatchSeq) I(StartLogSequence) I(EndLogSequence) I(DDBSubClientId)
 
 MMDB_TABLE(IdxSIDBSubStore, "IdxSIDBSubStore", 0, "SubStoreId", "1.17.2.9",
            "i|i|i|i|i|i|i|x|i|b|b|i|i|i|i|i|s1025|i|i|i|i|s81|b|i|i|b|s129|s129|s129|i|b|i|i|");

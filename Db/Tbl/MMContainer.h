@@ -19,6 +19,6 @@
     C(SIDBStoreId, i, 0)
 #define MMContainer_KEYS(K) K(ContainerId)
 #define MMContainer_FOREIGN_KEYS(F)
-#define MMContainer_INDEXES(I)
+#define MMContainer_INDEXES(I) I(ContainerName)
 
 MMDB_TABLE(MMContainer, "MMContainer", 0, "ContainerId", "1.12.88.3", "i|u1025|i|i|i|u12289|x|i|x|u1025|i|");

@@ -26,7 +26,8 @@
     C(RMStatusUpdateTime, i, 0)
 #define MMDriveController_KEYS(K) K(DriveControllerId)
 #define MMDriveController_FOREIGN_KEYS(F)
-#define MMDriveController_INDEXES(I) I(DriveId) I(ClientId) I(DrivePoolId) I(HasScsiReserved)
+#define MMDriveController_INDEXES(I) I(DriveId) I(ClientId) I(DrivePoolId) I(HasScsiReserved) \
+    I(DriveControllerName)
 
 MMDB_TABLE(MMDriveController, "MMDriveController", 0, "DriveControllerId", "1.17.304.2",
            "i|s145|i|i|i|i|i|i|i|x|i|i|s33|s65|i|i|i|");

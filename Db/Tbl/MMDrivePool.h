@@ -28,6 +28,6 @@
 #define MMDrivePool_KEYS(K) K(DrivePoolId)
 #define MMDrivePool_FOREIGN_KEYS(F) F(MMCopyManagerCtrl, CopyManagerCtrlId, CopyManagerCtrlId)
 #define MMDrivePool_INDEXES(I) I(MasterPoolId) I(ClientId) I(NDMPHostId) I(DrivePoolType) I(CopyManagerCtrlId) \
-    I(DrivePoolEnabled)
+    I(DrivePoolEnabled) I(DrivePoolName)
 
 MMDB_TABLE(MMDrivePool, "MMDrivePool", 0, "DrivePoolId", "1.24.276.2", "i|u257|i|i|i|i|i|s65|i|i|u|i|i|i|i|i|i|i|");

@@ -17,6 +17,6 @@
     C(ErrorCodeEventId, i, 0)
 #define MMErrorTracker_KEYS(K)
 #define MMErrorTracker_FOREIGN_KEYS(F)
-#define MMErrorTracker_INDEXES(I) I(DriveId) I(MediaId)
+#define MMErrorTracker_INDEXES(I) I(DriveId) I(MediaId) I(ErrorTime)
 
 MMDB_TABLE(MMErrorTracker, "MMErrorTracker", 0, "ErrorTrackerId", "1.6.302.2", "i|i|i|i|i|i|t|i|i|");

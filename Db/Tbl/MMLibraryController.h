@@ -19,7 +19,7 @@
 #define MMLibraryController_KEYS(K) K(LibraryControllerId)
 #define MMLibraryController_FOREIGN_KEYS(F)
 #define MMLibraryController_INDEXES(I) I(LibraryId) I(ClientId) I(LibraryControllerType) \
-    I(LibraryControllerActive) I(LibraryControllerSoftState)
+    I(LibraryControllerActive) I(LibraryControllerSoftState) I(LibraryControllerName)
 
 MMDB_TABLE(MMLibraryController, "MMLibraryController", 0, "LibraryControllerId", "1.15.304.2",
            "i|s145|i|i|i|i|i|i|i|s33|");

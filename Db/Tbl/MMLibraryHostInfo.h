@@ -15,6 +15,6 @@
 #define MMLibraryHostInfo_KEYS(K)
 #define MMLibraryHostInfo_FOREIGN_KEYS(F) \
     F(MMNDMPHostInfo, NDMPHostId, NDMPHostId) F(MMLibraryController, LibraryControllerId, LibraryControllerId)
-#define MMLibraryHostInfo_INDEXES(I) I(LibraryControllerId) I(NDMPHostId) I(HostClientId)
+#define MMLibraryHostInfo_INDEXES(I) I(LibraryControllerId) I(NDMPHostId) I(HostClientId) I(NetHostName)
 
 MMDB_TABLE(MMLibraryHostInfo, "MMLibraryHostInfo", 0, "", "1.7.210.3", "i|i|s1025|s65|s33|i|");

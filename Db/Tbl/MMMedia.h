@@ -54,7 +54,8 @@
     F(MMContainer, ContainerId, ContainerId)                \
     F(MMSpareGroup, origSpareGroupId, SpareGroupId)
 #define MMMedia_INDEXES(I) I(LibraryId) I(ContainerId) I(origSpareGroupId) I(SpareGroupId) I(MediaTypeId) \
-    I(ExternalGUID) I(ExportLocationId) I(NumberOfReUses) I(IsOMLWritten) I(BarCode) I(MediaLocation)
+    I(ExternalGUID) I(ExportLocationId) I(NumberOfReUses) I(IsOMLWritten) I(BarCode) I(MediaLocation)     \
+    I(LastWriteLibraryId)
 
 MMDB_TABLE(MMMedia, "MMMedia", 0, "MediaId", "1.51.210.7",
            "i|s301|s257|i|x|i|x|x|i|i|x|i|s34|i|i|i|i|i|i|i|b|i|i|u|i|b|i|b|i|i|i|i|i|i|i|b|s115|");

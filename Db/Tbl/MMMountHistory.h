@@ -18,6 +18,6 @@
     C(JobId, b, 0)
 #define MMMountHistory_KEYS(K)
 #define MMMountHistory_FOREIGN_KEYS(F)
-#define MMMountHistory_INDEXES(I) I(DriveId)
+#define MMMountHistory_INDEXES(I) I(DriveId) I(MediaId) I(MountFinishTime)
 
 MMDB_TABLE(MMMountHistory, "MMMountHistory", 0, "MountHistoryId", "1.3.304.2", "i|i|i|i|i|i|t|i|i|b|");

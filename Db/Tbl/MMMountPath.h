@@ -38,7 +38,8 @@
     F(MMMediaSide, MediaSideId, MediaSideId)    \
     F(MMMasterPool, MasterPoolId, MasterPoolId) \
     F(MMLibrary, LibraryId, LibraryId)
-#define MMMountPath_INDEXES(I) I(MountPathTypeId) I(MasterPoolId) I(LibraryId) I(MediaSideId) I(IsOffline)
+#define MMMountPath_INDEXES(I) I(MountPathTypeId) I(MasterPoolId) I(LibraryId) I(MediaSideId) I(IsOffline) \
+    I(MountPathName) I(OrigTRMountPathId)
 
 MMDB_TABLE(MMMountPath, "MMMountPath", 0, "", "1.40.2.2",
            "i|u4097|i|s1025|s2049|i|i|i|i|i|i|i|x|i|i|i|i|i|i|i|i|i|i|i|i|i|");

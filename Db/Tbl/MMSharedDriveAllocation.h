@@ -24,7 +24,7 @@
     C(lastModifiedTime, b, 0)
 #define MMSharedDriveAllocation_KEYS(K) K(requestId)
 #define MMSharedDriveAllocation_FOREIGN_KEYS(F) F(MMLibrary, libraryId, libraryId)
-#define MMSharedDriveAllocation_INDEXES(I) I(libraryId)
+#define MMSharedDriveAllocation_INDEXES(I) I(libraryId) I(requestStatus) I(lastModifiedTime)
 
 MMDB_TABLE(MMSharedDriveAllocation, "MMSharedDriveAllocation", 0, "requestId", "1.6.208.2",
            "i|i|i|i|i|i|i|s|i|i|i|b|b|b|b|");

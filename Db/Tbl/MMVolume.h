@@ -53,7 +53,7 @@
     F(MMMediaSide, MediaSideId, MediaSideId)                    \
     F(MMMediaGroup, MediaGroupId, MediaGroupId)
 #define MMVolume_INDEXES(I) I(MediaId) I(SIDBStoreId) I(RecordingFormatId) I(MediaGroupId) I(MediaSideId) \
-    I(SiloStatus) I(VolumeFlags)
+    I(SiloStatus) I(VolumeFlags) I(origTRvolumeID) I(VolumeFullReason)
 
 MMDB_TABLE(MMVolume, "MMVolume", 0, "VolumeId", "1.42.200.13",
            "i|s113|x|i|i|i|i|i|i|i|i|x|x|i|i|i|i|i|s34|i|i|i|i|b|i|i|i|i|i|i|x|i|i|i|i|i|i|i|x|");

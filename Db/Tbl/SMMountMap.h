@@ -32,7 +32,7 @@
     F(SMMetaData, MountMetaDataId, MetaDataId, with_previous) \
     F(SMMountVolume, SMMountVolumeId, Id)                     \
     F(SMMountSnap, SMMountSnapId, Id)
-#define SMMountMap_INDEXES(I) I(SMMountVolumeId)
+#define SMMountMap_INDEXES(I) I(SMMountVolumeId) I(ReserveField1)
 
 MMDB_TABLE(SMMountMap, "SMMountMap", 0, "SMMountMapId", "1.3.12.2",
            "i|i|i|i|i|i|i|i|i|i|i|s65|i|i|u1021|b|");
