@@ -53,7 +53,7 @@
     F(MMLibrary, LastWriteLibraryId, LibraryId)             \
     F(MMContainer, ContainerId, ContainerId)                \
     F(MMSpareGroup, origSpareGroupId, SpareGroupId)
-#define MMMedia_INDEXES(I) I(LibraryId) I(ContainerId) I(origSpareGroupId) I(SpareGroupId) I(MediaTypeId) \
+#define MMMedia_INDEXES(I) I(UniqueId) I(LibraryId) I(ContainerId) I(origSpareGroupId) I(SpareGroupId) I(MediaTypeId) \
     I(ExternalGUID) I(ExportLocationId) I(NumberOfReUses) I(IsOMLWritten) I(BarCode) I(MediaLocation)     \
     I(LastWriteLibraryId)
 
