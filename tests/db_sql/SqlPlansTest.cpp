@@ -78,9 +78,9 @@ protected:
 
     db::sql::Target target() const { return onServerBackend() ? db::sql::Target::Postgres : db::sql::Target::Sqlite; }
 
-    // The plan's lines, or an empty list with `error` set when the statement does not prepare.
-    std::vector<std::string> explain(const std::string& sql, std::string& error) {
-        const std::string native = db::sql::translate(sql, {}, target());
+    // The plan's lines of a statement of the back end's dialect, or an empty list with `error`
+    // set when it does not prepare.
+    std::vector<std::string> explain(const std::string& native, std::string& error) {
         std::vector<std::string> lines;
         db::StatementLease lease;
         const std::string head = onServerBackend() ? "EXPLAIN " : "EXPLAIN QUERY PLAN ";
@@ -99,8 +99,8 @@ protected:
     }
 
     // The growing tables the plan reads whole ("" when none), as "table: plan line".
-    std::string wholeReads(const std::string& sql, const std::vector<std::string>& plan, const std::string& skip) {
-        const std::map<std::string, std::string> names = aliases(db::sql::translate(sql, {}, target()));
+    std::string wholeReads(const std::string& native, const std::vector<std::string>& plan, const std::string& skip) {
+        const std::map<std::string, std::string> names = aliases(native);
         auto tableOf = [&](std::string name) {
             name = lower(name);
             const auto alias = names.find(name);
@@ -180,7 +180,8 @@ TEST_F(SqlPlans, EverySelectionReadsGrowingTablesThroughAnIndex) {
         }
         for (const auto& [sql, updated] : statements) {
             std::string error;
-            const std::vector<std::string> plan = explain(sql, error);
+            const std::string native = db::sql::translate(sql, {}, target());
+            const std::vector<std::string> plan = explain(native, error);
             if (!error.empty()) {
                 EXPECT_TRUE(formatted || namesAnAbsentTable(error)) << "statement: " << sql << "\nerror: " << error;
                 continue;
@@ -188,7 +189,7 @@ TEST_F(SqlPlans, EverySelectionReadsGrowingTablesThroughAnIndex) {
             ++explained;
             std::string joined;
             for (const std::string& line : plan) joined += "  " + line + "\n";
-            EXPECT_EQ(wholeReads(sql, plan, updated), "") << "text: " << entry.text << "\nstatement: " << sql << "\nplan:\n"
+            EXPECT_EQ(wholeReads(native, plan, updated), "") << "text: " << entry.text << "\nstatement: " << sql << "\nplan:\n"
                                                           << joined;
         }
     }

@@ -21,16 +21,6 @@ namespace {
 using db::sql::loadTexts;
 using db::sql::Target;
 
-bool isWholeStatement(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return false;
-    const std::size_t end = text.find_first_of(" \t(", first);
-    const std::string head = text.substr(first, end == std::string::npos ? std::string::npos : end - first);
-    for (const char* word : {"SELECT", "UPDATE", "DELETE", "INSERT"})
-        if (db::sql::equalsIgnoreCase(head, word)) return true;
-    return false;
-}
-
 // Names the schema lacks: an undefined table or column.
 bool unresolvedName(const std::string& error) {
     return error.find("[42P01]") != std::string::npos || error.find("[42703]") != std::string::npos;
@@ -61,7 +51,7 @@ TEST_F(SqlTextsOnTheServer, EveryTextPreparesOnTheServer) {
     const std::vector<std::string> texts = loadTexts();
     ASSERT_GT(texts.size(), 300u);
     for (const std::string& text : texts) {
-        const bool whole = isWholeStatement(text);
+        const bool whole = db::sql::isWholeStatement(text);
         const std::string inlineSql = db::sql::translate(text, {}, Target::Postgres);
         EXPECT_EQ(check(database, inlineSql, whole), "") << "text: " << text << "\ntranslated: " << inlineSql;
         const db::sql::PreparedText prepared = db::sql::toPostgres(text);
