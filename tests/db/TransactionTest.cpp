@@ -11,7 +11,9 @@
 
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/ReturnCodes.h"
+#include "Platform/DB/ServerDatabase.h"
 #include "tests/db/TestHelpers.h"
+#include "tests/support/ServerTestDatabase.h"
 #include "tests/support/TestDatabase.h"
 
 namespace mmdb::test {
@@ -297,6 +299,80 @@ TEST_F(Transactions, TheLogStaysBoundedWhileWritersKeepCommittingOnTheEmbeddedDa
     EXPECT_EQ(countItems(), kWriters * kTransactions * 20);
     // The rows fill some 8,000 pages; a log that never started over would hold them all.
     EXPECT_LT(std::filesystem::file_size(dir / "main.db-wal"), 5000 * kFrameBytes);
+}
+
+// A statement the database refuses inside a transaction undoes only itself, wherever it stands:
+// the transaction's other writes are committed by a commit that answers 0. On the server, also
+// with the driver's settings that roll a whole transaction back, or set no savepoint before a
+// transaction's first statement, given in the connection string.
+TEST_F(Transactions, AFailedStatementUndoesOnlyItselfWhereverItStands) {
+    struct Refusal {
+        const char* what;
+        int code;
+    };
+    const Refusal refusals[] = {{"a text longer than its column", db::kTextTooLong},
+                                {"a duplicate key", db::kDuplicateKey}};
+    std::vector<std::string> driverSettings{""};
+    if (onServerBackend()) driverSettings = {"", "UseDeclareFetch=1", "Protocol=7.4-1"};
+    for (const std::string& driverSetting : driverSettings) {
+        if (!driverSetting.empty()) {
+            db::ServerDatabase server = *db::currentServerDatabase();
+            server.connectionString += ";" + driverSetting;
+            db::openServerDatabase(server);
+        }
+        for (const Refusal& refusal : refusals) {
+            for (const int failingAt : {0, 1, 2}) {
+                for (const bool nested : {false, true}) {
+                    SCOPED_TRACE(std::string(refusal.what) + " as statement " + std::to_string(failingAt) +
+                                 (nested ? " of a nested transaction" : "") + " " + driverSetting);
+                    ItemTable clearItems;
+                    clearItems.setWhere("Id > 0");
+                    clearItems.rowDelete();
+                    TagTable clearTags;
+                    clearTags.setWhere("Value >= 0");
+                    clearTags.rowDelete();
+                    Tag existing;
+                    std::strcpy(existing.Name, "taken");
+                    TagTable seed;
+                    seed.setValues(&existing);
+                    ASSERT_EQ(seed.rowInsert(false), 0);
+                    ASSERT_EQ(insertItem("seed"), 0);
+
+                    DBtran outer(false);
+                    ASSERT_EQ(outer.startTran(), 0);
+                    DBtran inner(false);
+                    if (nested) {
+                        ASSERT_EQ(inner.startTran(), 0);
+                    }
+                    DBtran* tran = nested ? &inner : &outer;
+                    auto refused = [&] {
+                        if (refusal.code == db::kDuplicateKey) {
+                            TagTable again(tran);
+                            again.setValues(&existing);
+                            return again.rowInsert(false);
+                        }
+                        ItemTable update(tran);
+                        update.setWhere("Id > 0");
+                        return update.rowUpdate("Name = 'a name far longer than sixteen bytes'");
+                    };
+                    int written = 0;
+                    for (int k = 0; k < 3; ++k) {
+                        if (k == failingAt) {
+                            EXPECT_EQ(refused(), refusal.code);
+                            continue;
+                        }
+                        ASSERT_EQ(insertItem(("kept" + std::to_string(k)).c_str(), tran), 0);
+                        ++written;
+                    }
+                    if (nested) {
+                        EXPECT_EQ(inner.commitTran(false), 0);
+                    }
+                    EXPECT_EQ(outer.commitTran(false), 0);
+                    std::thread([&] { EXPECT_EQ(countItems("Name LIKE 'kept%'"), written); }).join();
+                }
+            }
+        }
+    }
 }
 
 TEST_F(Transactions, StartAndCommitFailuresComeThroughTheSeam) {

@@ -28,10 +28,11 @@ TEST_F(Connecting, DescribeShowsTheConnectionStringWithoutThePasswordAndWithTheL
                                          "keepalives_count=6 tcp_user_timeout=120000}"),
               std::string::npos)
         << connection.describe();
-    // A data source's own pqopt is not replaced by the library's.
+    // A data source's own pqopt is not replaced by the library's; the driver's statement rollback
+    // is turned off whatever the text or the data source says (the connection does its own).
     OdbcConnection named;
-    EXPECT_EQ(named.connect("DSN=mmdb_no_such_source;Database=d"), kConnectionFailed);
-    EXPECT_EQ(named.describe(), "DSN=mmdb_no_such_source;Database=d");
+    EXPECT_EQ(named.connect("DSN=mmdb_no_such_source;Database=d;A1=7.4-1"), kConnectionFailed);
+    EXPECT_EQ(named.describe(), "DSN=mmdb_no_such_source;Database=d;Protocol=7.4-0");
 }
 
 // pqopt reaches the client library, which refuses an option it does not know: so the library's

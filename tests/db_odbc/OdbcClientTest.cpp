@@ -231,8 +231,10 @@ TEST_F(OdbcClient, TransactionsCommitRollBackAndTakeSavepoints) {
     ASSERT_EQ(db.setAutocommit(false), kOk);
     run({"INSERT INTO client_values (id) VALUES (1)"});
     ASSERT_EQ(db.rollback(), kOk);
-    run({"INSERT INTO client_values (id) VALUES (2)", "SAVEPOINT a", "INSERT INTO client_values (id) VALUES (3)",
-         "ROLLBACK TO SAVEPOINT a"});
+    run({"INSERT INTO client_values (id) VALUES (2)"});
+    ASSERT_EQ(db.transactionCommand("SAVEPOINT a"), kOk);
+    run({"INSERT INTO client_values (id) VALUES (3)"});
+    ASSERT_EQ(db.transactionCommand("ROLLBACK TO SAVEPOINT a"), kOk);
     OdbcStatement count(other);
     ASSERT_EQ(count.prepare("SELECT string_agg(id::text, ',' ORDER BY id) FROM client_values"), kOk);
     std::string ids;
@@ -249,13 +251,68 @@ TEST_F(OdbcClient, TransactionsCommitRollBackAndTakeSavepoints) {
     ASSERT_EQ(db.setAutocommit(true), kOk);
 }
 
+// Plain SQL and prepared statements alike, also as the transaction's first statement.
 TEST_F(OdbcClient, ARefusedStatementLeavesTheTransactionUsable) {
     ASSERT_EQ(db.setAutocommit(false), kOk);
-    run({"INSERT INTO client_values (id) VALUES (1)"});
-    EXPECT_EQ(db.execute("INSERT INTO client_values (id) VALUES (1)"), db::kDuplicateKey);
+    OdbcStatement insert(db);
+    ASSERT_EQ(insert.prepare("INSERT INTO client_values (id) VALUES (?)"), kOk);
+    insert.bindInt(1, 1);
+    EXPECT_EQ(insert.execute(), kOk);
+    ASSERT_EQ(db.commit(), kOk);
+    EXPECT_EQ(insert.execute(), db::kDuplicateKey) << "first in its transaction";
     run({"INSERT INTO client_values (id) VALUES (2)"});
+    EXPECT_EQ(db.execute("INSERT INTO client_values (id) VALUES (1)"), db::kDuplicateKey);
+    EXPECT_NE(db.lastError().find("duplicate key"), std::string::npos) << db.lastError();
+    insert.bindInt(1, 3);
+    EXPECT_EQ(insert.execute(), kOk) << "after a refusal of its own statement";
+    EXPECT_EQ(insert.execute(), db::kDuplicateKey);
     ASSERT_EQ(db.commit(), kOk) << db.lastError();
-    EXPECT_EQ(queryText("SELECT count(*) FROM client_values"), "2");
+    EXPECT_EQ(queryText("SELECT string_agg(id::text, ',' ORDER BY id) FROM client_values"), "1,2,3");
+}
+
+// Rows read a few at a time (the driver's cursor mode): a fetch the server refuses is undone when
+// nothing ran since its statement; after another statement ran it cannot be undone alone, and
+// the commit then answers failure instead of losing that statement's write.
+TEST_F(OdbcClient, ARefusedFetchIsUndoneAloneOrFailsTheCommit) {
+    OdbcConnection cursors;
+    ASSERT_EQ(cursors.connect(std::string(testConnectionString()) + ";UseDeclareFetch=1;Fetch=1"), kOk)
+        << cursors.lastError();
+    ASSERT_EQ(cursors.execute(db::odbc::postgresSessionSql(testSchema())), kOk);
+    OdbcStatement insert(cursors);
+    ASSERT_EQ(insert.prepare("INSERT INTO client_values (id) VALUES (?)"), kOk);
+    OdbcStatement divide(cursors);
+    ASSERT_EQ(divide.prepare("SELECT 6 / (3 - x) FROM generate_series(1, 5) AS x"), kOk);
+    auto fetchUntilRefused = [&] {
+        EXPECT_EQ(divide.execute(), kOk);
+        int rc = kOk;
+        while ((rc = divide.fetch()) == kOk) {
+        }
+        return rc;
+    };
+    for (const bool writeBetween : {false, true}) {
+        SCOPED_TRACE(writeBetween ? "a write after the select" : "nothing after the select");
+        ASSERT_EQ(cursors.setAutocommit(false), kOk);
+        insert.bindInt(1, writeBetween ? 20 : 10);
+        ASSERT_EQ(insert.execute(), kOk);
+        if (!writeBetween) {
+            EXPECT_NE(fetchUntilRefused(), kOk);
+            EXPECT_NE(cursors.lastError().find("division by zero"), std::string::npos) << cursors.lastError();
+            EXPECT_EQ(cursors.commit(), kOk);
+            continue;
+        }
+        EXPECT_EQ(divide.execute(), kOk);
+        EXPECT_EQ(divide.fetch(), kOk);
+        insert.bindInt(1, 21);
+        ASSERT_EQ(insert.execute(), kOk);
+        int rc = kOk;
+        while ((rc = divide.fetch()) == kOk) {
+        }
+        EXPECT_NE(rc, kNoData);
+        EXPECT_NE(cursors.commit(), kOk);
+        cursors.rollback();
+    }
+    ASSERT_EQ(cursors.setAutocommit(true), kOk);
+    EXPECT_EQ(queryText("SELECT string_agg(id::text, ',' ORDER BY id) FROM client_values"), "10");
 }
 
 TEST_F(OdbcClient, CallsOutOfOrderAnswerMisuse) {

@@ -48,7 +48,7 @@ bool isSecretOption(std::string_view key) { return key == "password" || key == "
 // What a key means to the driver: keys that are spellings of one setting give one name.
 std::string meaning(std::string_view key) {
     static const std::map<std::string, std::string, std::less<>> kSpellings{
-        {"server", "servername"}, {"uid", "username"}, {"pwd", "password"}};
+        {"server", "servername"}, {"uid", "username"}, {"pwd", "password"}, {"a1", "protocol"}};
     std::string name = lower(key);
     if (auto it = kSpellings.find(name); it != kSpellings.end()) return it->second;
     return name;
@@ -281,6 +281,15 @@ std::string withPassword(std::string_view connectionString, std::string_view pas
     }
     full += '}';
     return full;
+}
+
+std::string withAttribute(std::string_view connectionString, std::string_view key, std::string_view value) {
+    std::string out;
+    const std::string replaced = meaning(key);
+    for (const Attribute& attribute : attributesOf(connectionString))
+        if (meaning(attribute.key) != replaced) appendAttribute(out, attribute.text);
+    appendAttribute(out, std::string(key) + "=" + std::string(value));
+    return out;
 }
 
 std::string withClientOptions(std::string_view connectionString, std::string_view options) {

@@ -52,6 +52,10 @@ std::string withPassword(std::string_view connectionString, std::string_view pas
 // ("keepalives=1 keepalives_idle=30"). For a text that checkConnectionString() accepts.
 std::string withClientOptions(std::string_view connectionString, std::string_view options);
 
+// The text with `key` set to `value` (a plain value, without ';'): every attribute that sets the
+// same (in any spelling) is left out, and key=value appended.
+std::string withAttribute(std::string_view connectionString, std::string_view key, std::string_view value);
+
 // The value of the first attribute named `key`, braces and "}}" undone.
 std::optional<std::string> attributeValue(std::string_view connectionString, std::string_view key);
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "Platform/DB/Odbc/ConnectionSocket.h"
 #include "Platform/DB/Odbc/ConnectionString.h"
@@ -70,10 +71,15 @@ bool overUnixSocket(std::string_view connectionString) {
     return !host || host->empty() || host->front() == '/';
 }
 
+// The driver's rollback of a failed statement is off ("7.4-0": its only protocol, and no rollback
+// of its own), whatever the text or a data source says: the connection undoes a failed statement
+// itself (its statement point, StatementPoint.cpp).
+constexpr std::string_view kDriverProtocol = "7.4-0";
+
 std::string withLibraryOptions(std::string_view connectionString) {
-    if (attributeValue(connectionString, "DSN") && !attributeValue(connectionString, "pqopt"))
-        return std::string(connectionString);
-    return withClientOptions(connectionString, kClientOptions);
+    std::string text = withAttribute(connectionString, "Protocol", kDriverProtocol);
+    if (attributeValue(text, "DSN") && !attributeValue(text, "pqopt")) return text;
+    return withClientOptions(text, kClientOptions);
 }
 
 }  // namespace
@@ -154,6 +160,8 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
     late_.store(false);
     ++generation_;
     autocommit_ = true;
+    forgetStatementPoint();
+    transactionFailure_.clear();
     lost_ = false;
     resultsKeepTheirShape_ = false;
     readsBoundColumnsAgain_ = -1;
@@ -188,6 +196,19 @@ void OdbcConnection::disconnect() {
 }
 
 int OdbcConnection::execute(std::string_view sql) {
+    if (const int rc = beforeStatement(&plain_); rc != kOk) return rc;
+    const int rc = run(sql);
+    if (rc == kOk) statementRan(&plain_);
+    else statementFailed(&plain_);
+    return rc;
+}
+
+int OdbcConnection::transactionCommand(std::string_view sql) {
+    forgetStatementPoint();
+    return run(sql);
+}
+
+int OdbcConnection::run(std::string_view sql) {
     if (!connected()) return fail(kConnectionFailed, "not connected to the database server");
     if (plain_ == nullptr && !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &plain_)))
         return failOn(SQL_HANDLE_DBC, dbc_, sql);
@@ -230,6 +251,8 @@ int OdbcConnection::setAutocommit(bool on) {
     if (!SQL_SUCCEEDED(SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0)))
         return failOn(SQL_HANDLE_DBC, dbc_, on ? "autocommit on" : "autocommit off");
     autocommit_ = on;
+    forgetStatementPoint();
+    transactionFailure_.clear();
     return kOk;
 }
 
@@ -239,6 +262,14 @@ int OdbcConnection::rollback() { return endTransaction(false); }
 int OdbcConnection::endTransaction(bool commit) {
     if (!connected()) return fail(kConnectionFailed, "not connected to the database server");
     const auto watch = watched();
+    forgetStatementPoint();
+    const std::string failure = std::exchange(transactionFailure_, {});
+    // The server would answer the commit of a failed transaction with a rollback, as a success.
+    if (commit && !failure.empty()) {
+        SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+        return fail(kServerError, "the transaction is rolled back: a statement failed after others had run, and "
+                                  "could not be undone alone (" + failure + ")");
+    }
     if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK)))
         return failOn(SQL_HANDLE_DBC, dbc_, commit ? "COMMIT" : "ROLLBACK");
     return kOk;

@@ -68,9 +68,11 @@ public:
     const std::string& describe() const { return shown_; }
 
     // ---- Running plain SQL
-    // Runs SQL without parameters (SAVEPOINT x, SET lock_timeout = 100, DDL); any rows it
-    // gives are discarded.
+    // Runs SQL without parameters (SET lock_timeout = 100, DDL); any rows it gives are discarded.
     int execute(std::string_view sql);
+    // Runs one of the layer's own savepoint commands inside a transaction (SAVEPOINT x, RELEASE
+    // SAVEPOINT x, ROLLBACK TO SAVEPOINT x) as written, with no statement point before it.
+    int transactionCommand(std::string_view sql);
 
     // ---- Transactions
     // Autocommit is on after connect(); off, every statement joins the open transaction until
@@ -79,6 +81,27 @@ public:
     bool autocommit() const { return autocommit_; }
     int commit();
     int rollback();
+
+    // ---- A failed statement undoes only itself
+    // The server ends a whole transaction at the first statement that fails; the production
+    // server and the embedded database undo only that statement, and callers go on in the
+    // transaction. So inside a transaction each statement runs after a savepoint of the
+    // connection's own ("statement point"), and one that fails is rolled back to it. The driver's
+    // own statement rollback is turned off (connect()): in some of its modes it sets no savepoint
+    // before a transaction's first statement, in others it rolls the whole transaction back.
+    // OdbcStatement calls these around each call that may reach the server; outside a
+    // transaction they do nothing. See StatementPoint.cpp.
+    //
+    // Before a call of `statement`: sets the point unless the newest savepoint is one after
+    // which only `statement`'s calls ran without changing anything. Answers a failure to set it.
+    int beforeStatement(const void* statement);
+    // After `statement` ran: what it did stands, so the next statement needs a point of its own.
+    void statementRan(const void* statement);
+    // After a call of `statement` failed: rolls back to the point when only `statement` ran since
+    // it. Otherwise (a fetch that failed after other statements ran) nothing can be undone alone:
+    // the server's transaction stays failed, its later statements fail, and commit() rolls it
+    // back and answers kServerError with the first failure's text.
+    void statementFailed(const void* statement);
 
     // ---- Result descriptions
     // Whether a prepared statement's result columns keep their types from one run to the next:
@@ -111,6 +134,14 @@ public:
 
 private:
     int endTransaction(bool commit);
+    // Runs plain SQL as execute() does, leaving the statement point as it is.
+    int run(std::string_view sql);
+    // The layer began or ended a transaction, or set, released or rolled back to a savepoint of
+    // its own: the statement point is no longer the newest savepoint.
+    void forgetStatementPoint() {
+        pointIsNewest_ = false;
+        pointOwner_ = nullptr;
+    }
     // The one number a query of one row gives; false when it gives none (NULL included).
     bool queryNumber(std::string_view sql, std::int64_t& value);
 
@@ -123,6 +154,10 @@ private:
     void* plain_ = nullptr;  // the statement handle execute() reuses
     std::uint64_t generation_ = 0;
     bool autocommit_ = true;
+    bool pointIsNewest_ = false;          // the newest savepoint is the statement point
+    const void* pointOwner_ = nullptr;    // the one statement whose calls ran since it (none yet)
+    bool pointOwnerRan_ = false;          // and it ran (changed what the transaction holds)
+    std::string transactionFailure_;      // why the open transaction can no longer commit
     bool lost_ = false;
     bool resultsKeepTheirShape_ = false;
     int readsBoundColumnsAgain_ = -1;  // -1: not asked yet

@@ -94,7 +94,7 @@ public:
     sql::Target dialect() const override { return sql::Target::Postgres; }
     int prepare(std::string_view sql, std::unique_ptr<BackendStatement>& out) override;
     int beginTransaction() override;
-    int command(std::string_view sql) override { return noted(connection_.execute(sql)); }
+    int command(std::string_view sql) override { return noted(connection_.transactionCommand(sql)); }
     int commitTransaction() override;
     void rollbackTransaction() override;
     int changes() const override { return changes_; }

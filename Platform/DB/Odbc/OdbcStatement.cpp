@@ -84,6 +84,12 @@ void OdbcStatement::freeHandle() {
     cursorOpen_ = false;
 }
 
+int OdbcStatement::failed() {
+    const int rc = connection_.failOn(SQL_HANDLE_STMT, stmt_, sql_);
+    connection_.statementFailed(this);
+    return rc;
+}
+
 // ---- Preparing
 
 int OdbcStatement::prepare(std::string_view sql) {
@@ -107,11 +113,12 @@ int OdbcStatement::prepare(std::string_view sql) {
     }
     wideSql_.clear();
     appendUtf16(wideSql_, sql_);
+    if (const int rc = connection_.beforeStatement(this); rc != kOk) return rc;
     const auto watch = connection_.watched();
-    if (!SQL_SUCCEEDED(SQLPrepareW(stmt_, wide(wideSql_), static_cast<SQLINTEGER>(wideSql_.size()))))
-        return connection_.failOn(SQL_HANDLE_STMT, stmt_, sql_);
     SQLSMALLINT count = 0;
-    if (!SQL_SUCCEEDED(SQLNumParams(stmt_, &count))) return connection_.failOn(SQL_HANDLE_STMT, stmt_, sql_);
+    if (!SQL_SUCCEEDED(SQLPrepareW(stmt_, wide(wideSql_), static_cast<SQLINTEGER>(wideSql_.size()))) ||
+        !SQL_SUCCEEDED(SQLNumParams(stmt_, &count)))
+        return failed();
     // Sized once: the driver keeps the addresses of the values bound.
     parameters_ = std::vector<Parameter>(static_cast<std::size_t>(count));
     return kOk;
@@ -216,10 +223,12 @@ int OdbcStatement::execute() {
     closeCursor();
     if (!connection_.resultsKeepTheirShape()) columnTypes_.clear();
     if (const int rc = bindParameters(); rc != kOk) return rc;
+    if (const int rc = connection_.beforeStatement(this); rc != kOk) return rc;
     const auto watch = connection_.watched();
     const SQLRETURN rc = SQLExecute(stmt_);
     // No data: an update or delete that matched no row.
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return connection_.failOn(SQL_HANDLE_STMT, stmt_, sql_);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return failed();
+    connection_.statementRan(this);
     cursorOpen_ = true;
     return fetchFixed_ && !fixedBound_ && connection_.resultsKeepTheirShape() ? bindFixedColumns() : kOk;
 }
@@ -270,7 +279,7 @@ int OdbcStatement::fetch() {
     const auto watch = connection_.watched();
     const SQLRETURN rc = SQLFetch(stmt_);
     if (rc == SQL_NO_DATA) return kNoData;
-    if (!SQL_SUCCEEDED(rc)) return connection_.failOn(SQL_HANDLE_STMT, stmt_, sql_);
+    if (!SQL_SUCCEEDED(rc)) return failed();
     return kOk;
 }
 

@@ -94,6 +94,9 @@ private:
     struct Parameter;
     struct FixedColumn;
     bool usable() const;
+    // Records the failure of the last call on the handle and, inside a transaction, undoes the
+    // statement (OdbcConnection::statementFailed()); answers its return code.
+    int failed();
     int bindFixedColumns();
     Parameter* parameter(int index);
     int bindParameters();
