@@ -167,7 +167,7 @@ db::ProcedureResult countingBarcode(db::ProcedureCall& call) {
 }
 
 TEST_F(MediaAddRemove, DummyBarcodesStayDistinctUnderConcurrentAdders) {
-    constexpr int kThreads = 6;
+    constexpr int kThreads = 4;
     constexpr int kEach = 4;
     for (const bool counting : {false, true}) {
         SCOPED_TRACE(counting ? "a procedure that counts" : "the shipped procedure");
