@@ -11,7 +11,9 @@
 // side per side of its type (at least one), each with one idle volume in the format, initialized
 // unless the format is 10001, 20001, 20020 or 20030 (no volume for 10001), and (id, 0) answered.
 // MMS2AddTapeMovement(media): answers (0).
-// MMS2GetStdAlnBarCodeSP(media, flag): answers (0, "StdAln_<media id>").
+// MMS2GetStdAlnBarCodeSP(media, flag): answers (0, "StdAln_<media id>"): named after the serial
+// key rather than a count of the dummies, so no two media are given one barcode whatever the
+// transactions of their adders.
 // MMS2GetCountersInSpare(pool): the pool's media outside the library (location 3) and stuck (as
 // MMS2IsStuckMedia); no row for an unknown pool.
 // MMS2IsStuckMedia(media): a media is stuck when a drive holds it while no reservation names it;

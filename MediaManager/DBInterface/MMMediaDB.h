@@ -361,7 +361,8 @@ public:
     // Generates the dummy's barcode (MMS2GetStdAlnBarCodeSP, or "<barcode>_<creation time>_<id>"
     // when the procedure fails) under "ZK_MM_DUMMY_MEDIA_LOCK", inside a write transaction (the
     // caller's or its own) taken before the lock, and writes it. 111/112 for an empty or too long
-    // barcode.
+    // barcode. Adders queue until an earlier adder's transaction has ended, so the procedure sees
+    // every barcode given before; a wait past the busy time-out answers 289 (database code 1012).
     MmStatus updateBarcode(int mediaId, MMMedia_t& media, bool flag, DBtran* tran);
     // Writes the barcode and records the change (reason 9) in the state history. Answers 0 once
     // written, even when the history row cannot be.

@@ -21,6 +21,7 @@
 #include "MediaManager/DBInterface/MMVolumeDB.h"
 #include "MediaManager/DBInterface/OwnTransaction.h"
 #include "Platform/Config/ZKPlatformAccessors.h"
+#include "Platform/DB/TransactionLock.h"
 #include "Platform/Locks/CNamedMutex.h"
 #include "Platform/Log/MMDebug.h"
 #include "Platform/TaskEngine/CTMEngine.h"
@@ -124,6 +125,15 @@ MmStatus MMMediaDB::updateBarcode(int mediaId, MMMedia_t& media, bool flag, DBtr
     // Lock order: the write transaction before the named mutex.
     OwnTransaction work(*this, tran);
     if (work.begin() != 0) return -1;
+    // The procedure may derive the barcode from the dummies it sees, and a database without dirty
+    // reads shows an earlier adder's barcode only once that adder's transaction has ended: adders
+    // queue until then, so no two are given one barcode.
+    std::string lockError;
+    if (const int rc = mmdb::db::lockUntilTransactionEnds(kDummyLock, lockError); rc != 0) {
+        setError(MM_STATUS_UPDATE_FAILED, lockError.c_str());
+        setDBError(rc);
+        return work.fail();
+    }
     CNamedMutex mutex(kDummyLock, nullptr, false);
     mutex.lock(-1, false);
 

@@ -1,9 +1,14 @@
 // Adding and removing media: the add's outcomes, dummy media and their barcodes, deleteMedia's
 // order and rollback, the bulk removals of a library over the setting, and the declarations.
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <list>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Db/Tbl/MMDrive.h"
 #include "Db/Tbl/MMMediaStateHistory.h"
@@ -13,6 +18,7 @@
 #include "Platform/TaskEngine/CTMEngine.h"
 #include "tests/media/MediaFixture.h"
 #include "tests/support/CaptureLog.h"
+#include "tests/support/QueryRows.h"
 
 namespace mmdb::test {
 namespace {
@@ -148,6 +154,53 @@ TEST_F(MediaAddRemove, DummyMediaGetAGeneratedBarcodeOrTheFallbackUnderItsLock) 
     MMMedia_t second = record("StdAln");
     EXPECT_EQ(media.addDummyMedia(second, 1, nullptr, id, nullptr), -1);
     EXPECT_EQ(rows<MMMedia>(), 1);
+}
+
+// A procedure that numbers the dummies it sees, as a database's own may: unique only when every
+// adder sees the barcodes of the adders before it.
+db::ProcedureResult countingBarcode(db::ProcedureCall& call) {
+    db::ProcedureResult result;
+    std::vector<db::ResultRow> seen;
+    result.rc = call.query("SELECT COUNT(*) FROM MMMedia WHERE BarCode LIKE 'StdAln%' AND BarCode <> 'StdAln'", {}, seen);
+    if (result.rc == 0) result.rows.push_back({std::int64_t{0}, "StdAln_" + std::to_string(db::asInt(seen[0][0]))});
+    return result;
+}
+
+TEST_F(MediaAddRemove, DummyBarcodesStayDistinctUnderConcurrentAdders) {
+    constexpr int kThreads = 4;
+    constexpr int kEach = 4;
+    for (const bool counting : {false, true}) {
+        SCOPED_TRACE(counting ? "a procedure that counts" : "the shipped procedure");
+        sql("DELETE FROM MMMedia");
+        if (counting) db::registerProcedure("MMS2GetStdAlnBarCodeSP", countingBarcode);
+        std::atomic<int> failures{0};
+        auto adder = [&](int thread) {
+            MMDebug log;
+            MMMediaDB writer(log);
+            // Every other adder holds an outer transaction open across its adds.
+            const bool outer = thread % 2 == 0;
+            DBtran tran(false);
+            if (outer && tran.startTran() != 0) ++failures;
+            for (int i = 0; i < kEach; ++i) {
+                MMMedia_t dummy = record("StdAln");
+                int id = 0;
+                if (writer.addDummyMedia(dummy, 1, nullptr, id, outer ? &tran : nullptr) != 0) ++failures;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (outer && tran.commitTran() != 0) ++failures;
+        };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) threads.emplace_back(adder, t);
+        for (std::thread& t : threads) t.join();
+        EXPECT_EQ(failures, 0);
+        std::set<std::string> distinct;
+        for (const db::ResultRow& row : queryRows("SELECT BarCode FROM MMMedia")) {
+            const std::string barcode = db::asText(row[0]);
+            EXPECT_TRUE(barcode.starts_with("StdAln_")) << barcode;
+            EXPECT_TRUE(distinct.insert(barcode).second) << barcode << " given twice";
+        }
+        EXPECT_EQ(distinct.size(), std::size_t{kThreads * kEach});
+    }
 }
 
 TEST_F(MediaAddRemove, DeleteMediaRemovesEverythingThatHangsOnItOrNothing) {
