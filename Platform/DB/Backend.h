@@ -8,8 +8,9 @@
 // the transaction commands, its error mapping, its schema DDL and its counter draw.
 //
 // Two back ends implement it side by side: Sqlite/ (the embedded default) and Odbc/ (a server
-// reached through ODBC). Only Connection (Connection.h) talks to a session; nothing above
-// Platform/DB knows which back end runs.
+// reached through ODBC, with what is PostgreSQL's own in Postgres/). BackendFactory.h opens their
+// sessions; only Connection (Connection.h) talks to a session; nothing above Platform/DB knows
+// which back end runs, and no other file of the layer's core names one.
 
 #include <cstdint>
 #include <memory>

@@ -7,9 +7,9 @@
 #include <optional>
 #include <span>
 
+#include "Platform/DB/BackendFactory.h"
 #include "Platform/DB/Database.h"
 #include "Platform/DB/Dialect.h"
-#include "Platform/DB/Odbc/OdbcSession.h"
 #include "Platform/DB/ServerDatabase.h"
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/DB/StandIns.h"
@@ -105,8 +105,8 @@ DatabaseInForce databaseInForce() {
 
 // A session of the database in force: the server's, or the files'.
 std::unique_ptr<BackendSession> openSession(const DatabaseInForce& database, Connection::Target target, int& rc) {
-    if (database.server) return openOdbcSession(*database.server, target, rc);
-    if (database.files) return openSqliteSession(*database.files, target, rc);
+    if (database.server) return openBackendSession(*database.server, target, rc);
+    if (database.files) return openBackendSession(*database.files, target, rc);
     rc = kNotOpen;
     return nullptr;
 }

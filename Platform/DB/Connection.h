@@ -39,7 +39,6 @@
 #include "Platform/DB/Backend.h"
 #include "Platform/DB/PlannedText.h"
 #include "Platform/DB/Sql/SqlToSqlite.h"
-#include "Platform/DB/Sqlite/SqliteSession.h"
 #include "Platform/DB/SqlText.h"
 #include "Platform/DB/SqlValue.h"
 #include "Platform/DB/StatementLease.h"

@@ -5,9 +5,9 @@
 
 #include "Platform/DB/Values/ZKDBDataTypeBase.h"
 #include "Platform/DB/ArgumentText.h"
+#include "Platform/DB/BackendFactory.h"
 #include "Platform/DB/Connection.h"
 #include "Platform/DB/Counters.h"
-#include "Platform/DB/Odbc/OdbcSession.h"
 #include "Platform/DB/CutText.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/Dialect.h"
@@ -106,7 +106,7 @@ Connection* DBtable::connection(int& code) {
     }
     const auto target = rc::isCounterTable(m_name) ? Connection::Target::Counters : Connection::Target::Main;
     Connection* connection = Connection::forThread(target, code);
-    if (connection == nullptr) m_error = code == rc::kConnectionFailed ? rc::lastOpenFailure() : "no database is open";
+    if (connection == nullptr) m_error = code == rc::kConnectionFailed ? rc::sessionOpenFailure() : "no database is open";
     return connection;
 }
 

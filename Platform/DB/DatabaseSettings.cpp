@@ -2,8 +2,8 @@
 #include <mutex>
 
 #include "Platform/Config/Settings.h"
+#include "Platform/DB/BackendFactory.h"
 #include "Platform/DB/Database.h"
-#include "Platform/DB/Odbc/ServerSettings.h"
 #include "Platform/DB/ServerDatabase.h"
 #include "Platform/Log/EvDebug.h"
 
@@ -19,14 +19,14 @@ void noteError(std::string text) {
 }
 
 // Why the settings name no usable database; empty when they do.
-std::string refusal(odbc::ServerSettings& server) {
+std::string refusal(BackendChoice& choice) {
     const char* path = std::getenv("MMDB_CONFIG");
     if (path == nullptr || *path == '\0')
         return "no settings: MMDB_CONFIG names no settings file (its [Database] section names the database)";
     if (std::string error = config::fileError(); !error.empty()) return error;
     std::string error;
-    if (!odbc::readServerSettings(server, error)) return "settings file " + std::string(path) + ": " + error;
-    if (server.backend == odbc::ServerSettings::Backend::Embedded) {
+    if (!readBackendChoice(choice, error)) return "settings file " + std::string(path) + ": " + error;
+    if (!choice.server) {
         const auto main = config::get("Database", "MainDB");
         if (!main || main->empty())
             return "settings file " + std::string(path) +
@@ -38,8 +38,8 @@ std::string refusal(odbc::ServerSettings& server) {
 }  // namespace
 
 bool openDatabaseFromSettings() {
-    odbc::ServerSettings server;
-    std::string error = refusal(server);
+    BackendChoice choice;
+    std::string error = refusal(choice);
     if (!error.empty()) {
         // Without a settings file the program opens its database itself: nothing to report.
         const char* path = std::getenv("MMDB_CONFIG");
@@ -48,15 +48,15 @@ bool openDatabaseFromSettings() {
         return false;
     }
     noteError({});
-    if (server.backend == odbc::ServerSettings::Backend::Odbc) {
-        openServerDatabase({server.connectionString, server.passwordFile, server.busyTimeoutMs, server.answerTimeoutMs});
+    if (choice.server) {
+        openServerDatabase(std::move(*choice.server));
         return true;
     }
     DatabaseFiles files;
     files.main = *config::get("Database", "MainDB");
     if (auto history = config::get("Database", "HistoryDB")) files.history = *history;
     if (auto counters = config::get("Database", "CountersDB")) files.counters = *counters;
-    files.busyTimeoutMs = server.busyTimeoutMs;
+    files.busyTimeoutMs = choice.busyTimeoutMs;
     openDatabase(std::move(files));
     return true;
 }

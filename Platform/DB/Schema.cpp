@@ -4,12 +4,9 @@
 #include "Platform/DB/Counters.h"
 #include "Platform/DB/Dialect.h"
 #include "Platform/DB/ReturnCodes.h"
-#include "Platform/DB/Sqlite/SqliteSchema.h"
 #include "Platform/DB/TableDirectory.h"
 
 namespace mmdb::db {
-
-std::string tableDdl(const TableDesc& desc) { return sqliteTableDdl(desc).front(); }
 
 int createTable(const TableDesc& desc) {
     if (desc.kind != ObjectKind::Table) return kOk;

@@ -1,7 +1,5 @@
 #include "Platform/DB/StandIns.h"
 
-#include <sqlite3.h>
-
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +13,9 @@
 #include <utility>
 
 #include "Platform/DB/Connection.h"
+#include "Platform/DB/FoldCase.h"
+#include "Platform/DB/FunctionRegistry.h"
 #include "Platform/DB/ReturnCodes.h"
-#include "Platform/DB/Sql/SqlTranslator.h"
-#include "Platform/DB/Sqlite/SqliteSession.h"
-#include "Platform/DB/Sqlite/TextCollation.h"
 #include "Platform/DB/TextMemo.h"
 #include "Platform/DB/TimeText.h"
 #include "Platform/Util/TimeSource.h"
@@ -70,28 +67,6 @@ struct CaseInsensitiveEqual {
     }
 };
 
-// A function's query in SQLite's dialect, translated once from the text registered.
-struct SqliteQuery {
-    explicit SqliteQuery(std::string_view registered)
-        : sql(sql::translateStatement(registered, order, sql::Target::Sqlite)) {}
-    std::vector<int> order;  // for each `?` of sql, the argument it takes
-    std::string sql;
-};
-
-struct Function {
-    int argumentCount;
-    ScalarFunction body;  // or, when empty, the query
-    std::string query;
-    std::optional<SqliteQuery> sqlite;
-};
-
-struct TableFunction {
-    std::vector<std::string> columns;
-    int argumentCount;
-    std::string query;
-    SqliteQuery sqlite{query};
-};
-
 std::mutex registryMutex;
 // Shared, so a call holds its stand-in without copying it while a replacement goes in.
 std::unordered_map<std::string, std::shared_ptr<const ProcedureBody>, CaseInsensitiveHash, CaseInsensitiveEqual>
@@ -99,90 +74,26 @@ std::unordered_map<std::string, std::shared_ptr<const ProcedureBody>, CaseInsens
 // Counts the registry's changes, so a thread's own memory of the stand-ins it called (see
 // callProcedure) knows when to ask the registry again.
 std::atomic<std::uint64_t> proceduresGeneration{1};
-std::map<std::string, std::shared_ptr<Function>, CaseInsensitiveLess> functions;
-// Replaced functions stay alive: a connection may still hold them until it re-installs.
-std::vector<std::shared_ptr<Function>> retiredFunctions;
+// Replaced functions stay alive as long as a connection holds them (FunctionRegistry.h).
+std::map<std::string, FunctionDefinitionPtr, CaseInsensitiveLess> functions;
 std::atomic<std::uint64_t> functionsGeneration{1};
-std::map<std::string, std::shared_ptr<TableFunction>, CaseInsensitiveLess> tableFunctions;
-
-SqlValue readArgument(sqlite3_value* value) {
-    SqlValue read;
-    readSqliteValue(read, value);
-    return read;
-}
-
-// A column of the row the statement stands on, read through its value: one look-up of the
-// column instead of one per question.
-SqlValue readColumn(sqlite3_stmt* stmt, int i) { return readArgument(sqlite3_column_value(stmt, i)); }
-
-void resultValue(sqlite3_context* context, const SqlValue& value) {
-    std::visit([&](const auto& v) {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::monostate>) sqlite3_result_null(context);
-        else if constexpr (std::is_same_v<T, std::int64_t>) sqlite3_result_int64(context, v);
-        else if constexpr (std::is_same_v<T, double>) sqlite3_result_double(context, v);
-        else sqlite3_result_text(context, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-    }, value);
-}
-
-// Binds a function query's parameters to the arguments they name (NULL for one not given).
-int bindArguments(sqlite3_stmt* stmt, const SqliteQuery& query, int argc, sqlite3_value* const* argv) {
-    int rc = SQLITE_OK;
-    for (std::size_t i = 0; rc == SQLITE_OK && i < query.order.size(); ++i) {
-        const int argument = query.order[i];
-        const int index = static_cast<int>(i) + 1;
-        rc = argument < argc && argv[argument] != nullptr ? sqlite3_bind_value(stmt, index, argv[argument])
-                                                          : sqlite3_bind_null(stmt, index);
-    }
-    return rc;
-}
-
-// Runs a query of a function body on the connection that called it, with the arguments as ?1…?n;
-// onRow sees each row. Answers an SQLite code; the connection keeps the error text.
-template <class OnRow>
-int runFunctionQuery(sqlite3* db, const SqliteQuery& query, int argc, sqlite3_value** argv, OnRow onRow) {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, query.sql.c_str(), static_cast<int>(query.sql.size()), &stmt, nullptr);
-    if (rc == SQLITE_OK) rc = bindArguments(stmt, query, argc, argv);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) rc = onRow(stmt) ? SQLITE_OK : SQLITE_DONE;
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-void callFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    auto* function = static_cast<Function*>(sqlite3_user_data(context));
-    if (!function->body) {
-        sqlite3_result_null(context);
-        sqlite3* db = sqlite3_context_db_handle(context);
-        const int rc = runFunctionQuery(db, *function->sqlite, argc, argv, [&](sqlite3_stmt* stmt) {
-            sqlite3_result_value(context, sqlite3_column_value(stmt, 0));
-            return false;  // the first row is the answer
-        });
-        if (rc != SQLITE_OK) sqlite3_result_error(context, sqlite3_errmsg(db), -1);
-        return;
-    }
-    std::vector<SqlValue> arguments;
-    arguments.reserve(static_cast<std::size_t>(argc));
-    for (int i = 0; i < argc; ++i) arguments.push_back(readArgument(argv[i]));
-    try {
-        resultValue(context, function->body(arguments));
-    } catch (const std::exception& e) {
-        sqlite3_result_error(context, e.what(), -1);
-    }
-}
+std::map<std::string, TableFunctionDefinitionPtr, CaseInsensitiveLess> tableFunctions;
 
 // The database's own functions that the SQL texts call.
+void registerBuiltIn(const char* name, ScalarFunction body) {
+    functions.emplace(name,
+                      std::make_shared<const ScalarFunctionDefinition>(ScalarFunctionDefinition{0, std::move(body), {}}));
+}
+
 void registerBuiltIns() {
-    functions.emplace("GetUTCDate", std::make_shared<Function>(Function{0, [](const std::vector<SqlValue>&) -> SqlValue {
-        return clockText();
-    }, {}, {}}));
-    functions.emplace("NEWID", std::make_shared<Function>(Function{0, [](const std::vector<SqlValue>&) -> SqlValue {
+    registerBuiltIn("GetUTCDate", [](const std::vector<SqlValue>&) -> SqlValue { return clockText(); });
+    registerBuiltIn("NEWID", [](const std::vector<SqlValue>&) -> SqlValue {
         char text[37];
         auto word = [] { return static_cast<unsigned>(timeSource().random()) & 0xFFFFu; };
         std::snprintf(text, sizeof text, "%04X%04X-%04X-4%03X-%04X-%04X%04X%04X", word(), word(), word(),
                       word() & 0xFFFu, (word() & 0x3FFFu) | 0x8000u, word(), word(), word());
         return std::string(text);
-    }, {}, {}}));
+    });
 }
 
 // Every statement asks (through functionsVersion()); after the first, asking is one load.
@@ -224,190 +135,6 @@ ProcedureResult runSqlBody(const std::string& body, ProcedureCall& call) {
         if (!rows.empty()) result.rows = std::move(rows);
     }
     return result;
-}
-
-// ---- Table-valued functions: an eponymous virtual table per function and connection -----------
-// The table has the function's columns followed by one hidden column per argument; SQLite hands
-// the arguments of "name(a, b, …)" to xFilter as equality constraints on the hidden columns.
-
-std::mutex modulesMutex;
-// The table functions created on each open connection; a connection's entries leave when SQLite
-// destroys the module (connection closed, or the function replaced).
-std::map<std::pair<sqlite3*, std::string>, const TableFunction*> installedModules;
-
-struct ModuleAux {
-    sqlite3* db;
-    std::string name;
-    std::shared_ptr<TableFunction> function;
-};
-
-struct FunctionTable : sqlite3_vtab {
-    std::shared_ptr<TableFunction> function;
-    sqlite3* db = nullptr;
-};
-
-struct FunctionCursor : sqlite3_vtab_cursor {
-    std::vector<ResultRow> rows;
-    std::vector<SqlValue> arguments;
-    std::size_t at = 0;
-};
-
-std::string lowerName(std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-int tableConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** vtab, char**) {
-    const auto* module = static_cast<ModuleAux*>(aux);
-    std::string ddl = "CREATE TABLE x(";
-    for (const std::string& column : module->function->columns) ddl += "\"" + column + "\", ";
-    for (int i = 0; i < module->function->argumentCount; ++i) ddl += "arg" + std::to_string(i + 1) + " HIDDEN, ";
-    ddl.resize(ddl.size() - 2);
-    ddl += ")";
-    if (const int rc = sqlite3_declare_vtab(db, ddl.c_str()); rc != SQLITE_OK) return rc;
-    auto* table = new FunctionTable{};
-    table->function = module->function;
-    table->db = db;
-    *vtab = table;
-    return SQLITE_OK;
-}
-
-int tableDisconnect(sqlite3_vtab* vtab) {
-    delete static_cast<FunctionTable*>(vtab);
-    return SQLITE_OK;
-}
-
-// Every argument given must be usable; arguments left out are NULL. idxNum holds which were given.
-int tableBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
-    const auto& function = *static_cast<FunctionTable*>(vtab)->function;
-    const int first = static_cast<int>(function.columns.size());
-    std::vector<int> usable(static_cast<std::size_t>(function.argumentCount), -1);
-    for (int i = 0; i < info->nConstraint; ++i) {
-        const auto& constraint = info->aConstraint[i];
-        const int argument = constraint.iColumn - first;
-        if (argument < 0 || constraint.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
-        if (!constraint.usable) return SQLITE_CONSTRAINT;
-        usable[static_cast<std::size_t>(argument)] = i;
-    }
-    int next = 1;
-    info->idxNum = 0;
-    for (std::size_t argument = 0; argument < usable.size(); ++argument) {
-        if (usable[argument] < 0) continue;
-        info->aConstraintUsage[usable[argument]].argvIndex = next++;
-        info->aConstraintUsage[usable[argument]].omit = 1;
-        info->idxNum |= 1 << argument;
-    }
-    info->estimatedCost = 1000;
-    return SQLITE_OK;
-}
-
-int tableOpen(sqlite3_vtab*, sqlite3_vtab_cursor** cursor) {
-    *cursor = new FunctionCursor{};
-    return SQLITE_OK;
-}
-
-int tableClose(sqlite3_vtab_cursor* cursor) {
-    delete static_cast<FunctionCursor*>(cursor);
-    return SQLITE_OK;
-}
-
-int tableFilter(sqlite3_vtab_cursor* base, int given, const char*, int argc, sqlite3_value** argv) {
-    auto* cursor = static_cast<FunctionCursor*>(base);
-    auto* table = static_cast<FunctionTable*>(base->pVtab);
-    const TableFunction& function = *table->function;
-    cursor->rows.clear();
-    cursor->at = 0;
-    cursor->arguments.assign(static_cast<std::size_t>(function.argumentCount), std::monostate{});
-    std::vector<sqlite3_value*> ordered(static_cast<std::size_t>(function.argumentCount), nullptr);
-    for (int argument = 0, next = 0; argument < function.argumentCount && next < argc; ++argument) {
-        if ((given & (1 << argument)) == 0) continue;
-        ordered[static_cast<std::size_t>(argument)] = argv[next];
-        cursor->arguments[static_cast<std::size_t>(argument)] = readArgument(argv[next++]);
-    }
-    // Arguments left out bind as NULL.
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(table->db, function.sqlite.sql.c_str(), -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) rc = bindArguments(stmt, function.sqlite, function.argumentCount, ordered.data());
-    const int columns = static_cast<int>(function.columns.size());
-    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        ResultRow row;
-        for (int i = 0; i < columns; ++i) row.push_back(readColumn(stmt, i));
-        cursor->rows.push_back(std::move(row));
-        rc = SQLITE_OK;
-    }
-    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
-        sqlite3_free(table->zErrMsg);
-        table->zErrMsg = sqlite3_mprintf("%s", sqlite3_errmsg(table->db));
-    }
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE || rc == SQLITE_OK ? SQLITE_OK : rc;
-}
-
-int tableNext(sqlite3_vtab_cursor* cursor) {
-    ++static_cast<FunctionCursor*>(cursor)->at;
-    return SQLITE_OK;
-}
-
-int tableEof(sqlite3_vtab_cursor* cursor) {
-    const auto* c = static_cast<FunctionCursor*>(cursor);
-    return c->at >= c->rows.size() ? 1 : 0;
-}
-
-int tableColumn(sqlite3_vtab_cursor* base, sqlite3_context* context, int i) {
-    const auto* cursor = static_cast<FunctionCursor*>(base);
-    const std::size_t columns = cursor->rows[cursor->at].size();
-    const auto index = static_cast<std::size_t>(i);
-    resultValue(context, index < columns ? cursor->rows[cursor->at][index] : cursor->arguments[index - columns]);
-    return SQLITE_OK;
-}
-
-int tableRowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid) {
-    *rowid = static_cast<sqlite3_int64>(static_cast<FunctionCursor*>(cursor)->at);
-    return SQLITE_OK;
-}
-
-void destroyModule(void* aux) {
-    auto* module = static_cast<ModuleAux*>(aux);
-    {
-        std::lock_guard lock(modulesMutex);
-        const auto found = installedModules.find({module->db, module->name});
-        if (found != installedModules.end() && found->second == module->function.get()) installedModules.erase(found);
-    }
-    delete module;
-}
-
-const sqlite3_module functionTableModule = [] {
-    sqlite3_module module{};
-    module.xConnect = tableConnect;  // no xCreate: the table exists only under the function's name
-    module.xBestIndex = tableBestIndex;
-    module.xDisconnect = tableDisconnect;
-    module.xDestroy = tableDisconnect;
-    module.xOpen = tableOpen;
-    module.xClose = tableClose;
-    module.xFilter = tableFilter;
-    module.xNext = tableNext;
-    module.xEof = tableEof;
-    module.xColumn = tableColumn;
-    module.xRowid = tableRowid;
-    return module;
-}();
-
-// Creates the table functions that the connection lacks, or whose definition changed.
-void installTableFunctions(sqlite3* db) {
-    for (const auto& [name, function] : tableFunctions) {
-        const std::pair<sqlite3*, std::string> key{db, lowerName(name)};
-        {
-            std::lock_guard lock(modulesMutex);
-            const auto found = installedModules.find(key);
-            if (found != installedModules.end() && found->second == function.get()) continue;
-        }
-        if (sqlite3_create_module_v2(db, name.c_str(), &functionTableModule, new ModuleAux{db, key.second, function},
-                                     destroyModule) != SQLITE_OK)
-            continue;
-        std::lock_guard lock(modulesMutex);
-        installedModules[key] = function.get();
-    }
 }
 
 }  // namespace
@@ -481,9 +208,8 @@ ProcedureBody registeredProcedure(std::string_view name) {
 void registerFunction(std::string_view name, int argumentCount, ScalarFunction body) {
     ensureBuiltIns();
     std::lock_guard lock(registryMutex);
-    auto& slot = functions[std::string(name)];
-    if (slot) retiredFunctions.push_back(std::move(slot));
-    slot = std::make_shared<Function>(Function{argumentCount, std::move(body), {}, {}});
+    functions[std::string(name)] =
+        std::make_shared<const ScalarFunctionDefinition>(ScalarFunctionDefinition{argumentCount, std::move(body), {}});
     functionsGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -495,8 +221,7 @@ void registerFunctionSql(std::string_view name, int argumentCount, std::string q
         auto& slot = functions[std::string(name)];
         if (slot && !slot->body && slot->argumentCount == argumentCount && slot->query == query) return;
         changed = !installingBuiltIns || slot != nullptr;
-        if (slot) retiredFunctions.push_back(std::move(slot));
-        slot = std::make_shared<Function>(Function{argumentCount, {}, query, SqliteQuery(query)});
+        slot = std::make_shared<const ScalarFunctionDefinition>(ScalarFunctionDefinition{argumentCount, {}, query});
         functionsGeneration.fetch_add(1, std::memory_order_acq_rel);
     }
     if (changed) makeInDatabase(name, argumentCount, query, {});
@@ -511,8 +236,7 @@ void registerTableFunctionSql(std::string_view name, std::vector<std::string> co
         auto& slot = tableFunctions[std::string(name)];
         if (slot && slot->columns == columns && slot->argumentCount == argumentCount && slot->query == query) return;
         changed = !installingBuiltIns || slot != nullptr;
-        // The old definition stays alive with the connections' modules that hold it.
-        slot = std::make_shared<TableFunction>(TableFunction{columns, argumentCount, query});
+        slot = std::make_shared<const TableFunctionDefinition>(TableFunctionDefinition{columns, argumentCount, query});
         functionsGeneration.fetch_add(1, std::memory_order_acq_rel);
     }
     if (changed) makeInDatabase(name, argumentCount, query, columns);
@@ -663,14 +387,15 @@ std::uint64_t functionsVersion() {
     return functionsGeneration.load(std::memory_order_acquire);
 }
 
-void installFunctions(sqlite3* db) {
+void forEachFunction(const std::function<void(const std::string&, const FunctionDefinitionPtr&)>& visit) {
+    ensureBuiltIns();
     std::lock_guard lock(registryMutex);
-    for (const auto& [name, function] : functions) {
-        // The registry keeps the function alive for the life of the process.
-        sqlite3_create_function_v2(db, name.c_str(), function->argumentCount, SQLITE_UTF8, function.get(),
-                                   callFunction, nullptr, nullptr, nullptr);
-    }
-    installTableFunctions(db);
+    for (const auto& [name, function] : functions) visit(name, function);
+}
+
+void forEachTableFunction(const std::function<void(const std::string&, const TableFunctionDefinitionPtr&)>& visit) {
+    std::lock_guard lock(registryMutex);
+    for (const auto& [name, function] : tableFunctions) visit(name, function);
 }
 
 namespace {

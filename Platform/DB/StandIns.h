@@ -24,7 +24,6 @@
 #include "Platform/DB/SqlValue.h"
 
 class DBtran;
-struct sqlite3;
 
 namespace mmdb::db {
 
@@ -153,9 +152,5 @@ void keepCallRoom(std::vector<SqlValue>& inputs, std::vector<ResultRow>& rows);
 using BuiltInInstaller = void (*)();
 void addBuiltInInstaller(BuiltInInstaller install);
 void installBuiltIns();
-
-// Creates the registered functions on an embedded database connection; used by its session.
-std::uint64_t functionsVersion();
-void installFunctions(sqlite3* db);
 
 }  // namespace mmdb::db

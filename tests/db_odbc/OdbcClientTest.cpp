@@ -277,7 +277,7 @@ TEST_F(OdbcClient, ARefusedFetchIsUndoneAloneOrFailsTheCommit) {
     OdbcConnection cursors;
     ASSERT_EQ(cursors.connect(std::string(testConnectionString()) + ";UseDeclareFetch=1;Fetch=1"), kOk)
         << cursors.lastError();
-    ASSERT_EQ(cursors.execute(db::odbc::postgresSessionSql(testSchema())), kOk);
+    ASSERT_EQ(cursors.execute(db::postgres::postgresSessionSql(testSchema())), kOk);
     OdbcStatement insert(cursors);
     ASSERT_EQ(insert.prepare("INSERT INTO client_values (id) VALUES (?)"), kOk);
     OdbcStatement divide(cursors);

@@ -6,7 +6,7 @@
 
 #include "Db/RowModel/Catalogue.h"
 #include "Platform/DB/ColumnRules.h"
-#include "Platform/DB/Odbc/PostgresSchema.h"
+#include "Platform/DB/Postgres/PostgresSchema.h"
 #include "Platform/DB/Sql/SqlTranslator.h"
 #include "tests/db_odbc/TestServer.h"
 
@@ -16,7 +16,7 @@ namespace {
 using db::ColumnType;
 using db::kOk;
 using db::odbc::OdbcStatement;
-using db::odbc::postgresTableDdl;
+using db::postgres::postgresTableDdl;
 
 // A table with a serial column, a key that is not it, and a column named by a reserved word.
 const db::ColumnDesc kTapeColumns[] = {
@@ -83,7 +83,7 @@ TEST_F(PostgresSchema, EveryDeclaredTableIsMadeAndMadeAgain) {
                 EXPECT_EQ(db.execute(sql), kOk) << desc.name << ": " << db.lastError();
             for (const db::ColumnDesc& column : desc.columns)
                 EXPECT_LE(db::widthCheckName(desc, column).size(), 63u) << "the server would cut the name";
-            EXPECT_LE(db::odbc::keyIndexName(desc, "pkey").size(), 63u) << "the server would cut the name";
+            EXPECT_LE(db::postgres::keyIndexName(desc, "pkey").size(), 63u) << "the server would cut the name";
         }
         ASSERT_EQ(db.commit(), kOk) << db.lastError();
     }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "Platform/DB/Odbc/PostgresSchema.h"
+#include "Platform/DB/Postgres/PostgresSchema.h"
 #include "tests/support/ServerTestDatabase.h"
 
 namespace mmdb::test {
@@ -54,14 +54,14 @@ const std::string& testSchema() {
     if (!schemaMade) {
         if (connection.execute("CREATE SCHEMA " + testSchema()) != kOk) return failure("schema", connection);
         schemaMade = true;
-        if (connection.execute(db::odbc::postgresSessionSql(testSchema())) != kOk) return failure("session", connection);
+        if (connection.execute(db::postgres::postgresSessionSql(testSchema())) != kOk) return failure("session", connection);
         connection.setAutocommit(false);
-        for (const std::string& sql : db::odbc::postgresSetupSql())
+        for (const std::string& sql : db::postgres::postgresSetupSql())
             if (connection.execute(sql) != kOk) return failure("setup", connection);
         if (connection.commit() != kOk) return failure("setup commit", connection);
         connection.setAutocommit(true);
     }
-    if (connection.execute(db::odbc::postgresSessionSql(testSchema())) != kOk) return failure("session", connection);
+    if (connection.execute(db::postgres::postgresSessionSql(testSchema())) != kOk) return failure("session", connection);
     return ::testing::AssertionSuccess();
 }
 

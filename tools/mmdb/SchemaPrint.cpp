@@ -14,7 +14,7 @@
 
 #include "Db/Embedded/UnownedTables.h"
 #include "Db/RowModel/Catalogue.h"
-#include "Platform/DB/Odbc/PostgresSchema.h"
+#include "Platform/DB/Postgres/PostgresSchema.h"
 #include "Platform/DB/ServerDatabase.h"
 #include "Platform/DB/Sqlite/SqliteSchema.h"
 #include "Platform/DB/StandIns.h"
@@ -126,21 +126,21 @@ void printEmbedded() {
 
 void printServer() {
     Script script;
-    script.add(db::odbc::postgresSessionSql());
+    script.add(db::postgres::postgresSessionSql());
     script.add("BEGIN");
-    script.add(db::odbc::postgresSetupSql());
+    script.add(db::postgres::postgresSetupSql());
     forEachDeclaredTable([&](const db::TableDesc& desc) {
-        script.add(db::odbc::postgresTableDdl(desc));
-        if (desc.hasSerial()) script.add(db::odbc::postgresFollowExplicitIdsSql(desc.name));
+        script.add(db::postgres::postgresTableDdl(desc));
+        if (desc.hasSerial()) script.add(db::postgres::postgresFollowExplicitIdsSql(desc.name));
     });
     for (const embedded::UnownedTable& table : embedded::unownedTables()) {
-        script.add(db::odbc::postgresFromEmbeddedDdl(table.ddl));
+        script.add(db::postgres::postgresFromEmbeddedDdl(table.ddl));
         for (const char* columns : table.indexes)
-            if (columns != nullptr) script.add(db::odbc::postgresIndexDdl(table.name, columns));
+            if (columns != nullptr) script.add(db::postgres::postgresIndexDdl(table.name, columns));
     }
     for (const db::SqlFunctionDefinition& function : db::sqlFunctionDefinitions())
-        script.add(db::odbc::postgresFunctionDdl(function.name, function.argumentCount, function.query, function.columns));
-    script.add(db::odbc::postgresFollowExplicitIdsSql());
+        script.add(db::postgres::postgresFunctionDdl(function.name, function.argumentCount, function.query, function.columns));
+    script.add(db::postgres::postgresFollowExplicitIdsSql());
     script.add("COMMIT");
     script.print(kServerHead);
 }

@@ -7,8 +7,9 @@
 #include "Platform/DB/Odbc/ConnectionString.h"
 #include "Platform/DB/Odbc/OdbcConnection.h"
 #include "Platform/DB/Odbc/OdbcStatement.h"
-#include "Platform/DB/Odbc/PostgresSchema.h"
 #include "Platform/DB/Odbc/ServerSettings.h"
+#include "Platform/DB/Postgres/PostgresSchema.h"
+#include "Platform/DB/Postgres/PostgresStatements.h"
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/DB/RowCodec.h"
 #include "Platform/DB/RowFill.h"
@@ -99,22 +100,20 @@ public:
     void rollbackTransaction() override;
     int changes() const override { return changes_; }
     std::int64_t lastInsertId() const override;
-    // The serial value comes back with the insert's own answer instead of a query of lastval()
-    // after it: the insert draws that one value from the table's identity, and the statement's
-    // trigger draws none (it only moves the identity on past an explicit value).
+    // The serial value comes back with the insert's own answer instead of a query after it.
     std::string insertGivingSerial(std::string_view insert, const ColumnDesc& serial) const override {
-        return std::string(insert) + " RETURNING " + odbc::postgresIdentifier(serial.name);
+        return postgres::insertGivingSerialSql(insert, serial.name);
     }
     std::string pinInsertedRow(std::string_view table) const override;
     std::vector<std::string> tableDdl(const TableDesc& desc) override;
     std::string indexDdl(std::string_view table, int, std::string_view columns) const override {
-        return odbc::postgresIndexDdl(table, columns);
+        return postgres::postgresIndexDdl(table, columns);
     }
-    std::string schemaText(std::string_view embeddedDdl) const override { return odbc::postgresFromEmbeddedDdl(embeddedDdl); }
-    std::vector<std::string> schemaEndDdl() const override { return {odbc::postgresFollowExplicitIdsSql()}; }
+    std::string schemaText(std::string_view embeddedDdl) const override { return postgres::postgresFromEmbeddedDdl(embeddedDdl); }
+    std::vector<std::string> schemaEndDdl() const override { return {postgres::postgresFollowExplicitIdsSql()}; }
     std::vector<std::string> functionDdl(std::string_view name, int argumentCount, std::string_view query,
                                          const std::vector<std::string>& columns) const override {
-        return {odbc::postgresFunctionDdl(name, argumentCount, query, columns)};
+        return {postgres::postgresFunctionDdl(name, argumentCount, query, columns)};
     }
     int drawCounter(const std::string& name, const long long* restartAbove, long long& value) override;
     std::unique_ptr<BackendSession> openAnother(std::string& failure) const override;
@@ -199,9 +198,8 @@ int OdbcSession::open() {
            odbc::isPassingRefusal(connection_.lastSqlState(), connection_.lastError()) && backoff.wait()) {
     }
     odbc::wipeSecret(password);
-    if (rc == kOk) rc = connection_.execute(odbc::postgresSessionSql());
-    if (rc == kOk) rc = connection_.execute("SET lock_timeout = " + std::to_string(server_.busyTimeoutMs));
-    if (rc == kOk) rc = connection_.execute("SET statement_timeout = " + std::to_string(server_.answerTimeoutMs));
+    for (const std::string& sql : postgres::sessionStartSql(server_.busyTimeoutMs, server_.answerTimeoutMs))
+        if (rc == kOk) rc = connection_.execute(sql);
     // The server's own limit ends a statement that runs too long; this one, a little later, a
     // server that no longer answers at all.
     if (server_.answerTimeoutMs > 0)
@@ -217,8 +215,7 @@ int OdbcSession::open() {
 // described once per statement instead of after every run.
 int OdbcSession::learnPreparation() {
     odbc::OdbcStatement probe(connection_);
-    int rc = probe.prepare(
-        "SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE 'SELECT count(*) FROM pg_prepared_statements%'");
+    int rc = probe.prepare(postgres::kPreparedOnServerSql);
     if (rc == kOk) rc = probe.execute();
     if (rc == kOk) rc = probe.fetch();
     std::int64_t seen = 0;
@@ -254,7 +251,7 @@ void OdbcSession::rollbackTransaction() {
 std::int64_t OdbcSession::lastInsertId() const {
     if (lastValue_ == nullptr) {
         lastValue_ = std::make_unique<odbc::OdbcStatement>(connection_);
-        if (lastValue_->prepare("SELECT lastval()") != kOk) {
+        if (lastValue_->prepare(postgres::kLastSerialSql) != kOk) {
             lastValue_.reset();
             return 0;
         }
@@ -269,9 +266,9 @@ std::int64_t OdbcSession::lastInsertId() const {
 std::string OdbcSession::pinInsertedRow(std::string_view table) const {
     // The insertion-order column of a table is its serial column, or the rowid it has without one.
     const TableDesc* desc = findTable(table);
-    const std::string column = desc != nullptr ? (desc->hasSerial() ? odbc::postgresIdentifier(desc->serialColumn) : "rowid")
+    const std::string column = desc != nullptr ? (desc->hasSerial() ? postgres::postgresIdentifier(desc->serialColumn) : "rowid")
                                                : identityColumn(table);
-    return "UPDATE " + std::string(table) + " SET " + column + " = ? WHERE " + column + " = lastval()";
+    return postgres::pinInsertedRowSql(table, column);
 }
 
 // A table no record describes may have a serial column of its own (its rowid is then computed
@@ -281,13 +278,12 @@ std::string OdbcSession::identityColumn(std::string_view table) const {
     if (known != identityColumns_.end()) return known->second;
     odbc::OdbcStatement query(connection_);
     std::string column = "rowid";
-    if (query.prepare("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(lower(?)) AND attidentity <> '' "
-                      "AND attname <> 'rowid'") == kOk) {
+    if (query.prepare(postgres::kIdentityColumnSql) == kOk) {
         query.bindText(1, table);
         bool null = true;
         std::string name;
         if (query.execute() == kOk && query.fetch() == kOk && query.readText(1, name, null) == kOk && !null)
-            column = odbc::postgresIdentifier(name);
+            column = postgres::postgresIdentifier(name);
     }
     identityColumns_.emplace(std::string(table), column);
     return column;
@@ -295,30 +291,20 @@ std::string OdbcSession::identityColumn(std::string_view table) const {
 
 std::vector<std::string> OdbcSession::tableDdl(const TableDesc& desc) {
     std::vector<std::string> statements;
-    if (!setUp_) statements = odbc::postgresSetupSql();
+    if (!setUp_) statements = postgres::postgresSetupSql();
     setUp_ = true;
-    for (std::string& sql : odbc::postgresTableDdl(desc)) statements.push_back(std::move(sql));
-    if (desc.hasSerial()) statements.push_back(odbc::postgresFollowExplicitIdsSql(desc.name));
+    for (std::string& sql : postgres::postgresTableDdl(desc)) statements.push_back(std::move(sql));
+    if (desc.hasSerial()) statements.push_back(postgres::postgresFollowExplicitIdsSql(desc.name));
     return statements;
 }
 
 int OdbcSession::drawCounter(const std::string& name, const long long* restartAbove, long long& value) {
-    // One statement, atomic on the server: the row holds the next value in two 32-bit halves. A
-    // restart hands out 1 and leaves 2, only while the counter is still above the limit.
-    static constexpr std::string_view kRestart =
-        "UPDATE ztcounter SET next_h = 0, next_l = 2 "
-        "WHERE name = ? AND ((next_h::bigint << 32) | (next_l::bigint & 4294967295)) > ? RETURNING 1";
-    static constexpr std::string_view kDraw =
-        "INSERT INTO ztcounter AS c (name, next_h, next_l) VALUES (?, 0, 2) "
-        "ON CONFLICT (name) DO UPDATE SET "
-        "next_h = ((((c.next_h::bigint << 32) | (c.next_l::bigint & 4294967295)) + 1) >> 32)::integer, "
-        "next_l = ((((c.next_h::bigint << 32) | (c.next_l::bigint & 4294967295)) + 1)::bit(32))::integer "
-        "RETURNING ((next_h::bigint << 32) | (next_l::bigint & 4294967295)) - 1";
-    // Prepared on first use and kept: a draw is one round trip.
+    // One statement, atomic on the server; prepared on first use and kept: a draw is one round trip.
     std::unique_ptr<odbc::OdbcStatement>& kept = restartAbove != nullptr ? restartCounter_ : drawCounter_;
     if (kept == nullptr) {
         auto made = std::make_unique<odbc::OdbcStatement>(connection_);
-        if (const int rc = noted(made->prepare(restartAbove != nullptr ? kRestart : kDraw)); rc != kOk) return rc;
+        const std::string_view sql = restartAbove != nullptr ? postgres::kRestartCounterSql : postgres::kDrawCounterSql;
+        if (const int rc = noted(made->prepare(sql)); rc != kOk) return rc;
         kept = std::move(made);
     }
     odbc::OdbcStatement& draw = *kept;

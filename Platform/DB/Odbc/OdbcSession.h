@@ -1,6 +1,7 @@
 #pragma once
 
-// The server back end: a connection to a database server through ODBC (proven on PostgreSQL).
+// The server back end: a connection to a database server through ODBC (proven on PostgreSQL,
+// whose schema and statements come from Postgres/).
 //  - Writers of different threads and processes wait on row locks, not on a database-wide
 //    queue; a lock wait longer than busyTimeoutMs answers 1012, a deadlock or a serialization
 //    failure 1025.

@@ -8,7 +8,7 @@
 //
 //   PreparedText p = mmdb::db::sql::toSqlite("MediaId = 5 AND Name = N'x'")  // in a statement
 //   // p.sql == "MediaId = ? AND Name = ?", p.parameters == {5, "x"}
-//   sqlite3_prepare_v2(db, p.sql.c_str(), ...);  then bind p.parameters[i] to ?(i+1)
+//   session.prepare(p.sql, statement);  then bind p.parameters[i] to ?(i+1)
 //
 //   PreparedText q = mmdb::db::sql::toPostgres("MediaId = 5 AND Name = N'x'")
 //   // q.sql == "MediaId = CAST(? AS integer) AND Name = ?", q.parameters == {5, "x"}
@@ -54,7 +54,7 @@
 
 namespace mmdb::db::sql {
 
-// One value taken out of the text: bind as sqlite3_bind_int64, _double or _text.
+// One value taken out of the text: bound as an integer, a real or a text.
 struct SqlParameter {
     std::variant<std::int64_t, double, std::string> value;
 

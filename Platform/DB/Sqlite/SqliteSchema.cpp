@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "Platform/DB/ColumnRules.h"
+#include "Platform/DB/Schema.h"
 #include "Platform/DB/SecondaryIndex.h"
 
 namespace mmdb::db {
@@ -107,5 +108,8 @@ std::vector<std::string> sqliteTableDdl(const TableDesc& desc) {
     for (std::string& trigger : timeStampTriggers(desc)) statements.push_back(std::move(trigger));
     return statements;
 }
+
+// Schema.h promises the embedded database's statement: this back end's.
+std::string tableDdl(const TableDesc& desc) { return sqliteTableDdl(desc).front(); }
 
 }  // namespace mmdb::db

@@ -9,14 +9,15 @@
 
 #include "Platform/DB/ColumnRules.h"
 #include "Platform/DB/Dialect.h"
+#include "Platform/DB/FunctionRegistry.h"
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/DB/RowFill.h"
 #include "Platform/DB/Sqlite/SingleValue.h"
+#include "Platform/DB/Sqlite/SqliteFunctions.h"
 #include "Platform/DB/Sqlite/SqliteSchema.h"
-#include "Platform/DB/StandIns.h"
 #include "Platform/DB/Sqlite/TextCollation.h"
-#include "Platform/DB/TimeText.h"
 #include "Platform/DB/Sqlite/WriterQueue.h"
+#include "Platform/DB/TimeText.h"
 
 namespace mmdb::db {
 namespace {
@@ -474,11 +475,6 @@ std::unique_ptr<BackendSession> openSqliteSession(const DatabaseFiles& files, Da
     rc = session->setUp(files);
     if (rc != kOk) return nullptr;
     return session;
-}
-
-sqlite3* sqliteHandle(BackendSession& session) {
-    auto* embedded = dynamic_cast<SqliteSession*>(&session);
-    return embedded != nullptr ? embedded->handle() : nullptr;
 }
 
 }  // namespace mmdb::db

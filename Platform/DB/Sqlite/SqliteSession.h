@@ -14,7 +14,6 @@
 #include "Platform/DB/Backend.h"
 #include "Platform/DB/Database.h"
 
-struct sqlite3;
 struct sqlite3_value;
 
 namespace mmdb::db {
@@ -24,9 +23,5 @@ std::unique_ptr<BackendSession> openSqliteSession(const DatabaseFiles& files, Da
 
 // Sets `to` to a value SQLite gives (an argument or a column) where it is: a text keeps its room.
 void readSqliteValue(SqlValue& to, sqlite3_value* value);
-
-// The SQLite handle of an embedded session (its SQL functions are created on it); null for a
-// session of another back end.
-sqlite3* sqliteHandle(BackendSession& session);
 
 }  // namespace mmdb::db

@@ -1,4 +1,4 @@
-// Named locks on the database server (Platform/Locks/ServerLocks.h): advisory locks of the
+// Named locks on a PostgreSQL server (Platform/Locks/ServerLocks.h): advisory locks of the
 // server keyed by the lock name's 64-bit key (exclusive, or shared), so they hold across every
 // machine that shares the database. Advisory locks belong to the database, so two databases of
 // one server do not exclude each other.
@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
+#include "Platform/DB/BackendFactory.h"
 #include "Platform/DB/Connection.h"
-#include "Platform/DB/Odbc/OdbcSession.h"
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/DB/ServerDatabase.h"
 #include "Platform/DB/SqlValue.h"
@@ -28,7 +28,7 @@
 namespace mmdb::db {
 namespace {
 
-class ServerNamedLocks final : public locks::ServerLockService {
+class PostgresNamedLocks final : public locks::ServerLockService {
     using Clock = std::chrono::steady_clock;
 
 public:
@@ -38,7 +38,7 @@ public:
         Connection* connection = Connection::forThread(Connection::Target::Counters, rc);
         if (connection == nullptr) {
             if (!currentServerDatabase()) return Answer::Files;
-            error = "cannot take lock " + std::string(name) + ": " + lastOpenFailure();
+            error = "cannot take lock " + std::string(name) + ": " + sessionOpenFailure();
             return Answer::Failed;
         }
         if (connection->session().dialect() != sql::Target::Postgres) return Answer::Files;
@@ -104,11 +104,11 @@ private:
 };
 
 // Registered while the library is loaded.
-ServerNamedLocks serverNamedLocks;
-struct ServerNamedLocksRegistration {
-    ServerNamedLocksRegistration() { locks::registerServerLockService(&serverNamedLocks); }
-    ~ServerNamedLocksRegistration() { locks::registerServerLockService(nullptr); }
-} serverNamedLocksRegistration;
+PostgresNamedLocks postgresNamedLocks;
+struct PostgresNamedLocksRegistration {
+    PostgresNamedLocksRegistration() { locks::registerServerLockService(&postgresNamedLocks); }
+    ~PostgresNamedLocksRegistration() { locks::registerServerLockService(nullptr); }
+} postgresNamedLocksRegistration;
 
 }  // namespace
 }  // namespace mmdb::db

@@ -1,4 +1,4 @@
-#include "Platform/DB/Odbc/PostgresSchema.h"
+#include "Platform/DB/Postgres/PostgresSchema.h"
 
 #include <span>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "Platform/DB/Sql/SqlTokenizer.h"
 #include "Platform/DB/Sql/SqlTranslator.h"
 
-namespace mmdb::db::odbc {
+namespace mmdb::db::postgres {
 namespace {
 
 // The production server's range of time stamps.
@@ -312,4 +312,4 @@ std::string postgresFromEmbeddedDdl(std::string_view ddl) {
     return out;
 }
 
-}  // namespace mmdb::db::odbc
+}  // namespace mmdb::db::postgres

@@ -44,7 +44,7 @@
 
 #include "Platform/DB/TableDesc.h"
 
-namespace mmdb::db::odbc {
+namespace mmdb::db::postgres {
 
 // CREATE TABLE IF NOT EXISTS … with its unique and secondary indexes; none for a procedure or
 // the cursor.
@@ -88,4 +88,4 @@ std::string postgresFollowExplicitIdsSql(std::string_view table = {});
 // A table or column name as the DDL writes it: lower case, quoted.
 std::string postgresIdentifier(std::string_view name);
 
-}  // namespace mmdb::db::odbc
+}  // namespace mmdb::db::postgres

@@ -1,0 +1,62 @@
+#pragma once
+
+// What the server session asks of PostgreSQL besides the translated texts and the schema
+// (PostgresSchema.h): its settings, the serial values of inserts, the counter draw.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/DB/Postgres/PostgresSchema.h"
+
+namespace mmdb::db::postgres {
+
+// What a session runs before its first statement, in order: the search path, then how long a
+// statement waits for a lock and how long it may run (milliseconds; 0: no limit).
+inline std::vector<std::string> sessionStartSql(int lockTimeoutMs, int statementTimeoutMs) {
+    return {postgresSessionSql(), "SET lock_timeout = " + std::to_string(lockTimeoutMs),
+            "SET statement_timeout = " + std::to_string(statementTimeoutMs)};
+}
+
+// One row, one column: how many of the session's prepared statements have this query's own text,
+// more than none when the driver prepares statements on the server.
+inline constexpr std::string_view kPreparedOnServerSql =
+    "SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE 'SELECT count(*) FROM pg_prepared_statements%'";
+
+// The serial value the session's last insert drew.
+inline constexpr std::string_view kLastSerialSql = "SELECT lastval()";
+
+// The insert of one row in a form that gives the serial value it drew as its result: the insert
+// draws that one value from the table's identity, and its trigger draws none (it only moves the
+// identity on past an explicit value).
+inline std::string insertGivingSerialSql(std::string_view insert, std::string_view serialColumn) {
+    return std::string(insert) + " RETURNING " + postgresIdentifier(serialColumn);
+}
+
+// Gives the row that the session's last insert made the serial value held by the one parameter;
+// `column` is the table's insertion-order column as the DDL writes it.
+inline std::string pinInsertedRowSql(std::string_view table, std::string_view column) {
+    return "UPDATE " + std::string(table) + " SET " + std::string(column) + " = ? WHERE " + std::string(column) +
+           " = lastval()";
+}
+
+// The identity column (other than rowid) of the table named by the one parameter, if it has one.
+inline constexpr std::string_view kIdentityColumnSql =
+    "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(lower(?)) AND attidentity <> '' "
+    "AND attname <> 'rowid'";
+
+// The counter draw, one statement, atomic on the server: the row holds the next value in two
+// 32-bit halves. Parameter: the name; result: the value drawn.
+inline constexpr std::string_view kDrawCounterSql =
+    "INSERT INTO ztcounter AS c (name, next_h, next_l) VALUES (?, 0, 2) "
+    "ON CONFLICT (name) DO UPDATE SET "
+    "next_h = ((((c.next_h::bigint << 32) | (c.next_l::bigint & 4294967295)) + 1) >> 32)::integer, "
+    "next_l = ((((c.next_h::bigint << 32) | (c.next_l::bigint & 4294967295)) + 1)::bit(32))::integer "
+    "RETURNING ((next_h::bigint << 32) | (next_l::bigint & 4294967295)) - 1";
+// Its restart: hands out 1 and leaves 2, only while the counter is still above the limit.
+// Parameters: the name, the limit; a row only when it restarted.
+inline constexpr std::string_view kRestartCounterSql =
+    "UPDATE ztcounter SET next_h = 0, next_l = 2 "
+    "WHERE name = ? AND ((next_h::bigint << 32) | (next_l::bigint & 4294967295)) > ? RETURNING 1";
+
+}  // namespace mmdb::db::postgres
