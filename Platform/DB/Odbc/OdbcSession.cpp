@@ -117,6 +117,7 @@ public:
     }
     int drawCounter(const std::string& name, const long long* restartAbove, long long& value) override;
     std::unique_ptr<BackendSession> openAnother(std::string& failure) const override;
+    std::string_view transactionLockSql() const override { return postgres::kTransactionLockSql; }
     std::optional<std::int64_t> transactionMark() override;
     bool committed(std::int64_t mark) override;
 
@@ -337,7 +338,7 @@ std::optional<std::int64_t> OdbcSession::transactionMark() {
     odbc::OdbcStatement query(connection_);
     std::int64_t id = 0;
     bool null = true;
-    if (query.prepare("SELECT txid_current()") != kOk || query.execute() != kOk || query.fetch() != kOk ||
+    if (query.prepare(postgres::kTransactionIdSql) != kOk || query.execute() != kOk || query.fetch() != kOk ||
         query.readInt(1, id, null) != kOk || null)
         return std::nullopt;
     return id;
@@ -347,7 +348,7 @@ bool OdbcSession::committed(std::int64_t mark) {
     odbc::OdbcStatement query(connection_);
     std::int64_t done = 0;
     bool null = true;
-    if (query.prepare("SELECT CASE WHEN txid_status(?) = 'committed' THEN 1 ELSE 0 END") != kOk) return false;
+    if (query.prepare(postgres::kTransactionCommittedSql) != kOk) return false;
     query.bindInt(1, mark);
     return query.execute() == kOk && query.fetch() == kOk && query.readInt(1, done, null) == kOk && !null && done == 1;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the server session asks of PostgreSQL besides the translated texts and the schema
-// (PostgresSchema.h): its settings, the serial values of inserts, the counter draw.
+// (PostgresSchema.h): its settings, the serial values of inserts, the counter draw, the
+// transaction's id and its lock.
 
 #include <string>
 #include <string_view>
@@ -58,5 +59,18 @@ inline constexpr std::string_view kDrawCounterSql =
 inline constexpr std::string_view kRestartCounterSql =
     "UPDATE ztcounter SET next_h = 0, next_l = 2 "
     "WHERE name = ? AND ((next_h::bigint << 32) | (next_l::bigint & 4294967295)) > ? RETURNING 1";
+
+// The id of the session's open transaction (one row, one column), read before its commit; and
+// whether the transaction of the id given as the one parameter committed (1) or not (0), asked
+// when the commit's answer was lost with the connection.
+inline constexpr std::string_view kTransactionIdSql = "SELECT txid_current()";
+inline constexpr std::string_view kTransactionCommittedSql =
+    "SELECT CASE WHEN txid_status(?) = 'committed' THEN 1 ELSE 0 END";
+
+// Takes the advisory lock of the transaction keyed by the two 32-bit parameters, waiting at most
+// the session's lock time-out; the server gives it back when the transaction ends. (The named
+// locks use the one-number form of the key, a key space of its own.)
+inline constexpr std::string_view kTransactionLockSql =
+    "SELECT 1 FROM pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))";
 
 }  // namespace mmdb::db::postgres
