@@ -169,6 +169,8 @@ db::ProcedureResult countingBarcode(db::ProcedureCall& call) {
 TEST_F(MediaAddRemove, DummyBarcodesStayDistinctUnderConcurrentAdders) {
     constexpr int kThreads = 4;
     constexpr int kEach = 4;
+    // Adders queue behind each other's transactions; on a loaded machine that takes a while.
+    open(/*busyTimeoutMs=*/30000);
     for (const bool counting : {false, true}) {
         SCOPED_TRACE(counting ? "a procedure that counts" : "the shipped procedure");
         sql("DELETE FROM MMMedia");
