@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "BenchServer.h"
+#include "OptionValue.h"
 #include "Db/Embedded/Schema.h"
 #include "MediaManager/DBInterface/MMMiscDB.h"
 #include "MediaManager/DBInterface/MMResourceDB.h"
@@ -430,26 +431,20 @@ Figures runBackend(const Options& options, const std::string& backend, const cha
     return figures;
 }
 
-bool flag(int& i, int argc, char** argv, const char* name, std::string& value) {
-    if (std::strcmp(argv[i], name) != 0 || i + 1 >= argc) return false;
-    value = argv[++i];
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     std::string worker, backend, where, passwordFile, dir, value;
     for (int i = 1; i < argc; ++i) {
-        if (flag(i, argc, argv, "--seconds", value)) options.seconds = std::atof(value.c_str());
-        else if (flag(i, argc, argv, "--processes", value)) options.processes = std::atoi(value.c_str());
-        else if (flag(i, argc, argv, "--threads", value)) options.threads = std::atoi(value.c_str());
-        else if (flag(i, argc, argv, "--backend", backend)) continue;
-        else if (flag(i, argc, argv, "--worker", worker)) continue;
-        else if (flag(i, argc, argv, "--where", where)) continue;
-        else if (flag(i, argc, argv, "--password-file", passwordFile)) continue;
-        else if (flag(i, argc, argv, "--dir", dir)) continue;
+        if (optionValue(i, argc, argv, "--seconds", value)) options.seconds = std::atof(value.c_str());
+        else if (optionValue(i, argc, argv, "--processes", value)) options.processes = std::atoi(value.c_str());
+        else if (optionValue(i, argc, argv, "--threads", value)) options.threads = std::atoi(value.c_str());
+        else if (optionValue(i, argc, argv, "--backend", backend)) continue;
+        else if (optionValue(i, argc, argv, "--worker", worker)) continue;
+        else if (optionValue(i, argc, argv, "--where", where)) continue;
+        else if (optionValue(i, argc, argv, "--password-file", passwordFile)) continue;
+        else if (optionValue(i, argc, argv, "--dir", dir)) continue;
         else {
             std::fprintf(stderr,
                          "usage: %s [--seconds 20] [--processes 4] [--threads 4] [--backend both|embedded|server]\n",

@@ -16,13 +16,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "BenchServer.h"
+#include "OptionValue.h"
 #include "Platform/DB/Database.h"
 #include "Platform/Log/LogSink.h"
 #include "ScaleDatabase.h"
@@ -145,12 +145,6 @@ std::pair<SiteTimes, SiteTimes> runBackend(Backend backend, const SiteSize& smal
     return times;
 }
 
-bool value(int& i, int argc, char** argv, const char* name, std::string& out) {
-    if (std::strcmp(argv[i], name) != 0 || i + 1 >= argc) return false;
-    out = argv[++i];
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,9 +153,9 @@ int main(int argc, char** argv) {
         options.scale = std::atof(scale);
     std::string text;
     for (int i = 1; i < argc; ++i) {
-        if (value(i, argc, argv, "--scale", text)) options.scale = std::atof(text.c_str());
-        else if (value(i, argc, argv, "--runs", text)) options.runs = std::max(1, std::atoi(text.c_str()));
-        else if (value(i, argc, argv, "--backend", text) && (text == "both" || text == "embedded" || text == "server"))
+        if (optionValue(i, argc, argv, "--scale", text)) options.scale = std::atof(text.c_str());
+        else if (optionValue(i, argc, argv, "--runs", text)) options.runs = std::max(1, std::atoi(text.c_str()));
+        else if (optionValue(i, argc, argv, "--backend", text) && (text == "both" || text == "embedded" || text == "server"))
             options.backends = text == "both"       ? options.backends
                                : text == "server" ? std::vector{Backend::Server}
                                                   : std::vector{Backend::Embedded};

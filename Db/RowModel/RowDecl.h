@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "Db/RowModel/DB_DATETIME.h"
+#include "Platform/DB/IndexColumns.h"
 #include "Platform/DB/TableDesc.h"
 
 namespace mmdb::rowmodel {
@@ -130,16 +131,9 @@ consteval bool indexesAreColumns(std::span<const ColumnDecl> columns, std::span<
     for (const char* index : indexes) {
         const std::string_view list(index);
         if (list.empty()) return false;
-        std::size_t start = 0;
-        while (start <= list.size()) {
-            std::size_t end = list.find(',', start);
-            if (end == std::string_view::npos) end = list.size();
-            std::string_view name = list.substr(start, end - start);
-            while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-            while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-            if (findColumn(columns, name) < 0) return false;
-            start = end + 1;
-        }
+        std::size_t at = 0;
+        for (std::string_view column; db::nextIndexColumn(list, at, column);)
+            if (findColumn(columns, column) < 0) return false;
     }
     return true;
 }

@@ -19,16 +19,8 @@ std::uint32_t stableHash(std::string_view text) {
 
 std::vector<std::string> indexColumns(std::string_view list) {
     std::vector<std::string> columns;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find(',', start);
-        if (end == std::string_view::npos) end = list.size();
-        std::string_view name = list.substr(start, end - start);
-        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-        columns.emplace_back(name);
-        start = end + 1;
-    }
+    std::size_t at = 0;
+    for (std::string_view column; nextIndexColumn(list, at, column);) columns.emplace_back(column);
     return columns;
 }
 

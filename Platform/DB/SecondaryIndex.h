@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/DB/IndexColumns.h"
+
 namespace mmdb::db {
 
 // The columns of an index's list, blanks around them dropped.
