@@ -4,11 +4,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace mmdb::db::odbc {
@@ -16,14 +17,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Watched {
-    int socket;
-    Clock::time_point deadline;
-    std::atomic<bool>* late;
-};
+std::int64_t nowNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
-// The process's watched calls and the thread that ends the late ones. Never destroyed: calls may
-// run during static destruction.
+}  // namespace
+
+// The process's watches and the thread that ends their late calls. The registry's lock is taken
+// when a connection starts or stops being watched, and by the watching thread at each tick;
+// never by a call. Never destroyed: connections may close during static destruction.
 class Watcher {
 public:
     static Watcher& instance() {
@@ -31,91 +33,106 @@ public:
         return watcher;
     }
 
-    std::uint64_t add(int socket, Clock::time_point deadline, std::atomic<bool>& late) {
+    void add(AnswerWatch& watch, int socket) {
         const std::lock_guard lock(mutex_);
-        if (threadOf_ != ::getpid()) start();
-        const std::uint64_t id = ++lastId_;
-        calls_.emplace(id, Watched{socket, deadline, &late});
-        // Deadlines mostly come in the order of the calls: the thread is woken only when it
-        // sleeps past this one, so a call costs it nothing.
-        if (deadline < nextWake_) {
-            nextWake_ = deadline;
+        watch.socket_ = socket;
+        watch.registered_ = true;
+        watches_.push_back(&watch);
+        if (threadOf_ != ::getpid()) {
+            threadOf_ = ::getpid();
+            std::thread([this] { run(); }).detach();
+        } else if (watches_.size() == 1) {
             wake_->notify_one();
         }
-        return id;
     }
 
-    void remove(std::uint64_t id) {
+    // Answers the descriptor the watch owned, which no tick uses any more.
+    int remove(AnswerWatch& watch) {
         const std::lock_guard lock(mutex_);
-        calls_.erase(id);
+        if (const auto found = std::find(watches_.begin(), watches_.end(), &watch); found != watches_.end()) {
+            *found = watches_.back();
+            watches_.pop_back();
+        }
+        watch.registered_ = false;
+        return std::exchange(watch.socket_, -1);
     }
 
 private:
     Watcher() {
-        // The mutex is held across fork(), so a child never inherits it locked by a thread it
-        // does not have; the child starts with no calls and starts its own thread.
+        // The lock is held across fork(), so a child never inherits it locked by a thread it
+        // does not have. The child watches nothing of its parent's (the sockets are shared with
+        // the parent, whose sessions they are) and starts a thread of its own when it connects.
         // Its condition variable is a new one too: the parent's thread was waiting on the old one,
         // which is left as it is (never destroyed with a waiter on its books).
         ::pthread_atfork([] { instance().mutex_.lock(); }, [] { instance().mutex_.unlock(); },
                          [] {
                              Watcher& watcher = instance();
-                             watcher.calls_.clear();
-                             watcher.nextWake_ = Clock::time_point::min();
+                             watcher.watches_.clear();
+                             watcher.threadOf_ = 0;
                              watcher.retired_.push_back(watcher.wake_.release());
                              watcher.wake_ = std::make_unique<std::condition_variable>();
                              watcher.mutex_.unlock();
                          });
     }
 
-    // Called with the mutex held.
-    void start() {
-        threadOf_ = ::getpid();
-        std::thread([this] { watch(); }).detach();
-    }
-
-    void watch() {
+    void run() {
         const pid_t process = ::getpid();
         std::unique_lock lock(mutex_);
         while (threadOf_ == process) {
-            Clock::time_point next = Clock::time_point::max();
-            const Clock::time_point now = Clock::now();
-            for (auto& [id, call] : calls_) {
-                if (call.late->load()) continue;
-                if (call.deadline <= now) {
-                    // Marked first: the call returns as soon as the socket is shut down. The
-                    // socket stays open (its owner closes it): only the waiting ends.
-                    call.late->store(true);
-                    ::shutdown(call.socket, SHUT_RDWR);
-                } else if (call.deadline < next) {
-                    next = call.deadline;
-                }
+            if (watches_.empty()) {
+                wake_->wait(lock);
+                continue;
             }
-            nextWake_ = next;
-            if (next == Clock::time_point::max()) wake_->wait(lock);
-            else wake_->wait_until(lock, next);
+            endLateCalls();
+            wake_->wait_for(lock, AnswerWatch::kTick);
+        }
+    }
+
+    // Called with the registry locked, so no watch closes its descriptor meanwhile.
+    void endLateCalls() {
+        const std::int64_t now = nowNanoseconds();
+        for (AnswerWatch* watch : watches_) {
+            std::int64_t deadline = watch->deadline_.load(std::memory_order_relaxed);
+            if (deadline <= AnswerWatch::kIdle || deadline > now) continue;
+            // Only a call still under way is ended: one that returned meanwhile has reset its
+            // deadline, and the exchange fails.
+            if (watch->deadline_.compare_exchange_strong(deadline, AnswerWatch::kLate, std::memory_order_acq_rel))
+                ::shutdown(watch->socket_, SHUT_RDWR);
         }
     }
 
     std::mutex mutex_;
     std::unique_ptr<std::condition_variable> wake_ = std::make_unique<std::condition_variable>();
     std::vector<std::condition_variable*> retired_;  // the parents' (see the constructor)
-    std::map<std::uint64_t, Watched> calls_;
-    std::uint64_t lastId_ = 0;
+    std::vector<AnswerWatch*> watches_;
     pid_t threadOf_ = 0;  // the process whose watching thread runs
-    // When the thread wakes next by itself; min() while it is awake (it looks at every call then).
-    Clock::time_point nextWake_ = Clock::time_point::min();
 };
 
-}  // namespace
+AnswerWatch::~AnswerWatch() { stop(); }
 
-AnswerWatch::Call::Call(int socket, std::chrono::milliseconds limit, std::atomic<bool>& late) {
-    if (socket < 0 || limit.count() <= 0) return;
-    late.store(false);
-    id_ = Watcher::instance().add(socket, Clock::now() + limit, late);
+void AnswerWatch::start(int socket) {
+    stop();
+    late_ = false;
+    deadline_.store(kIdle, std::memory_order_relaxed);
+    if (socket >= 0) Watcher::instance().add(*this, socket);
+}
+
+void AnswerWatch::stop() {
+    if (!registered_) return;
+    if (const int socket = Watcher::instance().remove(*this); socket >= 0) ::close(socket);
+}
+
+AnswerWatch::Call::Call(AnswerWatch& watch) {
+    if (watch.socket_ < 0 || watch.limit_.count() <= 0) return;
+    watch_ = &watch;
+    watch.late_ = false;
+    const auto limit = std::chrono::duration_cast<std::chrono::nanoseconds>(watch.limit_).count();
+    watch.deadline_.store(nowNanoseconds() + limit, std::memory_order_relaxed);
 }
 
 AnswerWatch::Call::~Call() {
-    if (id_ != 0) Watcher::instance().remove(id_);
+    if (watch_ != nullptr && watch_->deadline_.exchange(kIdle, std::memory_order_acq_rel) == kLate)
+        watch_->late_ = true;
 }
 
 }  // namespace mmdb::db::odbc

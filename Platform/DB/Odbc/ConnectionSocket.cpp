@@ -1,73 +1,83 @@
 #include "Platform/DB/Odbc/ConnectionSocket.h"
 
-#include <netinet/in.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <mutex>
-#include <string>
-#include <vector>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace mmdb::db::odbc {
 namespace {
 
-std::mutex claimsMutex;
-SocketSet claims;
-
-bool isConnectedStream(int fd) {
-    int type = 0;
-    socklen_t length = sizeof type;
-    if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) return false;
-    sockaddr_storage peer{};
-    socklen_t peerLength = sizeof peer;
-    return ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
+// The one socket opened since `before` for which `isSession` holds; nothing when none or several.
+template <class Test>
+std::optional<std::uint64_t> onlyNewSocket(const SocketInodes& before, const SocketInodes& now, Test&& isSession) {
+    std::optional<std::uint64_t> found;
+    for (const auto& [inode, fd] : now) {
+        if (before.contains(inode) || !isSession(inode)) continue;
+        if (found) return std::nullopt;
+        found = inode;
+    }
+    return found;
 }
 
-int localPortOf(int fd) {
-    sockaddr_storage local{};
-    socklen_t length = sizeof local;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) return -1;
-    if (local.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(local).sin_port);
-    if (local.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(local).sin6_port);
+// Whether the socket's peer is bound to a file of that name (in any folder: a server may listen
+// in several, and which ones only its administrators may read).
+bool connectedToServerFile(std::uint64_t inode, const std::string& fileName) {
+    const std::optional<UnixSocketFacts> own = unixSocket(inode);
+    if (!own || own->type != SOCK_STREAM || own->peer == 0) return false;
+    const std::optional<UnixSocketFacts> peer = unixSocket(own->peer);
+    if (!peer || !peer->name) return false;
+    const std::string& name = *peer->name;
+    return name.size() > fileName.size() && name.compare(name.size() - fileName.size(), fileName.size(), fileName) == 0 &&
+           name[name.size() - fileName.size() - 1] == '/';
+}
+
+// An IPv4 address mapped into IPv6 ("::ffff:127.0.0.1") as IPv4, as the system's tables write it.
+std::string plainAddress(const std::string& address) {
+    constexpr std::string_view kMapped = "::ffff:";
+    if (address.size() > kMapped.size() && address.compare(0, kMapped.size(), kMapped) == 0 &&
+        address.find('.') != std::string::npos)
+        return address.substr(kMapped.size());
+    return address;
+}
+
+bool isSessionStream(std::uint64_t inode, const std::vector<TcpStream>& streams, const SessionEndpoint& endpoint) {
+    const std::string server = plainAddress(endpoint.serverAddress);
+    return std::any_of(streams.begin(), streams.end(), [&](const TcpStream& stream) {
+        return stream.inode == inode && stream.localPort == endpoint.clientPort &&
+               stream.remotePort == endpoint.serverPort && stream.remoteAddress == server;
+    });
+}
+
+// A descriptor of the caller's own for the socket of `inode`, which the calling thread's driver
+// holds as `fd`: checked to be that socket once duplicated, since only then is it sure to stay.
+int duplicate(int fd, std::uint64_t inode) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return -1;
+    struct stat status {};
+    if (::fstat(copy, &status) == 0 && S_ISSOCK(status.st_mode) && status.st_ino == inode) return copy;
+    ::close(copy);
     return -1;
 }
 
 }  // namespace
 
-SocketSet openSockets() {
-    SocketSet sockets;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-        const std::string name = entry.path().filename().string();
-        char* end = nullptr;
-        const long fd = std::strtol(name.c_str(), &end, 10);
-        struct stat status {};
-        if (*end == '\0' && ::fstat(static_cast<int>(fd), &status) == 0 && S_ISSOCK(status.st_mode))
-            sockets.insert(static_cast<int>(fd));
+int claimSessionSocket(const SocketInodes& before, const SessionEndpoint& endpoint) {
+    const SocketInodes now = socketInodes();
+    std::optional<std::uint64_t> inode;
+    if (!endpoint.serverAddress.empty()) {
+        if (endpoint.clientPort <= 0 || endpoint.serverPort <= 0) return -1;
+        const std::vector<TcpStream> streams = establishedTcpStreams();
+        inode = onlyNewSocket(before, now, [&](std::uint64_t i) { return isSessionStream(i, streams, endpoint); });
+    } else if (!endpoint.socketFileName.empty()) {
+        inode = onlyNewSocket(before, now, [&](std::uint64_t i) { return connectedToServerFile(i, endpoint.socketFileName); });
     }
-    return sockets;
-}
-
-int claimNewSocket(const SocketSet& before, int localPort) {
-    std::vector<int> found;
-    for (const int fd : openSockets())
-        if (before.count(fd) == 0 && isConnectedStream(fd) && (localPort < 0 || localPortOf(fd) == localPort))
-            found.push_back(fd);
-    const std::lock_guard lock(claimsMutex);
-    std::vector<int> unclaimed;
-    for (const int fd : found)
-        if (claims.count(fd) == 0) unclaimed.push_back(fd);
-    if (unclaimed.size() != 1) return -1;
-    claims.insert(unclaimed.front());
-    return unclaimed.front();
-}
-
-void releaseSocket(int socket) {
-    if (socket < 0) return;
-    const std::lock_guard lock(claimsMutex);
-    claims.erase(socket);
+    return inode ? duplicate(now.at(*inode), *inode) : -1;
 }
 
 }  // namespace mmdb::db::odbc

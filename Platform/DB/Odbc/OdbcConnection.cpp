@@ -3,9 +3,11 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "Platform/DB/Odbc/ConnectionSocket.h"
@@ -13,6 +15,7 @@
 #include "Platform/DB/Odbc/OdbcApi.h"
 #include "Platform/DB/Odbc/ServerErrors.h"
 #include "Platform/DB/Odbc/Utf16.h"
+#include "Platform/DB/Postgres/PostgresStatements.h"
 #include "Platform/DB/ReturnCodes.h"
 
 namespace mmdb::db::odbc {
@@ -59,16 +62,34 @@ void hideSecret(std::string& text, std::string_view secret) {
 constexpr std::string_view kClientOptions =
     "keepalives=1 keepalives_idle=60 keepalives_interval=10 keepalives_count=6 tcp_user_timeout=120000";
 
-// Connections over a Unix socket (a Servername that is a folder, or none) cannot be told apart by
-// a port: a process makes them one at a time, each waiting for the one before at most its own
-// login time-out (after which it connects anyway, and its socket may stay unwatched).
-std::timed_mutex localConnects;
+// Over a Unix socket, only the sockets the process opened while connecting tell the session's
+// apart (ConnectionSocket.h), so the library's connections over one are made one at a time: each
+// waits for the one before at most its own login time-out, then connects anyway (its socket may
+// then stay unwatched). Over TCP the server's account of the session is enough; a data source
+// (DSN) may name either.
+class UnixConnects {
+public:
+    // Answers whether the turn was taken (then left with leave()).
+    bool take(std::chrono::seconds wait) {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (!mutex_.try_lock()) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    void leave() { mutex_.unlock(); }
 
-bool overUnixSocket(std::string_view connectionString) {
-    if (attributeValue(connectionString, "DSN")) return false;  // unknown: the data source says
+private:
+    std::mutex mutex_;
+};
+UnixConnects unixConnects;
+
+bool mayUseUnixSocket(std::string_view connectionString) {
+    if (attributeValue(connectionString, "DSN")) return true;
     std::optional<std::string> host = attributeValue(connectionString, "Servername");
     if (!host) host = attributeValue(connectionString, "Server");
-    return !host || host->empty() || host->front() == '/';
+    return !host || host->empty() || host->front() == '/' || host->front() == '@';
 }
 
 // The driver's rollback of a failed statement is off ("7.4-0": its only protocol, and no rollback
@@ -130,9 +151,9 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
     // client library's least is 2 s).
     const auto loginTimeout = static_cast<SQLULEN>(std::max(loginTimeoutSeconds, 2));
     SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(loginTimeout), 0);
-    std::unique_lock oneAtATime(localConnects, std::defer_lock);
-    if (overUnixSocket(connectionString)) static_cast<void>(oneAtATime.try_lock_for(std::chrono::seconds(loginTimeout)));
-    const SocketSet before = openSockets();
+    const bool ownTurn =
+        mayUseUnixSocket(connectionString) && unixConnects.take(std::chrono::seconds(loginTimeout));
+    const SocketInodes before = socketInodes();
     // The driver sets the process's locale while it connects, and setlocale() is not thread-safe:
     // the threads of a process connect one at a time.
     static std::mutex connecting;
@@ -142,6 +163,7 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
     oneConnects.unlock();
     wipeSecret(wideText);
     if (!SQL_SUCCEEDED(rc)) {
+        if (ownTurn) unixConnects.leave();
         Diagnostic diagnostic = readDiagnostic(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         hideSecret(diagnostic.message, password);
@@ -152,12 +174,8 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
     }
     dbc_ = dbc;
     owner_ = thisProcess();
-    socket_ = claimNewSocket(before);
-    // Other threads connecting meanwhile: over TCP, the server names the port it sees.
-    if (std::int64_t port = -1; socket_ < 0 && queryNumber("SELECT inet_client_port()", port))
-        socket_ = claimNewSocket(before, static_cast<int>(port));
-    if (oneAtATime.owns_lock()) oneAtATime.unlock();
-    late_.store(false);
+    watchSessionSocket(before);
+    if (ownTurn) unixConnects.leave();
     ++generation_;
     autocommit_ = true;
     forgetStatementPoint();
@@ -172,8 +190,8 @@ void OdbcConnection::disconnect() {
     if (dbc_ == nullptr) return;
     if (!connected()) {
         // Ending the session, or even freeing a statement, would speak on the parent's socket.
-        releaseSocket(socket_);
-        socket_ = -1;
+        // The watch's own descriptor is closed, never shut down: the socket is the parent's too.
+        watch_.stop();
         dbc_ = nullptr;
         plain_ = nullptr;
         ++generation_;
@@ -188,8 +206,7 @@ void OdbcConnection::disconnect() {
         if (!autocommit_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
         SQLDisconnect(dbc_);
     }
-    releaseSocket(socket_);
-    socket_ = -1;
+    watch_.stop();
     SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
     dbc_ = nullptr;
     ++generation_;
@@ -221,17 +238,35 @@ int OdbcConnection::run(std::string_view sql) {
     return kOk;
 }
 
-bool OdbcConnection::queryNumber(std::string_view sql, std::int64_t& value) {
+bool OdbcConnection::queryRow(std::string_view sql, std::vector<std::optional<std::string>>& columns) {
     if (plain_ == nullptr && !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &plain_))) return false;
     wideSql_.clear();
     appendUtf16(wideSql_, sql);
-    SQLLEN indicator = 0;
-    const bool read = SQL_SUCCEEDED(SQLExecDirectW(plain_, wide(wideSql_), static_cast<SQLINTEGER>(wideSql_.size()))) &&
-                      SQL_SUCCEEDED(SQLFetch(plain_)) &&
-                      SQL_SUCCEEDED(SQLGetData(plain_, 1, SQL_C_SBIGINT, &value, sizeof value, &indicator)) &&
-                      indicator != SQL_NULL_DATA;
+    SQLSMALLINT count = 0;
+    bool read = SQL_SUCCEEDED(SQLExecDirectW(plain_, wide(wideSql_), static_cast<SQLINTEGER>(wideSql_.size()))) &&
+                SQL_SUCCEEDED(SQLNumResultCols(plain_, &count)) && SQL_SUCCEEDED(SQLFetch(plain_));
+    columns.assign(read ? static_cast<std::size_t>(count) : 0, std::nullopt);
+    for (SQLSMALLINT column = 1; read && column <= count; ++column) {
+        char text[512];
+        SQLLEN indicator = 0;
+        read = SQL_SUCCEEDED(SQLGetData(plain_, static_cast<SQLUSMALLINT>(column), SQL_C_CHAR, text, sizeof text, &indicator));
+        if (read && indicator != SQL_NULL_DATA && indicator >= 0 && static_cast<std::size_t>(indicator) < sizeof text)
+            columns[static_cast<std::size_t>(column - 1)] = std::string(text, static_cast<std::size_t>(indicator));
+    }
     SQLFreeStmt(plain_, SQL_CLOSE);
     return read;
+}
+
+void OdbcConnection::watchSessionSocket(const SocketInodes& before) {
+    std::vector<std::optional<std::string>> facts;
+    if (!queryRow(postgres::kSessionEndpointSql, facts) || facts.size() != 4) return;
+    const auto number = [](const std::optional<std::string>& text) { return text ? std::atoi(text->c_str()) : -1; };
+    SessionEndpoint endpoint;
+    endpoint.serverAddress = facts[0].value_or("");
+    endpoint.serverPort = number(facts[1]);
+    endpoint.clientPort = number(facts[2]);
+    if (endpoint.serverAddress.empty()) endpoint.socketFileName = facts[3].value_or("");
+    watch_.start(claimSessionSocket(before, endpoint));
 }
 
 bool OdbcConnection::readsBoundColumnsAgain() {
@@ -285,17 +320,15 @@ int OdbcConnection::failOn(short handleType, void* handle, std::string_view stat
         if (SQL_SUCCEEDED(SQLGetConnectAttrW(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
             error.code = kConnectionFailed;
     }
-    if (late_.load()) {
+    if (watch_.late()) {
         error.code = kConnectionFailed;
-        error.text = "the server did not answer within " + std::to_string(answerLimit_.count()) +
+        error.text = "the server did not answer within " + std::to_string(watch_.limit().count()) +
                      " ms: the connection is ended (" + error.text + ")";
     }
     if (error.code == kConnectionFailed) {
         lost_ = true;
-        // The client library may have closed the socket already, and its number may come back
-        // for another file: neither watched nor claimed from now on.
-        releaseSocket(socket_);
-        socket_ = -1;
+        // The session is gone: the watch's descriptor no longer holds its socket open.
+        watch_.stop();
     }
     return fail(error.code, std::move(error.text), diagnostic.sqlState);
 }

@@ -21,9 +21,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/DB/Odbc/AnswerWatch.h"
 
@@ -54,8 +57,10 @@ public:
                 int loginTimeoutSeconds = kDefaultLoginTimeoutSeconds);
     static constexpr int kDefaultLoginTimeoutSeconds = 10;
     // A call the server has not answered after `limit` (0: no limit) is ended: its socket is
-    // shut down, and it answers kConnectionFailed with a text that says so (AnswerWatch.h).
-    void setAnswerTimeout(std::chrono::milliseconds limit) { answerLimit_ = limit; }
+    // shut down, and it answers kConnectionFailed with a text that says so (AnswerWatch.h). A
+    // connection whose socket cannot be proved to be its session's (ConnectionSocket.h) is not
+    // watched: the server's statement time-out and TCP keepalive end its calls.
+    void setAnswerTimeout(std::chrono::milliseconds limit) { watch_.setLimit(limit); }
     // Disconnects; the statements of this connection can no longer run (they answer kMisuse).
     // In a child process that inherited the connection, only forgets it: the connection is its
     // parent's, which goes on using it.
@@ -123,7 +128,7 @@ public:
     // ---- For OdbcStatement
     void* handle() const { return dbc_; }
     // Watches a call to the server for as long as the answer lives (see setAnswerTimeout()).
-    AnswerWatch::Call watched() { return AnswerWatch::Call(socket_, answerLimit_, late_); }
+    AnswerWatch::Call watched() { return AnswerWatch::Call(watch_); }
     // Counts connects, so that a statement knows whether its handle still belongs to this one.
     std::uint64_t generation() const { return generation_; }
     // Records the failure of the last call on `handle` (of ODBC handle type `handleType`) while
@@ -142,13 +147,15 @@ private:
         pointIsNewest_ = false;
         pointOwner_ = nullptr;
     }
-    // The one number a query of one row gives; false when it gives none (NULL included).
-    bool queryNumber(std::string_view sql, std::int64_t& value);
+    // The texts of the columns of the one row a query gives (nothing for NULL); false when it
+    // gives no row.
+    bool queryRow(std::string_view sql, std::vector<std::optional<std::string>>& columns);
+    // Watches the session's socket, when the server's account of the session proves which of the
+    // sockets opened since `before` it is.
+    void watchSessionSocket(const std::map<std::uint64_t, int>& before);  // SocketTable.h's SocketInodes
 
     std::shared_ptr<void> environment_;
-    int socket_ = -1;  // the driver's socket to the server, when it could be told; -1 otherwise
-    std::chrono::milliseconds answerLimit_{0};
-    std::atomic<bool> late_{false};  // the last watched call outlasted answerLimit_
+    AnswerWatch watch_;  // the session's socket, when it could be proved
     void* dbc_ = nullptr;
     pid_t owner_ = 0;  // the process that connected
     void* plain_ = nullptr;  // the statement handle execute() reuses

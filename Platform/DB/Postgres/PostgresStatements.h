@@ -24,6 +24,12 @@ inline std::vector<std::string> sessionStartSql(int lockTimeoutMs, int statement
 inline constexpr std::string_view kPreparedOnServerSql =
     "SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE 'SELECT count(*) FROM pg_prepared_statements%'";
 
+// One row: where the session's socket ends, as the server sees it (ConnectionSocket.h): the
+// server's address (NULL over a Unix socket), its port and the client's, and the name of the
+// server's socket file (in whichever of its directories; those are for administrators to read).
+inline constexpr std::string_view kSessionEndpointSql =
+    "SELECT host(inet_server_addr()), inet_server_port(), inet_client_port(), '.s.PGSQL.' || current_setting('port')";
+
 // The serial value the session's last insert drew.
 inline constexpr std::string_view kLastSerialSql = "SELECT lastval()";
 
