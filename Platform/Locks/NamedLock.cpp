@@ -2,61 +2,35 @@
 
 #include <pthread.h>
 
-#include <map>
-#include <mutex>
-#include <thread>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "Platform/Locks/ServerLocks.h"
 
 namespace mmdb::locks {
 namespace {
 
-class HeldByThreads;
-HeldByThreads& heldByThreads();
+// The names the calling thread holds, so that a thread never waits for a lock it holds itself
+// (on a server, the thread's session would even be given it a second time). Each thread keeps
+// its own, so taking a lock passes no lock of the whole process. A forked child starts with none:
+// its parent's lock objects are not its own (the handler runs on the child's one thread, the
+// copy of the one that forked).
+thread_local std::vector<std::uint64_t> heldByThisThread;
 
-// The names each thread holds, so that a thread never waits for a lock it holds itself (on a
-// server, the thread's session would even be given it a second time). A forked child starts
-// with none: its parent's lock objects are not its own, and its thread may carry the id of the
-// parent's thread that forked.
-class HeldByThreads {
-public:
-    HeldByThreads() {
-        ::pthread_atfork([] { heldByThreads().mutex_.lock(); }, [] { heldByThreads().mutex_.unlock(); },
-                         [] {
-                             heldByThreads().held_.clear();
-                             heldByThreads().mutex_.unlock();
-                         });
-    }
-    bool heldByThisThread(std::uint64_t key) {
-        std::lock_guard guard(mutex_);
-        auto [first, last] = held_.equal_range(key);
-        for (; first != last; ++first)
-            if (first->second == std::this_thread::get_id()) return true;
-        return false;
-    }
-    void add(std::uint64_t key) {
-        std::lock_guard guard(mutex_);
-        held_.emplace(key, std::this_thread::get_id());
-    }
-    void remove(std::uint64_t key) {
-        std::lock_guard guard(mutex_);
-        auto [first, last] = held_.equal_range(key);
-        for (; first != last; ++first)
-            if (first->second == std::this_thread::get_id()) {
-                held_.erase(first);
-                return;
-            }
-    }
+[[maybe_unused]] const bool childForgetsParentsLocks =
+    ::pthread_atfork(nullptr, nullptr, [] { heldByThisThread.clear(); }) == 0;
 
-private:
-    std::mutex mutex_;
-    std::multimap<std::uint64_t, std::thread::id> held_;
-};
+bool holdsAlready(std::uint64_t key) {
+    return std::find(heldByThisThread.begin(), heldByThisThread.end(), key) != heldByThisThread.end();
+}
 
-HeldByThreads& heldByThreads() {
-    // Never destroyed: a lock object of static duration may be released while the process exits.
-    static HeldByThreads* const held = new HeldByThreads;
-    return *held;
+void noteHeld(std::uint64_t key) { heldByThisThread.push_back(key); }
+
+void noteGivenBack(std::uint64_t key) {
+    if (const auto found = std::find(heldByThisThread.begin(), heldByThisThread.end(), key);
+        found != heldByThisThread.end())
+        heldByThisThread.erase(found);
 }
 
 }  // namespace
@@ -67,7 +41,7 @@ NamedLock::~NamedLock() { release(); }
 
 bool NamedLock::acquire(std::optional<std::chrono::milliseconds> timeout, Mode mode) {
     if (held()) return true;
-    if (heldByThreads().heldByThisThread(key_)) {
+    if (holdsAlready(key_)) {
         error_ = "lock " + name() + " is held already by this thread: waiting for it would never end";
         return false;
     }
@@ -86,7 +60,7 @@ bool NamedLock::acquire(std::optional<std::chrono::milliseconds> timeout, Mode m
         holding_ = Holding::File;
     }
     shared_ = shared;
-    heldByThreads().add(key_);
+    noteHeld(key_);
     error_.clear();
     return true;
 }
@@ -99,7 +73,7 @@ void NamedLock::release() {
         file_.release();
     }
     holding_ = Holding::None;
-    heldByThreads().remove(key_);
+    noteGivenBack(key_);
 }
 
 }  // namespace mmdb::locks
