@@ -15,11 +15,15 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BenchDatabase.h"
 #include "BenchServer.h"
+#include "BenchThreads.h"
+#include "FutexCount.h"
 
 namespace {
 
@@ -48,6 +52,9 @@ constexpr Pair kPairs[] = {
     {"raw SQLite: 4 writers vs 1", "Writers4_Raw", "Writers1_Raw", true, 0},
 };
 
+// Where the eight readers' pair is in both tables.
+constexpr std::size_t kReadersPair = 6;
+
 // The server's pairs: every one compares wall time, since the server's work and the round trips
 // to it are no part of the calling thread's CPU time.
 constexpr Pair kServerPairs[] = {
@@ -61,6 +68,9 @@ constexpr Pair kServerPairs[] = {
     {"4 writers vs 1 (throughput)", "ServerWriters4_Library", "ServerWriters1_Library", true, 2.5},
     {"raw ODBC: 4 writers vs 1", "ServerWriters4_Raw", "ServerWriters1_Raw", true, 0},
 };
+
+static_assert(std::string_view(kPairs[kReadersPair].library) == "Readers8_Library" &&
+              std::string_view(kServerPairs[kReadersPair].library) == "ServerReaders8_Library");
 
 // Keeps each benchmark's fastest time per iteration (wall and CPU) and the sum of its counters.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -79,9 +89,11 @@ public:
     }
 
     // Prints a table of pairs; `wallOnly`: single-thread pairs compare wall time too. Answers
-    // whether any of its benchmarks ran.
+    // whether any of its benchmarks ran. `readers` names the pair whose futex calls per
+    // statement close the table.
     template <std::size_t N>
-    bool printRatios(const char* heading, const Pair (&pairs)[N], bool wallOnly, const char* writers) const {
+    bool printRatios(const char* heading, const Pair (&pairs)[N], bool wallOnly, const char* writers,
+                     const Pair& readers) const {
         bool any = false;
         for (const Pair& pair : pairs) any = any || times_.contains(pair.library) || times_.contains(pair.baseline);
         if (!any) return false;
@@ -107,15 +119,27 @@ public:
         std::printf("4 writers, all runs: %.0f answers 1012, %.0f of them before the %s time-out had passed\n",
                     total(name + "/lock_timeouts"), total(name + "/early_lock_timeouts"),
                     wallOnly ? "lock" : "busy");
+        if (times_.contains(readers.library) && !bench::runningForParent()) printFutexLine(readers);
         return true;
+    }
+
+    // Each side of the pair run again alone under strace: its futex calls per statement.
+    static void printFutexLine(const Pair& pair) {
+        const std::optional<double> library = bench::futexCallsPerStatement(pair.library);
+        const std::optional<double> raw = bench::futexCallsPerStatement(pair.baseline);
+        if (!library || !raw) {
+            std::printf("%s, futex calls per statement: not counted (strace missing or the run failed)\n", pair.label);
+            return;
+        }
+        std::printf("%s, futex calls per statement: library %.4f, raw %.4f\n", pair.label, *library, *raw);
     }
 
     void printTables() const {
         printRatios("Embedded database: library / raw SQLite (statements prepared once), CPU time of the thread",
-                    kPairs, false, "Writers4_Library");
+                    kPairs, false, "Writers4_Library", kPairs[kReadersPair]);
         printRatios("Server (PostgreSQL through ODBC): library / raw ODBC through the same driver (statements "
                     "prepared once, parameters and columns bound once), wall time",
-                    kServerPairs, true, "ServerWriters4_Library");
+                    kServerPairs, true, "ServerWriters4_Library", kServerPairs[kReadersPair]);
     }
 
 private:
@@ -149,6 +173,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printTables();
+    bench::reportStatementsToParent(bench::itemsReported());
     bench::stopBenchServer();
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::path(bench::databaseFile()).parent_path(), ignored);

@@ -66,6 +66,7 @@ struct OwnServer {
 
 std::optional<ServerSite> site;
 std::optional<OwnServer> own;
+std::filesystem::path siteEnvFile;  // the env file the site was read from
 std::string adminConnectionString;  // to the `postgres` database, for making and dropping ours
 
 // Starts the watcher, then the server: the watcher (a shell) stops the server and removes its
@@ -117,6 +118,7 @@ const ServerSite& benchServer() {
         envFile = own->dir + "/env";
     }
     const auto values = readEnvFile(envFile);
+    siteEnvFile = envFile;
     ServerSite made;
     made.own = own.has_value();
     made.passwordFile = values.at("PASSWORD_FILE");
@@ -129,6 +131,8 @@ const ServerSite& benchServer() {
     admin.execute("CREATE DATABASE " + made.database + " TEMPLATE template1");
     return *site;
 }
+
+std::filesystem::path benchServerEnvFile() { return site ? siteEnvFile : std::filesystem::path(); }
 
 void adoptServer(ServerSite adopted) {
     adopted.own = false;

@@ -43,6 +43,9 @@ struct ServerSite {
 // failure is printed and ends the program. Not thread-safe on its first call.
 const ServerSite& benchServer();
 
+// The env file of the server in use (for another process to use it too); empty when none is.
+std::filesystem::path benchServerEnvFile();
+
 // Uses a site another process made (the mixed load's workers): no server is started, nothing
 // is dropped at the end.
 void adoptServer(ServerSite site);

@@ -6,6 +6,11 @@
 #include <vector>
 
 namespace bench {
+namespace {
+
+double reported = 0;  // items of every batch reported in this process
+
+}  // namespace
 
 double runTogether(int threads, const std::function<void(int)>& setUp, const std::function<void(int)>& work) {
     std::latch ready(threads);
@@ -34,6 +39,9 @@ void report(benchmark::State& state, const Batch& batch, int failures, double se
     if (failures != 0) state.SkipWithError(batch.failure);
     state.SetIterationTime(seconds);
     state.counters[batch.rate] = batch.items / seconds;
+    reported += batch.items;
 }
+
+double itemsReported() { return reported; }
 
 }  // namespace bench

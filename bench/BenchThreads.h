@@ -24,4 +24,7 @@ struct Batch {
 // Reports a batch's time and throughput, or that an item of it failed.
 void report(benchmark::State& state, const Batch& batch, int failures, double seconds);
 
+// The items of every batch reported so far in this process.
+double itemsReported();
+
 }  // namespace bench
