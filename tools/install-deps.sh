@@ -8,6 +8,8 @@ packages=(
   libsqlite3-dev libboost-dev libxml2-dev libinih-dev nettle-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   unixodbc-dev
+  # make bench counts the futex calls of a run with it.
+  strace
   # The test run's own server and its driver (citext is part of the server package).
   postgresql-15 odbc-postgresql
 )
