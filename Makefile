@@ -3,12 +3,13 @@ BUILD      ?= build
 TEST_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 INSTALL_BUILD ?= build-release
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 # A compiler cache, when the machine has one, makes rebuilds in fresh build folders cheap.
 CMAKE_GEN  += $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all deps configure build demo test bench install clean
+.PHONY: all deps configure build demo test tsan bench install clean
 
 all: build
 
@@ -30,6 +31,15 @@ test: deps
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# ThreadSanitizer: the library, the suites whose cases run several threads or processes on one
+# database (ctest label `threads`) and the mixed load, on both back ends; a report fails the test.
+# Not part of `make test`. Warnings stay warnings here: GCC's uninitialised-use analysis reports
+# false positives under -fsanitize=thread, and `make test` holds the code to them.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DMMDB_SANITIZE=thread -DMMDB_WARNINGS_AS_ERRORS=OFF -DMMDB_BUILD_BENCH=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target mmdb_threaded_suites mmdb-load
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L threads
+
 # The pairs (embedded and server), the mixed load on both, then the scale table; each starts a
 # PostgreSQL server of its own unless MMDB_BENCH_POSTGRESQL_ENV names one. LOAD_SECONDS sets the
 # mixed load's time; MMDB_SCALE the large site's size against the full one (0.01: a quick run).
@@ -48,4 +58,4 @@ install: deps
 	cmake --install $(INSTALL_BUILD) --strip --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(INSTALL_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(INSTALL_BUILD)

@@ -28,7 +28,7 @@ function(mmdb_library_sources)
   endforeach()
 endfunction()
 
-# mmdb_add_test(NAME SOURCES a_test.cpp ... [SHARDS n] [RESOURCE_LOCK name ...] [POSTGRESQL])
+# mmdb_add_test(NAME SOURCES a_test.cpp ... [SHARDS n] [RESOURCE_LOCK name ...] [POSTGRESQL] [THREADS])
 # One GoogleTest executable, run by ctest as a few shards (GoogleTest's own sharding): each shard
 # is one process running its share of the cases, so `ctest -j` runs the shards in parallel and
 # the start-up of a sanitized process is paid a few times per suite, not once per case. The
@@ -36,9 +36,12 @@ endfunction()
 # RESOURCE_LOCK serialises shards that touch a process-wide resource (a fixed file path, say).
 # POSTGRESQL runs the shards a second time on the test server (NAME.postgresql.<i>, see
 # mmdb_add_postgresql_test).
+# THREADS marks a suite whose cases run several threads or processes on one database: its entries
+# carry the label `threads`, which `make tsan` runs under ThreadSanitizer (target
+# mmdb_threaded_suites builds them).
 set(MMDB_TEST_SHARDS 4 CACHE STRING "Processes each test executable is split into under ctest")
 function(mmdb_add_test name)
-  cmake_parse_arguments(ARG "POSTGRESQL" "SHARDS" "SOURCES;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "POSTGRESQL;THREADS" "SHARDS" "SOURCES;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   mmdb_warnings(${name})
   # A suite's sources are compiled a few at a time as one unit: GoogleTest's and the fixtures'
@@ -58,15 +61,24 @@ function(mmdb_add_test name)
   foreach(index RANGE ${last})
     set(shard "GTEST_TOTAL_SHARDS=${shards}" "GTEST_SHARD_INDEX=${index}")
     add_test(NAME ${name}.${index} COMMAND ${name})
-    set_tests_properties(${name}.${index} PROPERTIES ENVIRONMENT "${shard}")
+    set(environment ${shard} ${MMDB_TEST_SANITIZER_ENVIRONMENT})
+    set_tests_properties(${name}.${index} PROPERTIES ENVIRONMENT "${environment}")
+    set(entries ${name}.${index})
     if(ARG_RESOURCE_LOCK)
       set_tests_properties(${name}.${index} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
     endif()
     if(ARG_POSTGRESQL)
       mmdb_add_postgresql_test(NAME ${name}.postgresql.${index} COMMAND ${name}
         ENVIRONMENT ${shard} RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+      list(APPEND entries ${name}.postgresql.${index})
+    endif()
+    if(ARG_THREADS)
+      set_property(TEST ${entries} APPEND PROPERTY LABELS threads)
     endif()
   endforeach()
+  if(ARG_THREADS)
+    set_property(GLOBAL APPEND PROPERTY MMDB_THREADED_SUITES ${name})
+  endif()
 endfunction()
 
 # The test run's PostgreSQL server lives in a directory named after the build folder, so two
@@ -87,7 +99,7 @@ function(mmdb_add_postgresql_test)
   cmake_parse_arguments(ARG "" "NAME" "COMMAND;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   set(environment "MMDB_TEST_POSTGRESQL_ENV=${MMDB_TEST_POSTGRESQL_DIR}/env"
       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
-      "ODBCSYSINI=${MMDB_TEST_ODBC_DIR}" ${ARG_ENVIRONMENT})
+      "ODBCSYSINI=${MMDB_TEST_ODBC_DIR}" ${MMDB_TEST_SANITIZER_ENVIRONMENT} ${ARG_ENVIRONMENT})
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND})
   set_tests_properties(${ARG_NAME} PROPERTIES
     FIXTURES_REQUIRED postgresql LABELS postgresql ENVIRONMENT "${environment}")

@@ -1,17 +1,32 @@
-# The installed headers: what a program that uses the library includes, and what those include,
-# no more. A program includes the data-access classes (MediaManager/DBInterface, but for the
-# headers that folder keeps private), the logger they take, and the calls that open a database,
-# make its schema, replace stand-ins and take the library's log lines, events and error texts. The build follows their
-# includes (cmake/PublicHeaderClosure.cmake) into public-headers.txt of the build folder whenever a header
-# changes, and fails when one of them reaches a header a folder keeps private; `cmake --install`
-# installs that list. The test install_headers compiles each installed header alone.
+# The installed headers: the interface a program of the product names, and what those headers
+# include. That is every table, procedure and cursor declaration (row record and binding), the
+# data-access classes with their base and its generic row operations (MediaManager/DBInterface,
+# but for the headers that folder keeps private), the logger, the events and alerts, the error
+# tables, and the calls that open a database, make its schema and replace stand-ins. The build
+# follows their includes (cmake/PublicHeaderClosure.cmake) into public-headers.txt of the build
+# folder whenever a header changes, and fails when one of them reaches a private header;
+# `cmake --install` installs that list. The test install_headers compiles each installed header alone.
+set(public_header_folders
+  Db/Tbl Db/Proc Db/Cursor HistoryDB/Tbl MediaManager/DBInterface
+  Platform/Log Platform/Events Platform/Error)
 set(public_header_entry_points
-  Platform/DB/Database.h Platform/DB/ServerDatabase.h Platform/DB/StandIns.h Db/Embedded/Schema.h
-  Platform/Log/MMDebug.h Platform/Log/LogSink.h Platform/Events/EventSink.h Platform/Error/MmEvErrors.h)
-file(GLOB data_access_headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
-  ${PROJECT_SOURCE_DIR}/MediaManager/DBInterface/*.h)
+  Platform/DB/Database.h Platform/DB/ServerDatabase.h Platform/DB/StandIns.h Db/Embedded/Schema.h)
+# Private: what a folder declares so (PRIVATE_HEADERS of mmdb_library_sources), and what a
+# caller never names of the table layer: the back ends' folders, the SQL translator, the
+# connection, the seam between them and the failure seam of the tests.
+set(private_header_folders Platform/DB/Sqlite Platform/DB/Odbc Platform/DB/Postgres Platform/DB/Sql)
+set(private_table_layer_headers
+  Platform/DB/Connection.h Platform/DB/Backend.h Platform/DB/BackendFactory.h Platform/DB/FailureSeam.h)
+
+list(TRANSFORM public_header_folders APPEND /*.h OUTPUT_VARIABLE public_header_globs)
+list(TRANSFORM private_header_folders APPEND /*.h OUTPUT_VARIABLE private_header_globs)
+file(GLOB folder_public_headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${public_header_globs})
+file(GLOB folder_private_headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${private_header_globs})
 get_property(private_headers GLOBAL PROPERTY MMDB_PRIVATE_HEADERS)
-set(public_header_roots ${public_header_entry_points} ${data_access_headers})
+list(APPEND private_headers ${folder_private_headers} ${private_table_layer_headers})
+list(REMOVE_DUPLICATES private_headers)
+list(SORT private_headers)
+set(public_header_roots ${public_header_entry_points} ${folder_public_headers})
 list(REMOVE_ITEM public_header_roots ${private_headers})
 
 list(JOIN public_header_roots "\n" roots_text)

@@ -1,8 +1,8 @@
 # cmake -DSOURCE_DIR=… -DROOTS=file -DPRIVATE=file -DOUTPUT=file -P PublicHeaderClosure.cmake
 # Writes to OUTPUT the headers a caller of the library can reach: the roots (one path per line,
 # relative to SOURCE_DIR) and every header they include, directly or through others, sorted.
-# Fails when one of them includes a header that is not in the source tree, or one that its
-# folder declares private (PRIVATE: one path per line), so such a header is never installed.
+# Fails when one of them includes a header that is not in the source tree, or one declared
+# private (PRIVATE: one path per line), so such a header is never installed.
 # Only quoted includes are followed; they are written relative to SOURCE_DIR.
 cmake_minimum_required(VERSION 3.25)
 foreach(var IN ITEMS SOURCE_DIR ROOTS PRIVATE OUTPUT)
@@ -25,7 +25,7 @@ while(pending)
   foreach(line IN LISTS include_lines)
     string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" included "${line}")
     if(included IN_LIST private_headers)
-      string(APPEND problems "  ${header} includes ${included}, a header its folder keeps private\n")
+      string(APPEND problems "  ${header} includes ${included}, a private header\n")
     elseif(NOT EXISTS ${SOURCE_DIR}/${included})
       string(APPEND problems "  ${header} includes ${included}, which is not in the source tree\n")
     elseif(NOT included IN_LIST reached)

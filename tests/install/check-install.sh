@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build tree under a fresh prefix and uses it as a user would: the tool runs from
 # there, and a small program builds against it with find_package(mmdb) and with pkg-config,
-# taking the C++ standard from the package (it names none of its own). The headers of the
-# table layer's back ends are not installed, and the package asks for nothing they do not use.
+# taking the C++ standard from the package (it names none of its own). The exported headers are
+# installed and the private ones are not, and the package asks for nothing they do not use.
 # usage: check-install.sh <build dir> <source dir> <C++ compiler> [extra compile/link flags]
 set -euo pipefail
 build=$1 source=$2 cxx=$3 flags=${4:-}
@@ -14,10 +14,22 @@ unset LD_LIBRARY_PATH
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 includedir=$prefix/include/mmdb
-for internal in Platform/DB/Odbc Platform/DB/Sqlite Platform/DB/Sql Platform/DB/FailureSeam.h \
-                Platform/DB/Connection.h MediaManager/DBInterface/StatementText.h; do
-  if [ -e "$includedir/$internal" ]; then echo "installed, but no public header includes it: $internal"; exit 1; fi
+# The exported interface is installed whole: every table, procedure and cursor declaration, the
+# data-access classes, the logger, events and alerts, and the error tables (but for the headers
+# declared private); no private header is.
+missing=0
+for folder in Db/Tbl Db/Proc Db/Cursor HistoryDB/Tbl MediaManager/DBInterface Platform/Log Platform/Events Platform/Error; do
+  for header in "$source/$folder"/*.h; do
+    header=${header#"$source/"}
+    if [ ! -f "$includedir/$header" ] && ! grep -qx "$header" "$build/private-headers.txt"; then
+      echo "exported, but not installed: $header"; missing=1
+    fi
+  done
 done
+while read -r header; do
+  if [ -n "$header" ] && [ -e "$includedir/$header" ]; then echo "installed, but private: $header"; missing=1; fi
+done <"$build/private-headers.txt"
+[ "$missing" -eq 0 ]
 # shellcheck disable=SC2046
 if grep -li boost $(find "$prefix" -name '*.cmake' -o -name '*.pc'); then echo "the package asks for Boost"; exit 1; fi
 
