@@ -36,6 +36,10 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr long kFullMedia = 100'000;
+// State-history rows of each mount path and each drive: a large site's are ten times as many as
+// a small one's, since a newest-state read must not grow with the history.
+constexpr long kSmallHistory = 100;
+constexpr long kLargeHistory = 1'000;
 constexpr double kGoal = 3.0;
 constexpr double kOperationBudgetSeconds = 5.0;
 constexpr int kLeastRuns = 3;
@@ -78,11 +82,12 @@ std::string megabytes(long long bytes) {
 
 void printSite(const char* label, const SiteSize& s) {
     std::printf("%s site: %s media, %s sides, %s volumes, %s chunks, %s deleted files, %s mount paths and %s drives "
-                "with %s + %s state-history rows, %s jobs, %s reservations and holders, %s stores with %s "
+                "with %s state-history rows each (%s + %s), %s jobs, %s reservations and holders, %s stores with %s "
                 "partitions, %s snapshots, %s hosts, %s alerts (%s rows)\n",
                 label, count(s.media).c_str(), count(s.sides).c_str(), count(s.volumes).c_str(),
                 count(s.chunks).c_str(), count(s.deletedFiles).c_str(), count(s.mountPaths).c_str(),
-                count(s.drives).c_str(), count(s.mountPathStates).c_str(), count(s.driveStates).c_str(),
+                count(s.drives).c_str(), count(s.stateHistoryDepth).c_str(), count(s.mountPathStates).c_str(),
+                count(s.driveStates).c_str(),
                 count(s.jobs).c_str(), count(s.reservations).c_str(), count(s.stores).c_str(),
                 count(s.stores * kPartitionsPerStore).c_str(), count(s.snapshots).c_str(), count(s.hosts).c_str(),
                 count(s.alerts).c_str(), count(s.totalRows()).c_str());
@@ -168,8 +173,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mmdb-scale: the scale must be above 0\n");
         return 2;
     }
-    const SiteSize large = SiteSize::forMedia(std::lround(kFullMedia * options.scale));
-    const SiteSize small = SiteSize::forMedia(large.media / 100);
+    const SiteSize large = SiteSize::forMedia(std::lround(kFullMedia * options.scale), kLargeHistory);
+    const SiteSize small = SiteSize::forMedia(large.media / 100, kSmallHistory);
 
     char pattern[] = "/tmp/mmdb-scale-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return 2;

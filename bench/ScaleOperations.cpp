@@ -101,6 +101,7 @@ ScaleOperations::ScaleOperations() : access_(std::make_unique<Access>()) {
              return a.deletedFiles.GetRowsInTableForSIDBStore(static_cast<int>(pick(s.stores, run)), count) == 0 &&
                     count > 0;
          }},
+        // The newest state is the last inserted of the two rows of the newest second.
         {"newest mount-path state (isRowPresent)",
          [&a](const SiteSize& s, int run) {
              MMMountPathStateHistory_t row;
@@ -108,23 +109,24 @@ ScaleOperations::ScaleOperations() : access_(std::make_unique<Access>()) {
              row.MountPathId = static_cast<int>(path);
              row.MediaId = static_cast<int>(path);
              row.ClientId = static_cast<int>(1 + (path - 1) % s.hosts);
+             row.State = s.newestState();
              bool present = false;
-             return a.mountPathStates.isRowPresent(row, present) == 0;
+             return a.mountPathStates.isRowPresent(row, present) == 0 && present;
          }},
         {"newest drive state (isRowPresent)",
          [&a](const SiteSize& s, int run) {
              MMDriveStateHistory_t row;
-             const long drive = pick(s.drives, run);
-             row.DriveId = static_cast<int>(drive);
-             row.ClientId = static_cast<int>(1 + (drive - 1) % s.hosts);
+             row.DriveId = static_cast<int>(pick(s.drives, run));
+             row.State = s.newestState();
              bool present = false;
-             return a.driveStates.isRowPresent(row, present) == 0;
+             return a.driveStates.isRowPresent(row, present) == 0 && present;
          }},
         {"drive state recorded (MMDriveStateHistoryDB::updateState)",
          [&a](const SiteSize& s, int run) {
-             // A write: the newest row of the drive for client 0 (none yet) is read, the row added.
+             // A write: the newest row of the drive's history is read, and a changed state added.
              MMDriveStateHistory_t row;
-             a.driveStates.setValues(row, static_cast<int>(pick(s.drives, run)), 1, DRIVE_OFFLINE_REASON_NONE);
+             a.driveStates.setValues(row, static_cast<int>(pick(s.drives, run)), 1 - s.newestState(),
+                                     DRIVE_OFFLINE_REASON_NONE);
              return a.driveStates.updateState(row) == 0;
          }},
         {"reservations of a job (MMResourceDB)",

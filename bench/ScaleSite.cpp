@@ -39,7 +39,7 @@ TableFill fill(const char* table, long rows, const std::vector<Column>& columns,
 
 }  // namespace
 
-SiteSize SiteSize::forMedia(long media) {
+SiteSize SiteSize::forMedia(long media, long stateHistoryDepth) {
     SiteSize site;
     site.media = std::max(1L, media);
     site.sides = 2 * site.media;
@@ -47,9 +47,10 @@ SiteSize SiteSize::forMedia(long media) {
     site.chunks = 10 * site.volumes;
     site.deletedFiles = site.volumes;
     site.mountPaths = std::max(1L, site.volumes / 100);
-    site.mountPathStates = 100 * site.mountPaths;
+    site.stateHistoryDepth = std::max(2L, stateHistoryDepth);
+    site.mountPathStates = site.stateHistoryDepth * site.mountPaths;
     site.drives = site.mountPaths;
-    site.driveStates = 100 * site.drives;
+    site.driveStates = site.stateHistoryDepth * site.drives;
     site.jobs = site.media;
     site.reservations = 2 * site.jobs;
     site.stores = std::max(1L, site.deletedFiles / 1000);
@@ -141,21 +142,31 @@ std::vector<TableFill> fillStatements(const SiteSize& s, Backend backend) {
                           {"sidbPruningFlag", "0"},
                           {"chunkTarrovinId", own}},
                          backend));
-    // One row per mount path (and per drive) a minute, the paths (drives) in turn.
-    const std::string pathOfRow = spread(s.mountPaths);
+    // The state histories, one mount path (drive) after the other: its rows a minute apart, the
+    // state of its row r (0, 1, …) r % 2, its last two rows in one second. (Written in time order
+    // across the subjects, each row would land on another page of the index, a fill many times as
+    // long at the full size for the same one-row reads.)
+    const std::string depth = n(s.stateHistoryDepth);
+    const std::string subject = "1 + (i - 1) / " + depth;
+    const std::string round = "((i - 1) % " + depth + ")";
+    const std::string tied = n(s.stateHistoryDepth - 2);
+    const std::string stateTime =
+        timeAt("1600000000 + 60 * CASE WHEN " + round + " < " + tied + " THEN " + round + " ELSE " + tied + " END",
+               backend);
     fills.push_back(fill("MMMountPathStateHistory", s.mountPathStates,
-                         {{"MediaId", pathOfRow},
-                          {"ClientId", "1 + (i % " + n(s.mountPaths) + ") % " + n(s.hosts)},
-                          {"MountPathId", pathOfRow},
-                          {"State", "(i / " + n(s.mountPaths) + ") % 2"},
-                          {"StateChangeTime", timeAt("1600000000 + 60 * i", backend)},
+                         {{"MediaId", subject},
+                          {"ClientId", "1 + ((i - 1) / " + depth + ") % " + n(s.hosts)},
+                          {"MountPathId", subject},
+                          {"State", round + " % 2"},
+                          {"StateChangeTime", stateTime},
                           {"Reason", "0"}},
                          backend));
+    // A drive's rows are for every host (ClientId 0), the history that its state updates read.
     fills.push_back(fill("MMDriveStateHistory", s.driveStates,
-                         {{"DriveId", spread(s.drives)},
-                          {"ClientId", "1 + (i % " + n(s.drives) + ") % " + n(s.hosts)},
-                          {"State", "(i / " + n(s.drives) + ") % 2"},
-                          {"StateChangeTime", timeAt("1600000000 + 60 * i", backend)},
+                         {{"DriveId", subject},
+                          {"ClientId", "0"},
+                          {"State", round + " % 2"},
+                          {"StateChangeTime", stateTime},
                           {"Reason", "0"}},
                          backend));
     fills.push_back(fill("JMJobInfo", s.jobs,

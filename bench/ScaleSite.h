@@ -5,12 +5,15 @@
 // data-access class involved).
 //
 // Every count follows from the number of media, so rows keep the same fan-out at every size:
-// each media has 2 sides, each side 5 volumes, each volume 10 chunks; every mount path and
-// drive has 100 state-history rows, every job 2 reservations with one holder each, every store
-// 4 partitions and 1,000 deleted-file rows, every host 100 snapshots. A selection by one key
-// therefore returns as many rows on a large site as on a small one.
+// each media has 2 sides, each side 5 volumes, each volume 10 chunks; every job 2 reservations
+// with one holder each, every store 4 partitions and 1,000 deleted-file rows, every host 100
+// snapshots. A selection by one key therefore returns as many rows on a large site as on a
+// small one. The state histories are the exception: every mount path and drive has as many
+// state-history rows as the site is given (a large site's are older), since a read of the
+// newest state answers one row however long the history; the last two rows of each share one
+// second, the last inserted being the newest.
 //
-//   const SiteSize large = SiteSize::forMedia(100'000);
+//   const SiteSize large = SiteSize::forMedia(100'000, 1'000);
 //   for (const TableFill& fill : fillStatements(large, Backend::Server)) raw.execute(fill.sql);
 
 #include <string>
@@ -31,6 +34,7 @@ struct SiteSize {
     long chunks = 0;
     long deletedFiles = 0;
     long mountPaths = 0;
+    long stateHistoryDepth = 0;  // state-history rows of each mount path and each drive
     long mountPathStates = 0;
     long drives = 0;
     long driveStates = 0;
@@ -41,11 +45,15 @@ struct SiteSize {
     long hosts = 0;
     long alerts = 0;
 
-    // The site with this many media (at least 1), every other count in proportion. The full
-    // large site has 100,000.
-    static SiteSize forMedia(long media);
+    // The site with this many media (at least 1), every other count in proportion, and this
+    // many state-history rows (at least 2) per mount path and per drive. The full large site has
+    // 100,000 media.
+    static SiteSize forMedia(long media, long stateHistoryDepth);
     // Rows of every table the fill writes.
     long totalRows() const;
+    // The state of each mount path's and each drive's newest state-history row: the last
+    // inserted of the two rows of its newest second.
+    int newestState() const { return static_cast<int>((stateHistoryDepth - 1) % 2); }
 };
 
 // One table's fill.

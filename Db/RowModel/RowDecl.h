@@ -126,14 +126,18 @@ consteval bool keysAreColumns(std::span<const ColumnDecl> columns, std::span<con
     return true;
 }
 
-// Each index is a list of column names separated by commas (blanks around them allowed).
+// Each index is a list of column names separated by commas (blanks around them allowed); the
+// last of two or more may be the insertion order (IndexColumns.h).
 consteval bool indexesAreColumns(std::span<const ColumnDecl> columns, std::span<const char* const> indexes) {
     for (const char* index : indexes) {
         const std::string_view list(index);
         if (list.empty()) return false;
         std::size_t at = 0;
-        for (std::string_view column; db::nextIndexColumn(list, at, column);)
-            if (findColumn(columns, column) < 0) return false;
+        int position = 0;
+        for (std::string_view column; db::nextIndexColumn(list, at, column); ++position) {
+            const bool insertionOrder = column == db::kInsertionOrderColumn && position > 0 && at > list.size();
+            if (findColumn(columns, column) < 0 && !insertionOrder) return false;
+        }
     }
     return true;
 }

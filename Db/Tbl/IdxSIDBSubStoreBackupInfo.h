@@ -19,6 +19,6 @@
 #define IdxSIDBSubStoreBackupInfo_FOREIGN_KEYS(F) \
     F(IdxSIDBSubStore, SIDBStoreId, SIDBStoreId)  \
     F(IdxSIDBSubStore, SubStoreId, SubStoreId)
-#define IdxSIDBSubStoreBackupInfo_INDEXES(I) I(SubStoreId)
+#define IdxSIDBSubStoreBackupInfo_INDEXES(I) I(SubStoreId) I(SIDBStoreId, SubStoreId, LastSnapTime)
 
 MMDB_TABLE(IdxSIDBSubStoreBackupInfo, "IdxSIDBSubStoreBackupInfo", 0, "", "", "i|i|i|i|s1025|i|i|s81|s129|");

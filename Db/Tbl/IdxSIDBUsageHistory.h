@@ -28,7 +28,7 @@
     C(DeleteChunkCount, b, 0)
 #define IdxSIDBUsageHistory_KEYS(K) K(SIDBStoreId) K(SubStoreId) K(TarrovinId) K(HistoryType) K(ModifiedTime)
 #define IdxSIDBUsageHistory_FOREIGN_KEYS(F) F(IdxSIDBStore, SIDBStoreId, SIDBStoreId)
-#define IdxSIDBUsageHistory_INDEXES(I) I(ModifiedTime)
+#define IdxSIDBUsageHistory_INDEXES(I) I(ModifiedTime) I(SIDBStoreId, SubStoreId, TarrovinId, ModifiedTime)
 
 MMDB_TABLE(IdxSIDBUsageHistory, "IdxSIDBUsageHistory", 0, "", "1.8.2.3",
            "i|i|i|i|i|b|b|b|i|i|b|i|b|b|u1021|b|b|b|b|");

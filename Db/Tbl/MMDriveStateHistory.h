@@ -13,6 +13,6 @@
     C(Reason, i, 0)
 #define MMDriveStateHistory_KEYS(K)
 #define MMDriveStateHistory_FOREIGN_KEYS(F)
-#define MMDriveStateHistory_INDEXES(I) I(DriveId, ClientId, StateChangeTime)
+#define MMDriveStateHistory_INDEXES(I) I(DriveId, ClientId, StateChangeTime, rowid)
 
 MMDB_TABLE(MMDriveStateHistory, "MMDriveStateHistory", 0, "", "1.8.276.2", "i|i|i|t|i|");

@@ -13,6 +13,6 @@
     C(Reason, i, 0)
 #define MMLibraryStateHistory_KEYS(K)
 #define MMLibraryStateHistory_FOREIGN_KEYS(F)
-#define MMLibraryStateHistory_INDEXES(I) I(LibraryId, ClientId, StateChangeTime) I(ClientId)
+#define MMLibraryStateHistory_INDEXES(I) I(LibraryId, ClientId, StateChangeTime, rowid) I(ClientId)
 
 MMDB_TABLE(MMLibraryStateHistory, "MMLibraryStateHistory", 0, "", "1.9.276.2", "i|i|i|t|i|");

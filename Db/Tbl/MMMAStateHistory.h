@@ -12,6 +12,6 @@
     C(Reason, i, 0)
 #define MMMAStateHistory_KEYS(K)
 #define MMMAStateHistory_FOREIGN_KEYS(F)
-#define MMMAStateHistory_INDEXES(I) I(ClientId)
+#define MMMAStateHistory_INDEXES(I) I(ClientId, StateChangeTime, rowid)
 
 MMDB_TABLE(MMMAStateHistory, "MMMAStateHistory", 0, "", "1.9.276.2", "i|i|t|i|");

@@ -19,6 +19,6 @@
     C(JobId, b, 0)
 #define MMMediaStateHistory_KEYS(K)
 #define MMMediaStateHistory_FOREIGN_KEYS(F)
-#define MMMediaStateHistory_INDEXES(I) I(MediaId, VolumeId, StateChangeTime) I(VolumeId)
+#define MMMediaStateHistory_INDEXES(I) I(MediaId, VolumeId, StateChangeTime, rowid) I(VolumeId)
 
 MMDB_TABLE(MMMediaStateHistory, "MMMediaStateHistory", 0, "", "1.12.276.3", "i|i|s257|s301|i|i|i|i|t|i|b|");

@@ -14,6 +14,6 @@
     C(Reason, i, 0)
 #define MMMountPathStateHistory_KEYS(K)
 #define MMMountPathStateHistory_FOREIGN_KEYS(F)
-#define MMMountPathStateHistory_INDEXES(I) I(MountPathId, ClientId, MediaId, StateChangeTime)
+#define MMMountPathStateHistory_INDEXES(I) I(MountPathId, ClientId, MediaId, StateChangeTime, rowid)
 
 MMDB_TABLE(MMMountPathStateHistory, "MMMountPathStateHistory", 0, "", "1.10.276.2", "i|i|i|i|t|i|");

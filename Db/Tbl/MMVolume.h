@@ -52,7 +52,7 @@
     F(MMMedia, MediaId, MediaId)                                \
     F(MMMediaSide, MediaSideId, MediaSideId)                    \
     F(MMMediaGroup, MediaGroupId, MediaGroupId)
-#define MMVolume_INDEXES(I) I(MediaId) I(SIDBStoreId) I(RecordingFormatId) I(MediaGroupId) I(MediaSideId) \
+#define MMVolume_INDEXES(I) I(MediaId) I(SIDBStoreId) I(RecordingFormatId) I(MediaGroupId) I(MediaSideId, VolumeId) \
     I(SiloStatus) I(VolumeFlags) I(origTRvolumeID) I(VolumeFullReason)
 
 MMDB_TABLE(MMVolume, "MMVolume", 0, "VolumeId", "1.42.200.13",

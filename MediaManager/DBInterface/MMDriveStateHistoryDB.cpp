@@ -4,16 +4,10 @@
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/MMDriveControllerDB.h"
 #include "MediaManager/DBInterface/MMMiscDB.h"
+#include "MediaManager/DBInterface/MMStateHistory.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/Locks/MDLock.h"
 #include "Platform/Log/MMDebug.h"
-
-namespace {
-
-constexpr const char* kStateHistoryLock = "ZK_STATE_HISTORY_LOCK";
-constexpr unsigned long kStateHistoryLockWaitMs = 30000;
-
-}  // namespace
 
 MMDriveStateHistoryDB::MMDriveStateHistoryDB(MMDebug& logger) { initBase(logger, "MMDriveStateHistoryDB"); }
 
@@ -69,12 +63,12 @@ MmStatus MMDriveStateHistoryDB::addDriveStateHistory(MMDriveStateHistory_t& row)
     DBtran own(false);
     DBtran* tran = own.startTran() == 0 ? &own : nullptr;
 
-    MDLock lock(kStateHistoryLock);
-    const bool locked = lock.set(kStateHistoryLockWaitMs);
+    MDLock lock(mmdb::statehistory::kLockName);
+    const bool locked = lock.set(mmdb::statehistory::kLockWaitMs);
     if (!locked) {
         getLogger()->Error("MMDriveStateHistoryDB::addDriveStateHistory",
                            "Failed to get lock [%s] within %lu ms (%s); adding the state history row anyway.",
-                           kStateHistoryLock, kStateHistoryLockWaitMs, lock.lastError().c_str());
+                           mmdb::statehistory::kLockName, mmdb::statehistory::kLockWaitMs, lock.lastError().c_str());
     }
 
     bool present = false;
@@ -96,24 +90,14 @@ MmStatus MMDriveStateHistoryDB::isRowPresent(const MMDriveStateHistory_t& row, b
 MmStatus MMDriveStateHistoryDB::newestStateMatches(const MMDriveStateHistory_t& row, bool& present, DBtran* tran) {
     present = false;
     char where[4096];
-    char order[] = "StateChangeTime DESC";
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "DriveId = %d AND ClientId = %d", row.DriveId,
                       row.ClientId);
-    MMDriveStateHistory_t* list = nullptr;
-    int count = 0;
-    if (GetListForQuery(where, order, list, count, tran, __FILE__, __LINE__) != 0) return -1;
-    if (count > 0) {
-        // The newest row: the latest time and, among rows of that second (which come in the order
-        // they were inserted), the last one.
-        auto sameTime = [](const DB_DATETIME& a, const DB_DATETIME& b) {
-            return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
-                   a.minute == b.minute && a.second == b.second && a.fraction == b.fraction;
-        };
-        int newest = 0;
-        while (newest + 1 < count && sameTime(list[newest + 1].StateChangeTime, list[0].StateChangeTime)) ++newest;
-        present = list[newest].State == row.State;
-    }
-    DeleteList(list, __FILE__, __LINE__);
+    bool found = false;
+    MMDriveStateHistory_t newest;
+    if (mmdb::statehistory::readNewest<MMDriveStateHistory>(*this, tran, where, "StateChangeTime DESC", found,
+                                                            newest) != 0)
+        return -1;
+    present = found && newest.State == row.State;
     return 0;
 }
 

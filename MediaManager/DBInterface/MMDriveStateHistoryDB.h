@@ -14,7 +14,7 @@
 //
 // No operation but GetListForQuery takes a caller's transaction; the rows are written whatever
 // the caller later rolls back. Answers: 0, or -1 with 103 (a negative drive, host, state or
-// reason), the host look-up's status, 283/262/259/105 (the newest-row read) or 264/288 (insert).
+// reason), the host look-up's status, 283/259 (the newest-row read) or 264/288 (insert).
 
 #include "Db/Tbl/MMDriveStateHistory.h"
 #include "MediaManager/DBInterface/MMBaseDB.h"
@@ -40,7 +40,8 @@ public:
 
     // Checks the row and, under the named lock, inserts it unless its state repeats the newest row.
     MmStatus addDriveStateHistory(MMDriveStateHistory_t& row);
-    // present: the newest stored row of the row's drive and host has the row's state.
+    // present: the newest stored row of the row's drive and host has the row's state. That row
+    // alone is read, however long the history.
     MmStatus isRowPresent(const MMDriveStateHistory_t& row, bool& present);
     // present: 0 and nothing written; otherwise inserts the row (copied back on success).
     MmStatus updateDailyDriveInfo(MMDriveStateHistory_t& row, bool present);

@@ -4,22 +4,11 @@
 #include <ctime>
 
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
+#include "MediaManager/DBInterface/MMStateHistory.h"
 #include "MediaManager/DBInterface/OwnTransaction.h"
 #include "Platform/Locks/MDLock.h"
 #include "Platform/Log/MMDebug.h"
 #include "Platform/Util/TimeSource.h"
-
-namespace {
-
-constexpr const char* kHistoryLock = "ZK_STATE_HISTORY_LOCK";
-constexpr unsigned long kHistoryLockWaitMs = 30000;
-
-bool sameTime(const DB_DATETIME& a, const DB_DATETIME& b) {
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
-           a.second == b.second && a.fraction == b.fraction;
-}
-
-}  // namespace
 
 MMMediaStateHistoryDB::MMMediaStateHistoryDB(MMDebug& logger) { initBase(logger, "MMMediaStateHistoryDB"); }
 
@@ -34,12 +23,12 @@ MmStatus MMMediaStateHistoryDB::addMediaStateHistory(MMMediaStateHistory_t& row)
     // writers never wait on each other. Committed, the transaction survives the caller's rollback.
     OwnTransaction work(*this, nullptr);
     if (work.begin() != 0) return -1;
-    MDLock lock(kHistoryLock);
-    if (!lock.set(kHistoryLockWaitMs)) {
+    MDLock lock(mmdb::statehistory::kLockName);
+    if (!lock.set(mmdb::statehistory::kLockWaitMs)) {
         if (MMDebug* logger = getLogger())
             logger->Error("MMMediaStateHistoryDB::addMediaStateHistory",
                           "Failed to get lock [%s] within [%lu] ms: %s. Writing the state history anyway.",
-                          kHistoryLock, kHistoryLockWaitMs, lock.lastError().c_str());
+                          mmdb::statehistory::kLockName, mmdb::statehistory::kLockWaitMs, lock.lastError().c_str());
     }
     bool present = false;
     MmStatus answer = isRowPresent(row, present);
@@ -95,19 +84,14 @@ MmStatus MMMediaStateHistoryDB::checkValues(const MMMediaStateHistory_t& row) {
 MmStatus MMMediaStateHistoryDB::isRowPresent(const MMMediaStateHistory_t& row, bool& present) {
     present = false;
     char where[4096];
-    char order[] = "StateChangeTime DESC";
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "MediaId = %d AND VolumeId = %d", row.MediaId,
                       row.VolumeId);
-    MMMediaStateHistory_t* list = nullptr;
-    int count = 0;
-    if (GetListForQuery(where, order, list, count, nullptr, __FILE__, __LINE__) != 0) return -1;
-    if (count > 0) {
-        // Rows of the same second come in the order they were written: the last of them is newest.
-        int newest = 0;
-        while (newest + 1 < count && sameTime(list[newest + 1].StateChangeTime, list[0].StateChangeTime)) ++newest;
-        present = list[newest].MediaState == row.MediaState && list[newest].VolumeState == row.VolumeState;
-    }
-    DeleteList(list, __FILE__, __LINE__);
+    bool found = false;
+    MMMediaStateHistory_t newest;
+    if (mmdb::statehistory::readNewest<MMMediaStateHistory>(*this, nullptr, where, "StateChangeTime DESC", found,
+                                                            newest) != 0)
+        return -1;
+    present = found && newest.MediaState == row.MediaState && newest.VolumeState == row.VolumeState;
     return 0;
 }
 

@@ -37,7 +37,8 @@ public:
     // a media row (MediaId not 0) with MediaState 0 or below, a volume row with a negative
     // VolumeState, a negative reason.
     MmStatus checkValues(const MMMediaStateHistory_t& row);
-    // Whether the newest row of the row's key has its MediaState and VolumeState.
+    // Whether the newest row of the row's key has its MediaState and VolumeState. That row alone
+    // is read, however long the history: 283 or 259 when it cannot be.
     MmStatus isRowPresent(const MMMediaStateHistory_t& row, bool& present);
     // Inserts the row unless present (no transaction of its own).
     MmStatus updateDailyMediaInfo(MMMediaStateHistory_t& row, bool present);

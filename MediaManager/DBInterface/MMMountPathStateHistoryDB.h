@@ -32,8 +32,8 @@ public:
     // a repeat; a failure of the first skips it. The row ends with client 0 and the second time.
     MmStatus updateState(MMMountPathStateHistory_t& row);
 
-    // checkValues, isRowPresent, updateDailyMountPathInfo: 103 for an invalid row, 283 when the
-    // newest row cannot be read, 264 or 288 when the insert fails.
+    // checkValues, isRowPresent, updateDailyMountPathInfo: 103 for an invalid row, 283 or 259 when
+    // the newest row cannot be read, 264 or 288 when the insert fails.
     MmStatus addMountPathStateHistory(MMMountPathStateHistory_t& row);
     // MediaId and MountPathId above 0; ClientId, State and Reason not negative; else 103.
     MmStatus checkValues(const MMMountPathStateHistory_t& row);

@@ -1,11 +1,10 @@
 #include "MediaManager/DBInterface/MMRevevEzuzeStateHistoryDB.h"
 
 #include <atomic>
-#include <string>
 
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
+#include "MediaManager/DBInterface/MMStateHistory.h"
 #include "Platform/DB/DBtran.h"
-#include "Platform/DB/Dialect.h"
 #include "Platform/Locks/MDLock.h"
 #include "Platform/Log/MMDebug.h"
 #include "Platform/Util/SystemTime.h"
@@ -13,8 +12,7 @@
 
 namespace {
 
-constexpr const char* kLockName = "ZK_STATE_HISTORY_LOCK";
-std::atomic<unsigned long> lockWaitMs{30000};
+std::atomic<unsigned long> lockWaitMs{mmdb::statehistory::kLockWaitMs};
 
 }  // namespace
 
@@ -45,13 +43,13 @@ MmStatus MMRevevEzuzeStateHistoryDB::addRevevEzuzeStateHistory(MMMAStateHistory_
     DBtran own(false);
     int returnCode = 0;
     if (startTransaction(&own, returnCode) != 0) return -1;
-    MDLock lock(kLockName);
+    MDLock lock(mmdb::statehistory::kLockName);
     const bool locked = lock.set(lockWaitMs.load());
     if (!locked)
         getLogger()->Error("MMRevevEzuzeStateHistoryDB::addRevevEzuzeStateHistory",
                            "Timed out waiting for lock [%s] after [%lu] ms (%s); recording the state of client [%d] "
                            "all the same.",
-                           kLockName, lockWaitMs.load(), lock.lastError().c_str(), row.ClientId);
+                           mmdb::statehistory::kLockName, lockWaitMs.load(), lock.lastError().c_str(), row.ClientId);
     tran_ = &own;
     MmStatus answer = recordUnderLock(row);
     tran_ = nullptr;
@@ -86,12 +84,12 @@ MmStatus MMRevevEzuzeStateHistoryDB::isRowPresent(const MMMAStateHistory_t& row,
     present = false;
     char where[4096];
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "ClientId = %d", row.ClientId);
-    std::string order = mmdb::db::newestFirstOrder("StateChangeTime");
-    MMMAStateHistory_t* list = nullptr;
-    int count = 0;
-    if (GetListForQuery(where, order.data(), list, count, tran_, __FILE__, __LINE__) != 0) return -1;
-    present = count > 0 && list != nullptr && list[0].State == row.State;
-    DeleteList(list, __FILE__, __LINE__);
+    bool found = false;
+    MMMAStateHistory_t newest;
+    if (mmdb::statehistory::readNewest<MMMAStateHistory>(*this, tran_, where, "StateChangeTime DESC", found, newest) !=
+        0)
+        return -1;
+    present = found && newest.State == row.State;
     return 0;
 }
 

@@ -33,7 +33,8 @@ public:
     MmStatus setValues(MMMAStateHistory_t& row, int clientId, int state, HostOfflineReasons reason);
     // ClientId above 0, State and Reason 0 or more; otherwise 103.
     MmStatus checkValues(const MMMAStateHistory_t& row);
-    // present: the data mover's newest row has the record's state.
+    // present: the data mover's newest row has the record's state (the last inserted of its
+    // newest second). That row alone is read: 283 or 259 when it cannot be.
     MmStatus isRowPresent(const MMMAStateHistory_t& row, bool& present);
     // Inserts the record unless present (outside any caller's transaction).
     MmStatus updateDailyRevevEzuzeInfo(MMMAStateHistory_t& row, bool present);

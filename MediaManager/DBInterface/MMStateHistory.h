@@ -14,6 +14,8 @@
 // caller's rollback. A lock not obtained within 30,000 ms is logged and the check and insert go
 // on (a repeated state row is harmless, a lost change is not); a lock not taken is not released.
 // Among rows of one time stamp the newest is the one inserted last; only that row is read.
+// (The drive, media and data-mover host histories take the lock in their own units and share
+// readNewest.)
 
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "Platform/DB/DBtran.h"
@@ -26,21 +28,31 @@ namespace mmdb::statehistory {
 inline constexpr const char* kLockName = "ZK_STATE_HISTORY_LOCK";
 inline constexpr unsigned long kLockWaitMs = 30000;
 
-// Reads the newest row of the subject (subjectWhere, newest first by newestFirstOrder): 0 with
-// found and the row, or -1 with 283 and the table layer's text in the owner.
+// Reads the newest row of the subject (subjectWhere, newest first by newestFirstOrder; among rows
+// of one time, the last inserted), and that row alone: one statement, TOP 1, which the table's
+// index ending with the insertion order (IndexColumns.h) answers without reading the subject's
+// older rows. 0 with found and the row, or -1 with the table layer's text in the owner and the
+// status of the generic list read: 283 when the selection fails, 259 when the fetch does.
 template <class Binding, class Record>
 MmStatus readNewest(MMBaseDB& owner, DBtran* tran, char* subjectWhere, const char* newestFirstOrder, bool& found,
                     Record& newest) {
+    found = false;
     Binding binding(tran);
     if (tran == nullptr) binding.setIsolationType(4);
     binding.setWhere(subjectWhere);
     binding.setOrderBy(newestFirstOrder);
     binding.setLastInsertedFirst();
     binding.setTop(1);
-    const int returnCode = getOneRow(binding, false, -1, 0);
+    int returnCode = binding.openSelection();
+    int failedStatus = MM_STATUS_OPEN_FAILED;
+    if (returnCode == mmdb::db::kOk) {
+        returnCode = binding.fetchNext();
+        failedStatus = MM_STATUS_FETCH_FAILED;
+    }
+    binding.closeCursor();
     owner.setDBError(returnCode);
     if (returnCode != mmdb::db::kOk && returnCode != mmdb::db::kNoData) {
-        owner.setError(MM_STATUS_OPEN_FAILED, binding.getErrorStr(returnCode));
+        owner.setError(failedStatus, binding.getErrorStr(returnCode));
         return -1;
     }
     found = returnCode == mmdb::db::kOk;

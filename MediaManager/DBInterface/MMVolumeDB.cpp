@@ -338,7 +338,10 @@ MmStatus MMVolumeDB::getNextVolSuffix(int mediaSideId, int& suffix, DBtran*) {
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "MediaSideId = %d", mediaSideId);
     MMVolume_t* list = nullptr;
     int count = 0;
-    if (GetListForQuery(where, order, list, count, nullptr, __FILE__, __LINE__) != 0) return -1;
+    // The newest volume alone: a side's volumes grow with its life.
+    MMVolume newestFirst(nullptr);
+    newestFirst.setTop(1);
+    if (BaseGetListForQuery(newestFirst, where, order, list, count, __FILE__, __LINE__) != 0) return -1;
     // Unparsable names, and a "V" with no digit after it, start again at 1: the caller's value
     // is never taken as the base.
     suffix = 1;

@@ -36,9 +36,4 @@ SqlValue layerValue(int which) {
     return static_cast<std::int64_t>(timeSource().random());
 }
 
-// The embedded database numbers every row of a table without a serial column in insertion order.
-std::string newestFirstOrder(std::string_view timeColumn) {
-    return std::string(timeColumn) + " DESC, rowid DESC";
-}
-
 }  // namespace mmdb::db

@@ -22,8 +22,4 @@ std::string redactForLog(std::string_view sqlText);
 // database's own functions (sql::isLayerValue()): its clock's time, or a draw of its random source.
 SqlValue layerValue(int which);
 
-// An ORDER BY text that puts the newest row first: by the time column, descending, and among rows
-// of one time the last inserted first. The state histories decide "the newest state" with it.
-std::string newestFirstOrder(std::string_view timeColumn);
-
 }  // namespace mmdb::db

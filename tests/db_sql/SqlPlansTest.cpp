@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Platform/DB/Connection.h"
+#include "Platform/DB/SecondaryIndex.h"
 #include "Platform/DB/Sql/SqlTokenizer.h"
 #include "Platform/DB/Sql/SqlTranslator.h"
 #include "Platform/DB/StatementLease.h"
@@ -194,6 +195,59 @@ TEST_F(SqlPlans, EverySelectionReadsGrowingTablesThroughAnIndex) {
         }
     }
     EXPECT_GT(explained, 800);
+}
+
+// The reads that answer a subject's newest row, shaped as the table layer shapes a one-row read
+// in an order (its tie-break by insertion order, newest first where the read asks for it, then
+// LIMIT 1), read the subject through an index in that order, so its older rows are never read.
+// Where the index ends with the insertion order (the state histories) nothing is sorted at all.
+// Elsewhere ties go to the first inserted, against the direction of the index read: the embedded
+// database sorts the rows of the newest time alone; the server reads the index in order and, with
+// a site's statistics, does the same (on these empty tables it may sort the one row it expects).
+TEST_F(SqlPlans, NewestRowReadsTakeTheirOrderFromAnIndex) {
+    struct Read {
+        const char* table;
+        const char* where;
+        const char* order;
+        const char* index;       // the declared index that gives the order
+        bool lastInsertedFirst;  // ties: the last inserted first, from the index alone
+    };
+    const Read reads[] = {
+        {"MMDriveStateHistory", "DriveId = 3 AND ClientId = 4", "StateChangeTime DESC",
+         "DriveId, ClientId, StateChangeTime, rowid", true},
+        {"MMMountPathStateHistory", "MediaId = 3 AND ClientId = 4 AND MountPathId = 5", "StateChangeTime DESC",
+         "MountPathId, ClientId, MediaId, StateChangeTime, rowid", true},
+        {"MMMediaStateHistory", "MediaId = 3 AND VolumeId = 4", "StateChangeTime DESC",
+         "MediaId, VolumeId, StateChangeTime, rowid", true},
+        {"MMLibraryStateHistory", "LibraryId = 3 AND ClientId = 4", "StateChangeTime DESC",
+         "LibraryId, ClientId, StateChangeTime, rowid", true},
+        {"MMMAStateHistory", "ClientId = 3", "StateChangeTime DESC", "ClientId, StateChangeTime, rowid", true},
+        {"MMVolume", "MediaSideId = 3", "VolumeId DESC", "MediaSideId, VolumeId", false},
+        {"IdxSIDBUsageHistory", "SIDBStoreId = 3 and SubStoreId = 4 and TarrovinId = 5", "ModifiedTime desc",
+         "SIDBStoreId, SubStoreId, TarrovinId, ModifiedTime", false},
+        {"IdxSIDBSubStoreBackupInfo", "SIDBStoreId = 3 AND SubStoreId = 4", "LastSnapTime DESC",
+         "SIDBStoreId, SubStoreId, LastSnapTime", false},
+        {"IdxSIDBSubStoreBackupInfo", "SIDBStoreId = 3 AND SubStoreId = 4 AND SnapLogSequence <> ''",
+         "LastSnapTime ASC", "SIDBStoreId, SubStoreId, LastSnapTime", false},
+    };
+    for (const Read& read : reads) {
+        const std::string native =
+            db::sql::translate(std::string("SELECT * FROM ") + read.table + " WHERE " + read.where + " ORDER BY " +
+                                   read.order,
+                               {}, target()) +
+            (read.lastInsertedFirst ? ", rowid DESC" : ", rowid") + " LIMIT 1";
+        std::string error;
+        const std::vector<std::string> plan = explain(native, error);
+        ASSERT_EQ(error, "") << native;
+        std::string joined;
+        for (const std::string& line : plan) joined += "  " + line + "\n";
+        const bool viaIndex = lower(joined).find(lower(db::indexName(read.table, read.index))) != std::string::npos;
+        const bool anySort = joined.find(onServerBackend() ? "Sort" : "TEMP B-TREE") != std::string::npos;
+        const bool inIndexOrder = onServerBackend() ? joined.find("Bitmap") == std::string::npos
+                                                    : joined.find("TEMP B-TREE FOR ORDER BY") == std::string::npos;
+        EXPECT_TRUE(viaIndex && (read.lastInsertedFirst ? !anySort : inIndexOrder)) << native << "\nplan:\n" << joined;
+        EXPECT_EQ(wholeReads(native, plan, ""), "") << native << "\nplan:\n" << joined;
+    }
 }
 
 }  // namespace

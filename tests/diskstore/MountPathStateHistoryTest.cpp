@@ -10,6 +10,7 @@
 #include "tests/support/RowFixture.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/QueryRows.h"
+#include "tests/support/TiedHistory.h"
 
 namespace mmdb::test {
 namespace {
@@ -72,6 +73,25 @@ TEST_F(MountPathStateHistory, OnlyAChangedStateIsWrittenForTheHostAndForAll) {
     EXPECT_EQ(record(30, 1), 0);
     expected.push_back("6,1,0");
     EXPECT_EQ(rows(), expected);
+}
+
+TEST_F(MountPathStateHistory, TheNewestRowIsTheLastInsertedOfTheNewestSecond) {
+    MMMountPathStateHistory_t row;
+    history.setValues(row, 30, 0, static_cast<MountPathOfflineReason>(0));
+    row.MediaId = 10;
+    row.ClientId = 5;
+    EXPECT_EQ(presentStatesOfTiedHistory(history, row, &MMMountPathStateHistory_t::State,
+                                         [&] { return history.updateDailyMountPathInfo(row, false); },
+                                         [&](bool& present) { return history.isRowPresent(row, present); }),
+              std::vector<int>{kTiedNewestState});
+
+    // A write decides on the same row: the newest state again stores nothing, another state a row.
+    const std::size_t before = rows().size();
+    for (const int state : {kTiedNewestState, 4}) {
+        row.State = state;
+        ASSERT_EQ(history.addMountPathStateHistory(row), 0);
+    }
+    EXPECT_EQ(rows().size(), before + 1);
 }
 
 TEST_F(MountPathStateHistory, TheRowCarriesMediaClientAndTime) {

@@ -25,6 +25,7 @@
 #include "Platform/Locks/MDLock.h"
 #include "tests/drives/DriveFixture.h"
 #include "tests/support/CaptureLog.h"
+#include "tests/support/TiedHistory.h"
 
 namespace mmdb::test {
 namespace {
@@ -343,6 +344,30 @@ TEST_F(DriveStateHistory, PresenceAndTheDailyWriteAsCalledOnTheirOwn) {
     db::injectFailure("MMDriveStateHistory", 1105, {.operations = db::Op::Open});
     EXPECT_EQ(states.isRowPresent(row, present), -1);
     EXPECT_FALSE(present);
+}
+
+TEST_F(DriveStateHistory, TheNewestRowIsTheLastInsertedOfTheNewestSecond) {
+    MMDriveStateHistory_t row;
+    states.setValues(row, 5, 0, DRIVE_OFFLINE_REASON_NONE);
+    row.ClientId = 2;
+    EXPECT_EQ(presentStatesOfTiedHistory(states, row, &MMDriveStateHistory_t::State,
+                                         [&] { return states.updateDailyDriveInfo(row, false); },
+                                         [&](bool& present) { return states.isRowPresent(row, present); }),
+              std::vector<int>{kTiedNewestState});
+
+    // A write decides on the same row: the newest state again stores nothing, another state a row.
+    const std::size_t before = stored(5, 2).size();
+    ASSERT_EQ(add(5, 2, kTiedNewestState), 0);
+    EXPECT_EQ(stored(5, 2).size(), before);
+    ASSERT_EQ(add(5, 2, 4), 0);
+    EXPECT_EQ(stored(5, 2).size(), before + 1);
+
+    db::injectFailure("MMDriveStateHistory", 1105, {.operations = db::Op::Fetch});
+    bool answer = true;
+    EXPECT_EQ(states.isRowPresent(row, answer), -1);
+    EXPECT_EQ(states.getErrorCode(), MM_STATUS_FETCH_FAILED);
+    EXPECT_EQ(states.getDBError(), 1105);
+    EXPECT_FALSE(answer);
 }
 
 TEST_F(DriveStateHistory, RowsWithANegativeValueOrAnUnknownHostAreRefused) {

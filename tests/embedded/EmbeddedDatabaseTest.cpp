@@ -65,8 +65,8 @@ TEST_F(EmbeddedDatabase, SchemaCallAddsMissingIndexesAndKeepsTheRows) {
     EXPECT_EQ(secondaryIndexes(), declared);
 
     sql("INSERT INTO MMVolume (VolumeName, MediaSideId) VALUES ('v1', 7)");
-    sql("DROP INDEX MMVolume_ix_MediaSideId");
-    sql("DROP INDEX MMDriveStateHistory_ix_DriveId_ClientId_StateChangeTime");
+    sql("DROP INDEX MMVolume_ix_MediaSideId_VolumeId");
+    sql("DROP INDEX MMDriveStateHistory_ix_DriveId_ClientId_StateChangeTime_rowid");
     sql("DROP INDEX archChunkMapping_ix_archChunkId");
     ASSERT_EQ(secondaryIndexes().size(), declared.size() - 3);
 

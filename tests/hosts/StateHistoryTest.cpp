@@ -14,6 +14,7 @@
 #include "Platform/Locks/MDLock.h"
 #include "tests/hosts/HostFixture.h"
 #include "tests/support/CaptureLog.h"
+#include "tests/support/TiedHistory.h"
 
 namespace mmdb::test {
 namespace {
@@ -49,6 +50,21 @@ TEST_F(StateHistory, OneRowPerChangeOfState) {
     ASSERT_EQ(record(5, 1, HOST_OFFLINE_REASON_NONE), 0);
     EXPECT_EQ(rows(5), 3);
     EXPECT_EQ(rows(6), 0);
+}
+
+TEST_F(StateHistory, TheNewestRowIsTheLastInsertedOfTheNewestSecond) {
+    MMMAStateHistory_t row;
+    history.setValues(row, 7, 0, HOST_OFFLINE_REASON_NONE);
+    EXPECT_EQ(presentStatesOfTiedHistory(history, row, &MMMAStateHistory_t::State,
+                                         [&] { return history.updateDailyRevevEzuzeInfo(row, false); },
+                                         [&](bool& present) { return history.isRowPresent(row, present); }),
+              std::vector<int>{kTiedNewestState});
+
+    // A write decides on the same row: the newest state again stores nothing, another state a row.
+    const long long before = rows(7);
+    ASSERT_EQ(record(7, kTiedNewestState, HOST_OFFLINE_REASON_NONE), 0);
+    ASSERT_EQ(record(7, 4, HOST_OFFLINE_REASON_NONE), 0);
+    EXPECT_EQ(rows(7), before + 1);
 }
 
 TEST_F(StateHistory, TheTimeIsAlwaysNowInWholeSeconds) {

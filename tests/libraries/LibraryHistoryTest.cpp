@@ -14,6 +14,7 @@
 #include "MediaManager/DBInterface/MMLibraryStateHistoryDB.h"
 #include "Platform/Locks/MDLock.h"
 #include "tests/libraries/LibraryFixture.h"
+#include "tests/support/TiedHistory.h"
 
 namespace mmdb::test {
 namespace {
@@ -196,6 +197,24 @@ TEST_F(StateHistory, TheControllersHostIsTheReportsHost) {
     EXPECT_EQ(history.updateStateForLibraryController(c, row), -1);
     EXPECT_EQ(history.getErrorCode(), MM_STATUS_ROW_NOT_FOUND);
     EXPECT_EQ(countOf<MMLibraryStateHistory>(), 1);
+}
+
+TEST_F(StateHistory, TheNewestRowIsTheLastInsertedOfTheNewestSecond) {
+    auto row = report(4, 0);
+    row.ClientId = 3;
+    EXPECT_EQ(presentStatesOfTiedHistory(history, row, &MMLibraryStateHistory_t::State,
+                                         [&] { return history.updateDailyLibraryInfo(row, false); },
+                                         [&](bool& present) { return history.isRowPresent(row, present); }),
+              std::vector<int>{kTiedNewestState});
+
+    // A write decides on the same row: the newest state again stores nothing, another state a row.
+    const int before = countOf<MMLibraryStateHistory>("LibraryId = 4 AND ClientId = 3");
+    for (const int state : {kTiedNewestState, 4}) {
+        row = report(4, state);
+        row.ClientId = 3;
+        ASSERT_EQ(history.addLibraryStateHistory(row), 0);
+    }
+    EXPECT_EQ(countOf<MMLibraryStateHistory>("LibraryId = 4 AND ClientId = 3"), before + 1);
 }
 
 TEST_F(StateHistory, AFailedPresenceReadWritesNothing) {

@@ -7,6 +7,7 @@
 #include "MediaManager/DBInterface/MMMediaStateHistoryDB.h"
 #include "Platform/DB/DBtran.h"
 #include "tests/media/MediaFixture.h"
+#include "tests/support/TiedHistory.h"
 
 namespace mmdb::test {
 namespace {
@@ -42,6 +43,29 @@ TEST_F(StateHistory, RepeatsAreSuppressedAndGoodBadGoodInOneSecondWritesThree) {
     ASSERT_EQ(write(6, 0, 1), 0);  // the newest of the second is the Bad written last
     ASSERT_EQ(write(6, 0, 1), 0);
     EXPECT_EQ(states(6, 0), (std::vector<int>{10, 20, 10}));
+}
+
+TEST_F(StateHistory, TheNewestRowIsTheLastInsertedOfTheNewestSecond) {
+    MMMediaStateHistory_t row;
+    ASSERT_EQ(history.setValues(row, 7, 3, 0, 4, 0, "BC", "UID", 0), 0);
+    EXPECT_EQ(presentStatesOfTiedHistory(history, row, &MMMediaStateHistory_t::MediaState,
+                                         [&] { return history.updateDailyMediaInfo(row, false); },
+                                         [&](bool& present) { return history.isRowPresent(row, present); }),
+              std::vector<int>{kTiedNewestState});
+    bool answer = false;
+    row.MediaState = kTiedNewestState;
+    ASSERT_EQ(history.isRowPresent(row, answer), 0);
+    EXPECT_TRUE(answer);
+    row.VolumeState = 1;  // the newest media state with another volume state
+    ASSERT_EQ(history.isRowPresent(row, answer), 0);
+    EXPECT_FALSE(answer);
+
+    // A write decides on the same row: the newest states again store nothing, others a row.
+    const std::size_t before = states(7, 3).size();
+    ASSERT_EQ(write(7, 3, kTiedNewestState, 4), 0);
+    EXPECT_EQ(states(7, 3).size(), before);
+    ASSERT_EQ(write(7, 3, 4, 4), 0);
+    EXPECT_EQ(states(7, 3).size(), before + 1);
 }
 
 TEST_F(StateHistory, MediaAndVolumeRowsAreSeparateKeys) {

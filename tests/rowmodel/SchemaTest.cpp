@@ -119,6 +119,21 @@ TEST(SchemaTest, KeysDeclaredWithThePreviousAreHeldTogether) {
     EXPECT_EQ(mount.getForeignKeyMap().size(), 6u);
 }
 
+// An index list names columns of its table; the insertion order (rowid) may only end one.
+namespace index_lists {
+using mmdb::rowmodel::ColumnDecl;
+using mmdb::rowmodel::indexesAreColumns;
+constexpr ColumnDecl kColumns[] = {{"DriveId", 'i', 0, 4}, {"StateChangeTime", 't', 0, 4}};
+constexpr const char* kGood[] = {"DriveId", "DriveId, StateChangeTime, rowid"};
+constexpr const char* kUnknown[] = {"DriveId, Nowhere"};
+constexpr const char* kRowidAlone[] = {"rowid"};
+constexpr const char* kRowidFirst[] = {"rowid, DriveId"};
+static_assert(indexesAreColumns(kColumns, kGood));
+static_assert(!indexesAreColumns(kColumns, kUnknown));
+static_assert(!indexesAreColumns(kColumns, kRowidAlone));
+static_assert(!indexesAreColumns(kColumns, kRowidFirst));
+}  // namespace index_lists
+
 TEST(SchemaTest, SecondObjectSharesStaticsButOwnsItsColumns) {
     TestLink_t2 first;
     TestLink_t2 second;

@@ -111,11 +111,14 @@ std::vector<std::string> postgresTableDdl(const TableDesc& desc) {
 }
 
 std::string postgresIndexDdl(std::string_view table, std::string_view columns) {
-    // NULLs first, as the key indexes: an ORDER BY on the columns reads the index either way.
+    // NULLs first, as the key indexes: an ORDER BY on the columns reads the index either way. The
+    // insertion order keeps the server's default, as the table layer's tie-break (", rowid" and
+    // ", rowid DESC", never null) is written.
     std::string ddl = "CREATE INDEX IF NOT EXISTS " + postgresIdentifier(indexName(table, columns)) + " ON " +
                       postgresIdentifier(table) + " (";
     const std::vector<std::string> names = indexColumns(columns);
-    for (std::size_t k = 0; k < names.size(); ++k) ddl += (k > 0 ? ", " : "") + postgresIdentifier(names[k]) + " NULLS FIRST";
+    for (std::size_t k = 0; k < names.size(); ++k)
+        ddl += (k > 0 ? ", " : "") + postgresIdentifier(names[k]) + (names[k] == kInsertionOrderColumn ? "" : " NULLS FIRST");
     return ddl + ")";
 }
 

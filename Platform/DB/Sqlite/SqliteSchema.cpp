@@ -97,7 +97,9 @@ std::string sqliteIndexDdl(std::string_view table, int database, std::string_vie
     std::string ddl = "CREATE INDEX IF NOT EXISTS ";
     if (database == 5) ddl += "history.";
     ddl += "\"" + indexName(table, columns) + "\" ON " + std::string(table) + " (";
-    const std::vector<std::string> names = indexColumns(columns);
+    std::vector<std::string> names = indexColumns(columns);
+    // Every index of the embedded database ends with the row id already.
+    if (names.back() == kInsertionOrderColumn) names.pop_back();
     for (std::size_t k = 0; k < names.size(); ++k) ddl += (k > 0 ? ", " : "") + names[k];
     return ddl + ")";
 }
