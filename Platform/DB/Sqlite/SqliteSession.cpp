@@ -24,8 +24,11 @@ namespace {
 
 // A commit that leaves this many pages in the write-ahead log checkpoints it (SQLite's own
 // automatic checkpoint, run by the writer once it has handed its turn on). Past the second
-// figure the checkpoint runs before the turn passes: no writer adds to the log meanwhile, so
-// the checkpoint can take in all of it and the next writer starts the log over.
+// figure the checkpoint runs before the turn passes: no writer of the process adds to the log
+// meanwhile, so the checkpoint takes in all of it and starts the log over itself (truncated),
+// whichever writer comes next. A reader that still holds a snapshot in the log keeps it from
+// starting over (SQLite cannot overwrite frames a reader may need): the log then grows while
+// that reader lasts, and the next commit past the figure tries again.
 constexpr int kCheckpointFrames = 1000;
 constexpr int kCheckpointInTurnFrames = 4 * kCheckpointFrames;
 
@@ -331,7 +334,10 @@ void SqliteSession::giveTurn() {
 }
 
 int SqliteSession::walCommitted(void* session, sqlite3*, const char*, int frames) {
-    if (frames >= kCheckpointFrames) static_cast<SqliteSession*>(session)->walFrames_ = frames;
+    // Called for each database the commit wrote (the main one, the history): the longest log
+    // decides.
+    int& due = static_cast<SqliteSession*>(session)->walFrames_;
+    if (frames >= kCheckpointFrames) due = std::max(due, frames);
     return SQLITE_OK;
 }
 
@@ -347,8 +353,19 @@ void SqliteSession::checkpoint(bool inTurn) {
     } else if (!gate.try_lock()) {
         return;
     }
-    // Passive, as the automatic one: it copies what no reader still needs and waits for nobody.
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (!inTurn) {
+        // Passive, as the automatic one: it copies what no reader still needs and waits for nobody.
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return;
+    }
+    // In turn, the checkpoint starts the log over itself instead of leaving that to the next
+    // writer (which starts it over only if its read began after the whole log was copied, and no
+    // other connection held a read lock of the log just then). It waits for nobody (the busy
+    // handler off): a reader or another process's writer in the way makes it passive, and the
+    // writers queued behind this one never wait on a reader.
+    sqlite3_busy_timeout(db_, 0);
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, busyTimeoutMs_);
 }
 
 void SqliteSession::endTransactionTurn() {
