@@ -12,6 +12,7 @@
 #include "Platform/DB/FunctionRegistry.h"
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/DB/RowFill.h"
+#include "Platform/DB/Sqlite/InheritedConnections.h"
 #include "Platform/DB/Sqlite/SingleValue.h"
 #include "Platform/DB/Sqlite/SqliteFunctions.h"
 #include "Platform/DB/Sqlite/SqliteSchema.h"
@@ -31,18 +32,6 @@ namespace {
 // that reader lasts, and the next commit past the figure tries again.
 constexpr int kCheckpointFrames = 1000;
 constexpr int kCheckpointInTurnFrames = 4 * kCheckpointFrames;
-
-WriterQueue& writerQueue(DatabaseTarget target) {
-    static WriterQueue queues[2];
-    return queues[target == DatabaseTarget::Main ? 0 : 1];
-}
-
-// Held by the connection of this process that checkpoints a database. SQLite lets one
-// checkpoint run at a time and answers any other one busy at once.
-std::mutex& checkpointGate(DatabaseTarget target) {
-    static std::mutex gates[2];
-    return gates[target == DatabaseTarget::Main ? 0 : 1];
-}
 
 class SqliteSession;
 
@@ -95,8 +84,16 @@ private:
 class SqliteSession final : public BackendSession {
 public:
     SqliteSession(sqlite3* db, DatabaseTarget target, int busyTimeoutMs)
-        : db_(db), target_(target), busyTimeoutMs_(busyTimeoutMs) {}
+        : db_(db), target_(target), busyTimeoutMs_(busyTimeoutMs) {
+        noteOpened(db_, target_ == DatabaseTarget::Main);
+    }
     ~SqliteSession() override {
+        if (!noteClosing(db_)) {
+            // The parent's connection, inherited across fork(): left as it is, never closed
+            // (InheritedConnections.h).
+            for (auto& statement : counterStatements_) static_cast<void>(statement.release());
+            return;
+        }
         counterStatements_ = {};  // finalized before the connection closes
         // An open transaction of a thread that goes away is rolled back by closing.
         sqlite3_close_v2(db_);
@@ -480,6 +477,7 @@ void readSqliteValue(SqlValue& to, sqlite3_value* value) {
 }
 
 std::unique_ptr<BackendSession> openSqliteSession(const DatabaseFiles& files, DatabaseTarget target, int& rc) {
+    setInheritedConnectionsAside();  // a forked child's first open (InheritedConnections.h)
     const std::filesystem::path& path = target == DatabaseTarget::Main ? files.main : files.counters;
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
