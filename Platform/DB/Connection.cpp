@@ -1,5 +1,7 @@
 #include "Platform/DB/Connection.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -183,7 +185,7 @@ StatementLease& StatementLease::operator=(StatementLease&& other) noexcept {
 StatementLease::~StatementLease() { release(); }
 
 void StatementLease::release() {
-    if (stmt_ != nullptr) owner_->giveBack(stmt_, cached_);
+    if (stmt_ != nullptr) owner_->giveBack(*this);
     stmt_ = nullptr;
     oneUse_.reset();
 }
@@ -222,6 +224,32 @@ Connection* Connection::forThread(Target target, int& rc) {
 Connection* Connection::current(Target target) {
     return (target == Target::Main ? threadConnections.main : threadConnections.counters).get();
 }
+
+// ---- After fork() -------------------------------------------------------------------------------
+
+// A forked child has one thread, the one that forked, with that thread's connections: sessions of
+// the parent, which the parent goes on using (a server's session on its socket, the embedded
+// database's connection and its locks). Using one would speak on the parent's session; closing
+// one would end it, or clean up files under the parent. So the child sets them aside, kept
+// reachable and never freed, and the thread's next statement opens a connection of the child's
+// own. Other threads' connections are not the child's to reach: no thread of the child runs them.
+void Connection::setAsideInForkedChild() {
+    static auto* const setAside = new std::vector<std::unique_ptr<Connection>>;
+    mainOfThread = nullptr;
+    for (std::unique_ptr<Connection>* slot : {&threadConnections.main, &threadConnections.counters}) {
+        if (*slot == nullptr) continue;
+        (*slot)->inherited_ = true;
+        setAside->push_back(std::move(*slot));
+    }
+}
+
+// The files in force are held while the process forks, so that the child's copy is whole.
+const bool Connection::followsForks_ =
+    ::pthread_atfork([] { filesMutex.lock(); }, [] { filesMutex.unlock(); },
+                     [] {
+                         filesMutex.unlock();
+                         setAsideInForkedChild();
+                     }) == 0;
 
 Connection::~Connection() {
     // The statements go before the session they belong to.
@@ -278,10 +306,15 @@ int Connection::lease(std::string_view sql, CachedStatement*& entry, StatementLe
     return kOk;
 }
 
-void Connection::giveBack(BackendStatement* stmt, CachedStatement* cached) {
-    stmt->reset();
-    if (cached != nullptr) cached->inUse = false;
+void Connection::giveBack(StatementLease& lease) {
+    if (lease.cached_ != nullptr) lease.cached_->inUse = false;
     --leases_;
+    if (inherited_) [[unlikely]] {
+        // A statement of the parent's session: neither reset nor freed.
+        static_cast<void>(lease.oneUse_.release());
+        return;
+    }
+    lease.stmt_->reset();
 }
 
 // ---- Planned statements -----------------------------------------------------------------------
@@ -438,6 +471,10 @@ int Connection::executeFields(std::string_view sql, EntryMemo& memo, const Table
 }
 
 int Connection::step(StatementLease& statement) {
+    if (inherited_) [[unlikely]] {
+        session_->setLastError("the statement was begun before fork(): its connection is the parent process's");
+        return kConnectionFailed;
+    }
     const int rc = statement->step();
     return rc == kOk || rc == kNoData ? rc : noteFailure(rc);
 }

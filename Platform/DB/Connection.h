@@ -26,6 +26,10 @@
 // A thread's connection is never replaced while a statement of it is leased or a transaction
 // is open on it, whoever opens another database meanwhile: it goes at the thread's next
 // statement after both.
+//
+// After fork(), the child's thread has connections of its own, opened at its next statement:
+// the ones it inherited are its parent's sessions, which it never uses, ends or closes (see
+// setAsideInForkedChild()).
 
 #include <cstdint>
 #include <memory>
@@ -155,13 +159,21 @@ public:
 private:
     friend class StatementLease;
     Connection(std::unique_ptr<BackendSession> session, std::uint64_t generation);
+    // In the child of fork(), run by the thread that forked (the child's only one): sets that
+    // thread's connections aside, unused and never closed, for as long as the child lives.
+    static void setAsideInForkedChild();
+    static const bool followsForks_;  // setAsideInForkedChild() is registered with pthread_atfork()
+    // Set aside in a forked child: its session is the parent's. What still points at it (a
+    // parent's transaction or statement) finds it so: a transaction is not live, a statement
+    // answers 1209 and is given back untouched.
+    bool inherited_ = false;
     // The planned form of a statement of the table layer (see PlannedText).
     struct Plan {
         std::string sql;
         std::vector<sql::LiteralPlan> fragments;
         CachedStatement* entry = nullptr;  // its statement in the cache, once prepared there
     };
-    void giveBack(BackendStatement* stmt, CachedStatement* cached);
+    void giveBack(StatementLease& lease);
     // Whether replacing the connection now would pull it from under a statement or a transaction.
     bool busy() const { return leases_ > 0 || !frames_.empty(); }
     // After a failure: a lost connection ends every open transaction (point 7).

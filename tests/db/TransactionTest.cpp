@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -269,16 +270,22 @@ TEST_F(Transactions, WritersOfOneProcessAllGetTheirTurn) {
 }
 
 // The log is checkpointed as writers commit, and starts over even while writers of the process
-// keep committing without a pause: it never grows much past four thousand pages.
+// keep committing without a pause: it never grows much past four thousand pages. What the
+// library bounds is the log no reader holds: a reader's snapshot (a thread's first statement
+// reads the whole schema) keeps SQLite from starting the log over while it lasts, however long
+// a loaded machine makes that. So the writers begin once every one of them has connected.
 TEST_F(Transactions, TheLogStaysBoundedWhileWritersKeepCommittingOnTheEmbeddedDatabase) {
     if (onServerBackend()) GTEST_SKIP() << "the server manages its own log";
     constexpr int kWriters = 3;
     constexpr int kTransactions = 120;  // each writer's, of 20 rows of about a page each
     constexpr std::uintmax_t kFrameBytes = 24 + 4096;
     std::atomic<int> failures{0};
+    std::latch connected(kWriters);
     std::vector<std::thread> writers;
     for (int t = 0; t < kWriters; ++t)
         writers.emplace_back([&] {
+            if (countItems() != 0) ++failures;
+            connected.arrive_and_wait();
             ItemTable table;
             table.row.setNote(std::string(3500, 'n').c_str());
             for (int k = 0; k < kTransactions; ++k) {

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <future>
 #include <memory>
-#include <poll.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -25,6 +24,7 @@
 #include "Platform/Locks/CNamedMutex.h"
 #include "Platform/Locks/MDLock.h"
 #include "Platform/Locks/NamedLock.h"
+#include "tests/support/ProcessChannel.h"
 #include "tests/support/TestDatabase.h"
 
 namespace {
@@ -32,26 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 constexpr unsigned long kForever = 4294967295UL;
 
-// One byte messages between the test and a forked child.
-class Channel {
-public:
-    Channel() { EXPECT_EQ(::pipe(fd_), 0); }
-    ~Channel() {
-        ::close(fd_[0]);
-        ::close(fd_[1]);
-    }
-    void send(char c) { EXPECT_EQ(::write(fd_[1], &c, 1), 1); }
-    // The next byte, or 0 when none came within 10 s.
-    char receive() {
-        pollfd p{fd_[0], POLLIN, 0};
-        char c = 0;
-        if (::poll(&p, 1, 10000) == 1 && ::read(fd_[0], &c, 1) == 1) return c;
-        return 0;
-    }
-
-private:
-    int fd_[2];
-};
+using mmdb::test::Channel;
 
 // Runs `body` in a child process that ends when the body returns.
 template <class Body>

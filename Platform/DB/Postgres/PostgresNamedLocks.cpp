@@ -10,6 +10,8 @@
 //    handshake, and a draw under a counter lock runs on the session that holds the lock.
 //  - The server releases the locks of a session that ends, so a holder that dies, or whose
 //    connection is lost or replaced, holds nothing any more.
+//  - A forked child takes its locks on a session of its own (its thread's connections are its
+//    own, Connection.h): the parent's session, and the locks it holds, stay the parent's.
 // Lock order: the database's rows first, then named locks. A holder that waits for a row the
 // waiter has locked answers 1012 after the busy time-out, as on the embedded database; a cycle of
 // named locks alone is found by the server's deadlock check and fails the take.

@@ -12,6 +12,7 @@
 #include "Platform/DB/FunctionRegistry.h"
 #include "Platform/DB/ReturnCodes.h"
 #include "Platform/DB/RowFill.h"
+#include "Platform/DB/Sqlite/InheritedConnections.h"
 #include "Platform/DB/Sqlite/SingleValue.h"
 #include "Platform/DB/Sqlite/SqliteFunctions.h"
 #include "Platform/DB/Sqlite/SqliteSchema.h"
@@ -24,22 +25,13 @@ namespace {
 
 // A commit that leaves this many pages in the write-ahead log checkpoints it (SQLite's own
 // automatic checkpoint, run by the writer once it has handed its turn on). Past the second
-// figure the checkpoint runs before the turn passes: no writer adds to the log meanwhile, so
-// the checkpoint can take in all of it and the next writer starts the log over.
+// figure the checkpoint runs before the turn passes: no writer of the process adds to the log
+// meanwhile, so the checkpoint takes in all of it and starts the log over itself (truncated),
+// whichever writer comes next. A reader that still holds a snapshot in the log keeps it from
+// starting over (SQLite cannot overwrite frames a reader may need): the log then grows while
+// that reader lasts, and the next commit past the figure tries again.
 constexpr int kCheckpointFrames = 1000;
 constexpr int kCheckpointInTurnFrames = 4 * kCheckpointFrames;
-
-WriterQueue& writerQueue(DatabaseTarget target) {
-    static WriterQueue queues[2];
-    return queues[target == DatabaseTarget::Main ? 0 : 1];
-}
-
-// Held by the connection of this process that checkpoints a database. SQLite lets one
-// checkpoint run at a time and answers any other one busy at once.
-std::mutex& checkpointGate(DatabaseTarget target) {
-    static std::mutex gates[2];
-    return gates[target == DatabaseTarget::Main ? 0 : 1];
-}
 
 class SqliteSession;
 
@@ -92,8 +84,16 @@ private:
 class SqliteSession final : public BackendSession {
 public:
     SqliteSession(sqlite3* db, DatabaseTarget target, int busyTimeoutMs)
-        : db_(db), target_(target), busyTimeoutMs_(busyTimeoutMs) {}
+        : db_(db), target_(target), busyTimeoutMs_(busyTimeoutMs) {
+        noteOpened(db_, target_ == DatabaseTarget::Main);
+    }
     ~SqliteSession() override {
+        if (!noteClosing(db_)) {
+            // The parent's connection, inherited across fork(): left as it is, never closed
+            // (InheritedConnections.h).
+            for (auto& statement : counterStatements_) static_cast<void>(statement.release());
+            return;
+        }
         counterStatements_ = {};  // finalized before the connection closes
         // An open transaction of a thread that goes away is rolled back by closing.
         sqlite3_close_v2(db_);
@@ -331,7 +331,10 @@ void SqliteSession::giveTurn() {
 }
 
 int SqliteSession::walCommitted(void* session, sqlite3*, const char*, int frames) {
-    if (frames >= kCheckpointFrames) static_cast<SqliteSession*>(session)->walFrames_ = frames;
+    // Called for each database the commit wrote (the main one, the history): the longest log
+    // decides.
+    int& due = static_cast<SqliteSession*>(session)->walFrames_;
+    if (frames >= kCheckpointFrames) due = std::max(due, frames);
     return SQLITE_OK;
 }
 
@@ -347,8 +350,19 @@ void SqliteSession::checkpoint(bool inTurn) {
     } else if (!gate.try_lock()) {
         return;
     }
-    // Passive, as the automatic one: it copies what no reader still needs and waits for nobody.
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (!inTurn) {
+        // Passive, as the automatic one: it copies what no reader still needs and waits for nobody.
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return;
+    }
+    // In turn, the checkpoint starts the log over itself instead of leaving that to the next
+    // writer (which starts it over only if its read began after the whole log was copied, and no
+    // other connection held a read lock of the log just then). It waits for nobody (the busy
+    // handler off): a reader or another process's writer in the way makes it passive, and the
+    // writers queued behind this one never wait on a reader.
+    sqlite3_busy_timeout(db_, 0);
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, busyTimeoutMs_);
 }
 
 void SqliteSession::endTransactionTurn() {
@@ -463,6 +477,7 @@ void readSqliteValue(SqlValue& to, sqlite3_value* value) {
 }
 
 std::unique_ptr<BackendSession> openSqliteSession(const DatabaseFiles& files, DatabaseTarget target, int& rc) {
+    setInheritedConnectionsAside();  // a forked child's first open (InheritedConnections.h)
     const std::filesystem::path& path = target == DatabaseTarget::Main ? files.main : files.counters;
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;

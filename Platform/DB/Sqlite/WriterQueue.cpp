@@ -29,4 +29,20 @@ void WriterQueue::leave() {
     next->woken.notify_one();  // under the lock: the waiter cannot leave (and go) before this
 }
 
+void WriterQueue::startOverInChild() {
+    held_ = false;
+    waiting_.clear();
+    mutex_.unlock();
+}
+
+WriterQueue& writerQueue(DatabaseTarget target) {
+    static WriterQueue queues[2];
+    return queues[target == DatabaseTarget::Main ? 0 : 1];
+}
+
+std::mutex& checkpointGate(DatabaseTarget target) {
+    static std::mutex gates[2];
+    return gates[target == DatabaseTarget::Main ? 0 : 1];
+}
+
 }  // namespace mmdb::db

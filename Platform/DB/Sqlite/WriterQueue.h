@@ -5,6 +5,8 @@
 #include <deque>
 #include <mutex>
 
+#include "Platform/DB/Backend.h"
+
 namespace mmdb::db {
 
 // The writers of this process in the order they asked, one queue per database. The writer at
@@ -18,6 +20,14 @@ public:
     // Gives the turn back, or straight to the next writer in line.
     void leave();
 
+    // ---- Around fork() (InheritedConnections.cpp)
+    // Held while the process forks, so that the child's copy is in a state of its own.
+    void holdForFork() { mutex_.lock(); }
+    void releaseInParent() { mutex_.unlock(); }
+    // In the child, released with the turn free and nobody waiting: the parent's writers (the
+    // turn held by a connection of the parent's) are not the child's.
+    void startOverInChild();
+
 private:
     struct Waiter {
         std::condition_variable woken;
@@ -27,5 +37,12 @@ private:
     bool held_ = false;
     std::deque<Waiter*> waiting_;
 };
+
+// The writers' queue of the main database, or of the counters.
+WriterQueue& writerQueue(DatabaseTarget target);
+
+// Held by the connection of this process that checkpoints the main database, or the counters.
+// SQLite lets one checkpoint run at a time and answers any other one busy at once.
+std::mutex& checkpointGate(DatabaseTarget target);
 
 }  // namespace mmdb::db
