@@ -31,12 +31,17 @@ void forkedChild() { knownProcess.store(::getpid(), std::memory_order_relaxed); 
     return ::pthread_atfork(nullptr, nullptr, forkedChild) == 0;
 }();
 
+// Guards the shared environment below.
+std::mutex environmentMutex;
+// The driver sets the process's locale while it connects, and setlocale() is not thread-safe:
+// the threads of a process connect one at a time.
+std::mutex connectingMutex;
+
 // The process's ODBC environment (ODBC 3 behaviour), shared by the connections and freed after
 // the last one.
 std::shared_ptr<void> sharedEnvironment() {
-    static std::mutex mutex;
     static std::weak_ptr<void> current;
-    const std::lock_guard lock(mutex);
+    const std::lock_guard lock(environmentMutex);
     if (auto environment = current.lock()) return environment;
     SQLHENV env = SQL_NULL_HENV;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return nullptr;
@@ -69,6 +74,7 @@ constexpr std::string_view kClientOptions =
 // (DSN) may name either.
 class UnixConnects {
 public:
+    std::mutex& mutex() { return mutex_; }
     // Answers whether the turn was taken (then left with leave()).
     bool take(std::chrono::seconds wait) {
         const auto until = std::chrono::steady_clock::now() + wait;
@@ -84,6 +90,20 @@ private:
     std::mutex mutex_;
 };
 UnixConnects unixConnects;
+
+// The connect path's locks are held across fork(), so a child never inherits one locked by a
+// thread it does not have (a fork waits for a connect under way, at most its login time-out).
+void lockConnects() {
+    environmentMutex.lock();
+    unixConnects.mutex().lock();
+    connectingMutex.lock();
+}
+void unlockConnects() {
+    connectingMutex.unlock();
+    unixConnects.mutex().unlock();
+    environmentMutex.unlock();
+}
+[[maybe_unused]] const bool connectsFollowForks = ::pthread_atfork(lockConnects, unlockConnects, unlockConnects) == 0;
 
 bool mayUseUnixSocket(std::string_view connectionString) {
     if (attributeValue(connectionString, "DSN")) return true;
@@ -154,10 +174,7 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
     const bool ownTurn =
         mayUseUnixSocket(connectionString) && unixConnects.take(std::chrono::seconds(loginTimeout));
     const SocketInodes before = socketInodes();
-    // The driver sets the process's locale while it connects, and setlocale() is not thread-safe:
-    // the threads of a process connect one at a time.
-    static std::mutex connecting;
-    std::unique_lock oneConnects(connecting);
+    std::unique_lock oneConnects(connectingMutex);
     const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, wide(wideText), static_cast<SQLSMALLINT>(wideText.size()),
                                            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     oneConnects.unlock();
