@@ -4,9 +4,10 @@
 // takes a reservation in a transaction of its own and releases it, draws a holder number, chooses
 // a media group's current volume and writes a host's state history. The reads, the one-row
 // writes and the draws are timed, each from its first try to its answer (retries included), so
-// that a draw's tail shows beside a one-row write's in the same load. An answer of 1012 or 1025
-// is retried (and counted); any answer other than 0 and 100 fails the run, and so does a holder
-// number handed out twice (the numbers drawn and the reservations' own are all collected).
+// that a draw's tail shows beside a one-row write's in the same load; a thread connects before
+// its first timed call. An answer of 1012 or 1025 is retried (and counted); any answer other
+// than 0 and 100 fails the run, and so does a holder number handed out twice (the numbers drawn
+// and the reservations' own are all collected).
 //
 //   mmdb-load [--seconds 20] [--processes 4] [--threads 4] [--backend both|embedded|server]
 //
@@ -114,6 +115,7 @@ public:
     Worker(int process, int thread, unsigned seed) : process_(process), thread_(thread), random_(seed) {}
 
     void run(Clock::time_point until) {
+        warmUp();
         while (Clock::now() < until) {
             const int pick = static_cast<int>(random_() % 100);
             if (pick < 35) readByKey();
@@ -156,6 +158,16 @@ private:
             tally.otherAnswers.push_back(std::string(kind) + ": " + std::to_string(answer) + " " +
                                          access.getLastErrorText());
         return false;
+    }
+
+    // Opens the thread's connections (the main one and the counters' one) outside the times and
+    // counts: a thread's first statement also connects, which under 128 threads would fill the
+    // tails. Its number is kept with the others for the check.
+    void warmUp() {
+        MMVolume_t row;
+        int value = 0;
+        if (volumes_.getInfo(someVolume(), row, nullptr) == 0 && misc_.getNextRCIDCounter(value) == 0)
+            tally.numbers.push_back(value);
     }
 
     int someVolume() {
