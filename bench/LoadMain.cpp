@@ -1,10 +1,13 @@
 // The mixed load: processes x threads of the data-access classes' daily work on one database for a
 // fixed time, on the embedded database and on the server (BenchServer.h), each started afresh.
-// Every thread, in a random mix: reads a volume by key (timed), takes a reservation in a
-// transaction of its own and releases it, draws a holder number, chooses a media group's
-// current volume and writes a host's state history. An answer of 1012 or 1025 is retried (and
-// counted); any answer other than 0 and 100 fails the run, and so does a holder number handed
-// out twice (the numbers drawn and the reservations' own are all collected).
+// Every thread, in a random mix: reads a volume by key, writes one column of a volume by key,
+// takes a reservation in a transaction of its own and releases it, draws a holder number, chooses
+// a media group's current volume and writes a host's state history. The reads, the one-row
+// writes and the draws are timed, each from its first try to its answer (retries included), so
+// that a draw's tail shows beside a one-row write's in the same load; a thread connects before
+// its first timed call. An answer of 1012 or 1025 is retried (and counted); any answer other
+// than 0 and 100 fails the run, and so does a holder number handed out twice (the numbers drawn
+// and the reservations' own are all collected).
 //
 //   mmdb-load [--seconds 20] [--processes 4] [--threads 4] [--backend both|embedded|server]
 //
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -62,6 +66,11 @@ struct Options {
     std::vector<std::string> backends{"embedded", "server"};
 };
 
+// The operations whose times are kept, and the names of their reports.
+enum Timed { kRead, kWrite, kDraw, kTimedKinds };
+constexpr std::array<const char*, kTimedKinds> kTimedNames = {"read by key", "write by key", "draw"};
+constexpr std::array<const char*, kTimedKinds> kTimedFiles = {"reads", "writes", "draws"};
+
 // What one thread, then one process, then the run did.
 struct Tally {
     std::map<std::string, long> operations;  // by kind
@@ -70,8 +79,8 @@ struct Tally {
     long answers100 = 0;
     std::vector<std::string> otherAnswers;  // "operation: code text", the first few
     long otherCount = 0;
-    std::vector<std::uint32_t> readNanos;   // each read by key
-    std::vector<int> numbers;               // holder numbers handed out
+    std::array<std::vector<std::uint32_t>, kTimedKinds> micros;  // each answered call of a timed kind
+    std::vector<int> numbers;                                   // holder numbers handed out
 
     void add(Tally&& other) {
         for (const auto& [kind, count] : other.operations) operations[kind] += count;
@@ -81,7 +90,8 @@ struct Tally {
         otherCount += other.otherCount;
         for (std::string& text : other.otherAnswers)
             if (otherAnswers.size() < 20) otherAnswers.push_back(std::move(text));
-        readNanos.insert(readNanos.end(), other.readNanos.begin(), other.readNanos.end());
+        for (int kind = 0; kind < kTimedKinds; ++kind)
+            micros[kind].insert(micros[kind].end(), other.micros[kind].begin(), other.micros[kind].end());
         numbers.insert(numbers.end(), other.numbers.begin(), other.numbers.end());
     }
     long total() const {
@@ -105,11 +115,13 @@ public:
     Worker(int process, int thread, unsigned seed) : process_(process), thread_(thread), random_(seed) {}
 
     void run(Clock::time_point until) {
+        warmUp();
         while (Clock::now() < until) {
             const int pick = static_cast<int>(random_() % 100);
-            if (pick < 40) readByKey();
-            else if (pick < 55) reserveAndRelease();
-            else if (pick < 70) drawNumber();
+            if (pick < 35) readByKey();
+            else if (pick < 45) writeByKey();
+            else if (pick < 60) reserveAndRelease();
+            else if (pick < 75) drawNumber();
             else if (pick < 90) chooseVolume();
             else writeStateHistory();
         }
@@ -119,10 +131,12 @@ public:
 
 private:
     // Runs `call` (answering the table layer's answer) again while it answers 1012 or 1025;
-    // records its final answer. True when that was 0.
+    // records its final answer, and for a timed kind the time to it when that was 0. True when
+    // that was 0.
     template <class Call>
-    bool attempt(const char* kind, Call&& call, const MMBaseDB& access) {
+    bool attempt(const char* kind, Call&& call, const MMBaseDB& access, Timed timed = kTimedKinds) {
         int answer = 0;
+        const auto start = Clock::now();
         for (int round = 0; round <= kMostRetries; ++round) {
             answer = call();
             if (answer == mmdb::db::kLockTimeout) ++tally.retried1012;
@@ -130,6 +144,10 @@ private:
             else break;
         }
         ++tally.operations[kind];
+        if (answer == 0 && timed != kTimedKinds) {
+            const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+            tally.micros[timed].push_back(static_cast<std::uint32_t>(std::min<long long>(took, UINT32_MAX)));
+        }
         if (answer == 0) return true;
         if (answer == mmdb::db::kNoData) {
             ++tally.answers100;
@@ -142,6 +160,16 @@ private:
         return false;
     }
 
+    // Opens the thread's connections (the main one and the counters' one) outside the times and
+    // counts: a thread's first statement also connects, which under 128 threads would fill the
+    // tails. Its number is kept with the others for the check.
+    void warmUp() {
+        MMVolume_t row;
+        int value = 0;
+        if (volumes_.getInfo(someVolume(), row, nullptr) == 0 && misc_.getNextRCIDCounter(value) == 0)
+            tally.numbers.push_back(value);
+    }
+
     int someVolume() {
         return 1 + static_cast<int>(random_() % (kMediaGroups * kVolumesPerGroup));
     }
@@ -149,13 +177,16 @@ private:
     void readByKey() {
         MMVolume_t row;
         const int id = someVolume();
-        attempt("read by key", [&] {
-            const auto start = Clock::now();
-            const int answer = answerOf(volumes_.getInfo(id, row, nullptr), volumes_);
-            const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
-            if (answer == 0) tally.readNanos.push_back(static_cast<std::uint32_t>(std::min<long long>(took, UINT32_MAX)));
-            return answer;
-        }, volumes_);
+        attempt("read by key", [&] { return answerOf(volumes_.getInfo(id, row, nullptr), volumes_); }, volumes_, kRead);
+    }
+
+    // One column of one row, given no transaction: a write that commits on its own, as a draw does.
+    void writeByKey() {
+        const int id = someVolume();
+        const int blockSizeKB = 64 + static_cast<int>(random_() % 64);
+        attempt("write by key", [&] {
+            return answerOf(volumes_.setVolumeBlockSize(id, blockSizeKB, nullptr), volumes_);
+        }, volumes_, kWrite);
     }
 
     void reserveAndRelease() {
@@ -194,7 +225,8 @@ private:
 
     void drawNumber() {
         int value = 0;
-        if (attempt("holder number drawn", [&] { return answerOf(misc_.getNextRCIDCounter(value), misc_); }, misc_))
+        if (attempt("holder number drawn", [&] { return answerOf(misc_.getNextRCIDCounter(value), misc_); }, misc_,
+                    kDraw))
             tally.numbers.push_back(value);
     }
 
@@ -250,7 +282,8 @@ void writeTally(const fs::path& dir, int process, const Tally& tally) {
             << tally.answers100 << "\nother " << tally.otherCount << '\n';
         for (const std::string& text : tally.otherAnswers) out << "answer " << text << '\n';
     }
-    writeList(dir / (stem + ".reads"), tally.readNanos);
+    for (int kind = 0; kind < kTimedKinds; ++kind)
+        writeList(dir / (stem + "." + kTimedFiles[kind]), tally.micros[kind]);
     writeList(dir / (stem + ".numbers"), tally.numbers);
 }
 
@@ -278,7 +311,8 @@ Tally readTally(const fs::path& dir, int process) {
             else if (word == "other") tally.otherCount = value;
         }
     }
-    tally.readNanos = readList<std::uint32_t>(dir / (stem + ".reads"));
+    for (int kind = 0; kind < kTimedKinds; ++kind)
+        tally.micros[kind] = readList<std::uint32_t>(dir / (stem + "." + kTimedFiles[kind]));
     tally.numbers = readList<int>(dir / (stem + ".numbers"));
     return tally;
 }
@@ -341,18 +375,18 @@ struct Figures {
     std::string backend;
     double seconds = 0;
     double perSecond = 0;
-    double p50Us = 0;
-    double p99Us = 0;
+    std::array<double, kTimedKinds> p50Us{};
+    std::array<double, kTimedKinds> p99Us{};
     long retried1012 = 0;
     long retried1025 = 0;
     bool passed = false;
 };
 
-double percentileUs(std::vector<std::uint32_t>& nanos, double fraction) {
-    if (nanos.empty()) return 0;
-    const std::size_t at = std::min(nanos.size() - 1, static_cast<std::size_t>(fraction * static_cast<double>(nanos.size())));
-    std::nth_element(nanos.begin(), nanos.begin() + static_cast<long>(at), nanos.end());
-    return nanos[at] / 1000.0;
+double percentileUs(std::vector<std::uint32_t>& micros, double fraction) {
+    if (micros.empty()) return 0;
+    const auto at = std::min(micros.size() - 1, static_cast<std::size_t>(fraction * static_cast<double>(micros.size())));
+    std::nth_element(micros.begin(), micros.begin() + static_cast<long>(at), micros.end());
+    return micros[at];
 }
 
 Figures runBackend(const Options& options, const std::string& backend, const char* self) {
@@ -409,16 +443,19 @@ Figures runBackend(const Options& options, const std::string& backend, const cha
     const long repeated = static_cast<long>(numbers.size()) -
                           static_cast<long>(std::unique(numbers.begin(), numbers.end()) - numbers.begin());
     figures.perSecond = static_cast<double>(run.total()) / options.seconds;
-    figures.p50Us = percentileUs(run.readNanos, 0.50);
-    figures.p99Us = percentileUs(run.readNanos, 0.99);
+    for (int kind = 0; kind < kTimedKinds; ++kind) {
+        figures.p50Us[kind] = percentileUs(run.micros[kind], 0.50);
+        figures.p99Us[kind] = percentileUs(run.micros[kind], 0.99);
+    }
     figures.retried1012 = run.retried1012;
     figures.retried1025 = run.retried1025;
     figures.passed = allExited && run.otherCount == 0 && repeated == 0 && run.total() > 0;
 
     std::printf("  operations: %ld, %.0f per second\n", run.total(), figures.perSecond);
     for (const auto& [kind, count] : run.operations) std::printf("    %-24s %8ld\n", kind.c_str(), count);
-    std::printf("  read by key: p50 %.0f us, p99 %.0f us (%zu reads)\n", figures.p50Us, figures.p99Us,
-                run.readNanos.size());
+    for (int kind = 0; kind < kTimedKinds; ++kind)
+        std::printf("  %s: p50 %.0f us, p99 %.0f us (%zu answered)\n", kTimedNames[kind], figures.p50Us[kind],
+                    figures.p99Us[kind], run.micros[kind].size());
     std::printf("  answers: 1012 retried %ld times, 1025 retried %ld times, 100 %ld times, others %ld\n",
                 run.retried1012, run.retried1025, run.answers100, run.otherCount);
     for (const std::string& text : run.otherAnswers) std::printf("    %s\n", text.c_str());
@@ -466,10 +503,11 @@ int main(int argc, char** argv) {
     for (const Figures& f : all) std::printf(" %12s", f.backend.c_str());
     std::printf("\n%-28s", "operations per second");
     for (const Figures& f : all) std::printf(" %12.0f", f.perSecond);
-    std::printf("\n%-28s", "read by key p50 (us)");
-    for (const Figures& f : all) std::printf(" %12.0f", f.p50Us);
-    std::printf("\n%-28s", "read by key p99 (us)");
-    for (const Figures& f : all) std::printf(" %12.0f", f.p99Us);
+    for (int kind = 0; kind < kTimedKinds; ++kind)
+        for (const bool tail : {false, true}) {
+            std::printf("\n%-28s", (std::string(kTimedNames[kind]) + (tail ? " p99 (us)" : " p50 (us)")).c_str());
+            for (const Figures& f : all) std::printf(" %12.0f", tail ? f.p99Us[kind] : f.p50Us[kind]);
+        }
     std::printf("\n%-28s", "1012 / 1025 retried");
     for (const Figures& f : all) std::printf(" %5ld / %-4ld", f.retried1012, f.retried1025);
     std::printf("\n%-28s", "checks");

@@ -22,6 +22,12 @@ class ZTCounter;
 template <>
 struct mmdb::rowmodel::BindingExtras<ZTCounter> {
     long long nextCount(int* rc, const char* name);
+    // The same step, taken only while no holder has the named lock `lockName` exclusively (as
+    // if it were taken shared around the step), where the database checks named locks itself
+    // (on the server, in the one statement of the draw); rc 100 (answer -1) when the step did
+    // not run: a holder has the lock exclusively, or the lock must be taken first (the embedded
+    // database's named locks are files).
+    long long nextCountUnlessLocked(int* rc, const char* name, const char* lockName);
     // The counter's restart: starts it again and draws its first value (1) as one step, if its
     // next value is above `limit`; rc 100 (answer -1) when it is not, as another drawer
     // restarted it first.

@@ -56,6 +56,7 @@ struct MMDataTransferStreams_t;
 struct MMDataTransferStreamToFiles_t;
 struct MMSDSStoragePool_t;
 struct MMTapetoTapeCopyInfo_t;
+class ZTCounter;
 
 // What a tape-to-tape copy job tells the library about its copy (the target media before the
 // source media, as the job fills it).
@@ -509,6 +510,9 @@ public:
     MmStatus updateOldDDBBackupJobInfo(int SIDBStoreId, int subStoreId, DBtran* tran);
 
 private:
+    // ---- Helpers of the named counters ----------------------------------------------------------
+    MmStatus getNextCounterUnderLock(char* name, const char* lockName, int& value);
+    MmStatus handOutCounterNumber(ZTCounter& counter, char* name, bool restartFirst, int& value);
     // ---- Helpers of the archive-file area -------------------------------------------------------
     MmStatus findVMAAppAFLink(const char* label, int childAFId, int& copyId, DBtran* tran);
     MmStatus updateVMAAppAFLink(int childAFId, int copyId, const char* set, DBtran* tran);

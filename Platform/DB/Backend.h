@@ -153,6 +153,16 @@ public:
     // `restartAbove`, the draw restarts the counter instead (its first value, 1), if its next
     // value is above *restartAbove; if it is not, nothing changes and the answer is kNoData.
     virtual int drawCounter(const std::string& name, const long long* restartAbove, long long& value) = 0;
+    // Whether a draw can check a named lock itself (drawCounterUnlessLocked): where the named
+    // locks are the database's own. The embedded database's are files.
+    virtual bool drawsCheckNamedLocks() const { return false; }
+    // Draws as drawCounter() does, but only while no session holds the named lock `lockKey`
+    // (Platform/Locks/ServerLocks.h) exclusively, as if the lock were taken shared around the
+    // draw; kNoData, nothing drawn, when a holder has it so.
+    virtual int drawCounterUnlessLocked(const std::string& name, std::uint64_t lockKey, long long& value) {
+        (void)name, (void)lockKey, (void)value;
+        return kNoData;
+    }
 
     // Whether the connection was lost: the thread connects again before its next statement
     // outside a transaction.

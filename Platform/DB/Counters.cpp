@@ -6,6 +6,7 @@
 
 #include "Platform/DB/Connection.h"
 #include "Platform/DB/ReturnCodes.h"
+#include "Platform/Locks/ServerLocks.h"
 
 namespace mmdb::db {
 
@@ -19,6 +20,21 @@ int nextCounterValue(const char* name, long long& value) {
     Connection* connection = Connection::forThread(Connection::Target::Counters, rc);
     if (connection == nullptr) return rc;
     return connection->session().drawCounter(name ? name : "", nullptr, value);
+}
+
+bool drawsCheckNamedLocks() {
+    int rc = kOk;
+    Connection* connection = Connection::forThread(Connection::Target::Counters, rc);
+    return connection == nullptr || connection->session().drawsCheckNamedLocks();
+}
+
+int nextCounterValueUnlessLocked(const char* name, const char* lockName, long long& value) {
+    int rc = kOk;
+    Connection* connection = Connection::forThread(Connection::Target::Counters, rc);
+    if (connection == nullptr) return rc;
+    if (!connection->session().drawsCheckNamedLocks()) return kNoData;
+    return connection->session().drawCounterUnlessLocked(name ? name : "", locks::lockKey(lockName ? lockName : ""),
+                                                         value);
 }
 
 int restartCounterValue(const char* name, long long limit, long long& value) {

@@ -16,6 +16,18 @@ bool isCounterTable(std::string_view name);
 // processes; a counter without a row starts at 1. 0, or a return code (value then untouched).
 int nextCounterValue(const char* name, long long& value);
 
+// Whether nextCounterValueUnlessLocked() can draw on the database in force: where named locks
+// are the database's own (on the server). Also true when the thread cannot connect, so that the
+// draw is tried and answers why.
+bool drawsCheckNamedLocks();
+
+// Draws as nextCounterValue() does, but only while no holder has the named lock `lockName`
+// (Platform/Locks/NamedLock.h) exclusively, as if the lock were taken shared around the draw:
+// the lock's check and the draw are one step of the database, and no one holds the lock after
+// it. kNoData, nothing drawn, when a holder has the lock exclusively, or when the named locks
+// are not the database's (drawsCheckNamedLocks()): the caller then takes the lock and draws.
+int nextCounterValueUnlessLocked(const char* name, const char* lockName, long long& value);
+
 // Restarts the counter and draws its first value (1) as one step, so that no other drawer draws
 // in between, if the counter's next value is above `limit`; if it is not (another drawer has
 // restarted it already), nothing changes and the answer is kNoData. 0, kNoData, or a return

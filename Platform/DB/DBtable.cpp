@@ -337,10 +337,16 @@ const char* DBtable::getErrorStr(int returnCode) {
             case rc::kLockTimeout: m_error = "lock wait timed out"; break;
             case rc::kDeadlock: m_error = "lock conflict"; break;
             default: {
-                // A failure outside this binding (a transaction's start or commit): the
-                // connection's last error text, when there is one.
-                Connection* c = Connection::current(Connection::Target::Main);
-                m_error = c && !c->lastError().empty() ? c->lastError() : "database error " + std::to_string(returnCode);
+                // A failure outside this binding's statements (a transaction's start or commit,
+                // a counter's draw): the last error text of the connection to the binding's
+                // database, when there is one; why there is none, when it could not be made.
+                const auto target =
+                    rc::isCounterTable(m_name) ? Connection::Target::Counters : Connection::Target::Main;
+                Connection* c = Connection::current(target);
+                if (c && !c->lastError().empty()) m_error = c->lastError();
+                else if (returnCode == rc::kConnectionFailed && !rc::sessionOpenFailure().empty())
+                    m_error = rc::sessionOpenFailure();
+                else m_error = "database error " + std::to_string(returnCode);
                 break;
             }
         }

@@ -39,16 +39,20 @@ NamedLock::NamedLock(std::string name) : key_(lockKey(name)), file_(std::move(na
 
 NamedLock::~NamedLock() { release(); }
 
+bool NamedLock::heldByThisThread(const std::string& name) { return holdsAlready(lockKey(name)); }
+
 bool NamedLock::acquire(std::optional<std::chrono::milliseconds> timeout, Mode mode) {
     if (held()) return true;
+    databaseCode_ = 0;
     if (holdsAlready(key_)) {
         error_ = "lock " + name() + " is held already by this thread: waiting for it would never end";
         return false;
     }
     const bool shared = mode == Mode::Shared;
     ServerLockService* server = serverLockService();
-    const ServerLockService::Answer answer = server != nullptr ? server->take(key_, name(), timeout, shared, error_)
-                                                               : ServerLockService::Answer::Files;
+    const ServerLockService::Answer answer = server != nullptr
+                                                 ? server->take(key_, name(), timeout, shared, error_, databaseCode_)
+                                                 : ServerLockService::Answer::Files;
     if (answer == ServerLockService::Answer::Failed) return false;
     if (answer == ServerLockService::Answer::Taken) {
         holding_ = Holding::Server;

@@ -44,6 +44,13 @@ public:
     bool held() const { return holding_ != Holding::None; }
     const std::string& name() const { return file_.name(); }
     const std::string& lastError() const { return error_; }
+    // On false: the table layer's return code when the database failed or could not be asked
+    // (1209: no connection to the server); 0 when the lock itself refused (time-out, held by
+    // this thread) or its file could not be used.
+    int lastDatabaseCode() const { return databaseCode_; }
+
+    // Whether the calling thread holds the lock `name` through an object of this class.
+    static bool heldByThisThread(const std::string& name);
 
 private:
     enum class Holding { None, File, Server };
@@ -52,6 +59,7 @@ private:
     NamedFileLock file_;
     Holding holding_ = Holding::None;
     std::string error_;
+    int databaseCode_ = 0;
 };
 
 }  // namespace mmdb::locks

@@ -26,10 +26,11 @@ public:
 
     // Takes the lock `key` (lockKey() of `name`) for the calling thread, waiting at most `timeout`
     // (none: without limit); `shared`: alongside other shared holders. Taken; Failed with `error`
-    // set (time-out, deadlock, no server); Files when no server is in force, and the lock files
-    // are to be used.
+    // set (time-out, deadlock, no server), and `databaseCode` the table layer's return code when
+    // the database failed or could not be asked (0 for the lock's own time-out); Files when no
+    // server is in force, and the lock files are to be used.
     virtual Answer take(std::uint64_t key, std::string_view name, std::optional<std::chrono::milliseconds> timeout,
-                        bool shared, std::string& error) = 0;
+                        bool shared, std::string& error, int& databaseCode) = 0;
 
     // Gives back a lock that take() answered Taken for, in the thread that took it.
     virtual void giveBack(std::uint64_t key, bool shared) = 0;

@@ -116,6 +116,11 @@ public:
         return {postgres::postgresFunctionDdl(name, argumentCount, query, columns)};
     }
     int drawCounter(const std::string& name, const long long* restartAbove, long long& value) override;
+    // The named locks are the server's advisory locks (PostgresNamedLocks.cpp).
+    bool drawsCheckNamedLocks() const override { return true; }
+    int drawCounterUnlessLocked(const std::string& name, std::uint64_t lockKey, long long& value) override {
+        return draw(name, &lockKey, value);
+    }
     std::unique_ptr<BackendSession> openAnother(std::string& failure) const override;
     std::string_view transactionLockSql() const override { return postgres::kTransactionLockSql; }
     std::optional<std::int64_t> transactionMark() override;
@@ -139,8 +144,15 @@ private:
     mutable std::unique_ptr<odbc::OdbcStatement> lastValue_;  // SELECT lastval(), prepared once
     mutable std::unordered_map<std::string, std::string> identityColumns_;  // see identityColumn()
     std::string identityColumn(std::string_view table) const;
-    std::unique_ptr<odbc::OdbcStatement> drawCounter_;      // the counter draw, prepared once
-    std::unique_ptr<odbc::OdbcStatement> restartCounter_;   // and its restart
+    // The counter draw (with the lock's check, and without), the step that makes draws durable
+    // and the restart: each prepared on first use and kept.
+    std::unique_ptr<odbc::OdbcStatement> drawCounter_;
+    std::unique_ptr<odbc::OdbcStatement> drawCounterUnlessLocked_;
+    std::unique_ptr<odbc::OdbcStatement> makeDrawsDurable_;
+    std::unique_ptr<odbc::OdbcStatement> restartCounter_;
+    odbc::OdbcStatement* keptStatement(std::unique_ptr<odbc::OdbcStatement>& kept, std::string_view sql, int& rc);
+    int draw(const std::string& name, const std::uint64_t* lockKey, long long& value);
+    int restart(const std::string& name, long long above, long long& value);
 };
 
 // ---- OdbcBackendStatement -----------------------------------------------------------------------
@@ -299,27 +311,71 @@ std::vector<std::string> OdbcSession::tableDdl(const TableDesc& desc) {
     return statements;
 }
 
-int OdbcSession::drawCounter(const std::string& name, const long long* restartAbove, long long& value) {
-    // One statement, atomic on the server; prepared on first use and kept: a draw is one round trip.
-    std::unique_ptr<odbc::OdbcStatement>& kept = restartAbove != nullptr ? restartCounter_ : drawCounter_;
+odbc::OdbcStatement* OdbcSession::keptStatement(std::unique_ptr<odbc::OdbcStatement>& kept, std::string_view sql,
+                                               int& rc) {
     if (kept == nullptr) {
         auto made = std::make_unique<odbc::OdbcStatement>(connection_);
-        const std::string_view sql = restartAbove != nullptr ? postgres::kRestartCounterSql : postgres::kDrawCounterSql;
-        if (const int rc = noted(made->prepare(sql)); rc != kOk) return rc;
+        if ((rc = noted(made->prepare(sql))) != kOk) return nullptr;
         kept = std::move(made);
     }
-    odbc::OdbcStatement& draw = *kept;
+    return kept.get();
+}
+
+int OdbcSession::drawCounter(const std::string& name, const long long* restartAbove, long long& value) {
+    return restartAbove != nullptr ? restart(name, *restartAbove, value) : draw(name, nullptr, value);
+}
+
+// One round trip for the draw (and the lock's check), and a second one, where the session commits
+// synchronously, that makes it durable before the value is handed out (PostgresStatements.h says
+// why the draw itself does not wait for the disk).
+int OdbcSession::draw(const std::string& name, const std::uint64_t* lockKey, long long& value) {
     int rc = kOk;
-    draw.bindText(1, name);
-    if (restartAbove != nullptr) draw.bindInt(2, *restartAbove);
-    if ((rc = noted(draw.execute())) != kOk) return rc;
+    odbc::OdbcStatement* draw = lockKey != nullptr
+                                    ? keptStatement(drawCounterUnlessLocked_, postgres::drawCounterSql(true), rc)
+                                    : keptStatement(drawCounter_, postgres::drawCounterSql(false), rc);
+    if (draw == nullptr) return rc;
+    int parameter = 1;
+    if (lockKey != nullptr) draw->bindInt(parameter++, static_cast<std::int64_t>(*lockKey));
+    draw->bindText(parameter, name);
+    std::int64_t durable = 0;
+    std::int64_t drawn = 0;
+    bool durableNull = true;
+    bool drawnNull = true;
+    if ((rc = noted(draw->execute())) == kOk && (rc = noted(draw->fetch())) == kOk &&
+        (rc = noted(draw->readInt(1, durable, durableNull))) == kOk)
+        rc = noted(draw->readInt(2, drawn, drawnNull));
+    draw->closeCursor();
+    if (rc == kNoData) {
+        setLastError("the counter draw gave no row");
+        rc = kServerError;
+    }
+    if (rc != kOk) return rc;
+    if (drawnNull) return kNoData;  // the lock is held exclusively: nothing was drawn
+    if (durable == 1) {
+        // A failure here hands the value out to no one: it is lost if the draw was, or skipped.
+        odbc::OdbcStatement* durability = keptStatement(makeDrawsDurable_, postgres::kMakeDrawsDurableSql, rc);
+        if (durability == nullptr) return rc;
+        rc = noted(durability->execute());
+        durability->closeCursor();
+        if (rc != kOk) return rc;
+    }
+    value = drawn;
+    return kOk;
+}
+
+int OdbcSession::restart(const std::string& name, long long above, long long& value) {
+    int rc = kOk;
+    odbc::OdbcStatement* restart = keptStatement(restartCounter_, postgres::kRestartCounterSql, rc);
+    if (restart == nullptr) return rc;
+    restart->bindText(1, name);
+    restart->bindInt(2, above);
+    if ((rc = noted(restart->execute())) != kOk) return rc;
     // A restart that changed no row gives no rows at all (the driver opens no result for it).
-    if (restartAbove != nullptr && draw.rowsAffected() == 0) return kNoData;
-    if ((rc = noted(draw.fetch())) != kOk) return rc;
+    if (restart->rowsAffected() == 0) return kNoData;
     std::int64_t drawn = 0;
     bool null = false;
-    rc = noted(draw.readInt(1, drawn, null));
-    draw.closeCursor();
+    if ((rc = noted(restart->fetch())) == kOk) rc = noted(restart->readInt(1, drawn, null));
+    restart->closeCursor();
     if (rc != kOk) return rc;
     value = drawn;
     return kOk;

@@ -35,12 +35,13 @@ class PostgresNamedLocks final : public locks::ServerLockService {
 
 public:
     Answer take(std::uint64_t key, std::string_view name, std::optional<std::chrono::milliseconds> timeout,
-                bool shared, std::string& error) override {
+                bool shared, std::string& error, int& databaseCode) override {
         int rc = kOk;
         Connection* connection = Connection::forThread(Connection::Target::Counters, rc);
         if (connection == nullptr) {
             if (!currentServerDatabase()) return Answer::Files;
             error = "cannot take lock " + std::string(name) + ": " + sessionOpenFailure();
+            databaseCode = rc;
             return Answer::Failed;
         }
         if (connection->session().dialect() != sql::Target::Postgres) return Answer::Files;
@@ -67,6 +68,7 @@ public:
             if (rc != kLockTimeout) {
                 error = "cannot take lock " + std::string(name) + " on the database server (" + std::to_string(rc) +
                         "): " + connection->lastError();
+                databaseCode = rc;
                 return Answer::Failed;
             }
         }

@@ -53,15 +53,60 @@ inline constexpr std::string_view kIdentityColumnSql =
     "AND attname <> 'rowid'";
 
 // The counter draw, one statement, atomic on the server: the row holds the next value in two
-// 32-bit halves. Parameter: the name; result: the value drawn.
-inline constexpr std::string_view kDrawCounterSql =
-    "INSERT INTO ztcounter AS c (name, next_h, next_l) VALUES (?, 0, 2) "
-    "ON CONFLICT (name) DO UPDATE SET "
-    "next_h = ((((c.next_h::bigint << 32) | (c.next_l::bigint & 4294967295)) + 1) >> 32)::integer, "
-    "next_l = ((((c.next_h::bigint << 32) | (c.next_l::bigint & 4294967295)) + 1)::bit(32))::integer "
-    "RETURNING ((next_h::bigint << 32) | (next_l::bigint & 4294967295)) - 1";
-// Its restart: hands out 1 and leaves 2, only while the counter is still above the limit.
-// Parameters: the name, the limit; a row only when it restarted.
+// 32-bit halves; a counter without a row starts at 1.
+//
+// Every draw of a counter updates its one row, and the row stays locked until the draw's commit
+// has ended. A commit that waited for the server's log to reach the disk would make each drawer
+// of the counter wait, in turn, for every earlier drawer's disk write: under load the drawers
+// queue behind one another's flushes. So the draw's own transaction commits without waiting
+// (synchronous_commit off for it alone), and the row is locked only while it is updated.
+//
+// Durability: a number is handed out only once its draw is durable. After the draw the drawer
+// commits a transaction that writes to the log, synchronously (kMakeDrawsDurableSql); the log
+// is one sequence, so the server's flush up to that commit record puts every earlier record on
+// disk (and on synchronous standbys) too: this draw's commit, and those of the draws before it
+// (a draw reads the row its predecessor committed, so its commit record comes after theirs).
+// A server that stops before that flush may lose the draw, but the drawer then answers a
+// failure and hands the number to no one; after recovery the counter resumes from its last
+// durable draw, and the numbers it draws again were never handed out. The statement tells
+// whether the session commits synchronously: where it does not (synchronous_commit off, so no
+// commit of it waits for the disk), no step is added.
+//
+// With `unlessLocked`, the draw runs only while no session holds the named lock keyed by the
+// first parameter (PostgresNamedLocks.cpp: the one-number key) exclusively: it takes that lock
+// shared for its own transaction, which gives it back at its commit. The lock's check and the
+// draw are one round trip, and the lock is never held by a session between two of them.
+//
+// Parameters: the lock's key (with `unlessLocked`), the name. One row: whether the session
+// commits synchronously (1 or 0), and the value drawn, NULL when the lock kept the draw out.
+inline const std::string& drawCounterSql(bool unlessLocked) {
+    const auto text = [](std::string_view lockCheck) {
+        // The setting is read in a sub-query of its own, so that it is read before it is changed.
+        return "WITH gate AS (SELECT " + std::string(lockCheck) +
+               " AS open, durable, set_config('synchronous_commit', 'off', true) AS commits "
+               "FROM (SELECT current_setting('synchronous_commit') <> 'off' AS durable OFFSET 0) AS session), "
+               "drawn AS (INSERT INTO ztcounter AS c (name, next_h, next_l) "
+               "SELECT CAST(? AS varchar), 0, 2 FROM gate WHERE open "
+               "ON CONFLICT (name) DO UPDATE SET "
+               "next_h = ((((c.next_h::bigint << 32) | (c.next_l::bigint & 4294967295)) + 1) >> 32)::integer, "
+               "next_l = ((((c.next_h::bigint << 32) | (c.next_l::bigint & 4294967295)) + 1)::bit(32))::integer "
+               "RETURNING ((next_h::bigint << 32) | (next_l::bigint & 4294967295)) - 1 AS value) "
+               "SELECT CASE WHEN durable THEN 1 ELSE 0 END, value FROM gate LEFT JOIN drawn ON true";
+    };
+    static const std::string checked = text("pg_try_advisory_xact_lock_shared(CAST(? AS bigint))");
+    static const std::string unchecked = text("true");
+    return unlessLocked ? checked : unchecked;
+}
+// Makes every draw committed before it durable: a transaction of its own that writes a record
+// to the log (a message that no table keeps, seen only by a logical decoding client that asks
+// for messages) and commits as the session commits, synchronously, so its commit waits for the
+// log up to it. It locks no row: the drawers of a counter wait for the disk side by side, as
+// writers of different rows do.
+inline constexpr std::string_view kMakeDrawsDurableSql =
+    "SELECT 1 FROM pg_logical_emit_message(true, 'mmdb.counter-draw', '')";
+// Its restart: hands out 1 and leaves 2, only while the counter is still above the limit; it
+// commits as the session does (restarts are rare). Parameters: the name, the limit; a row only
+// when it restarted.
 inline constexpr std::string_view kRestartCounterSql =
     "UPDATE ztcounter SET next_h = 0, next_l = 2 "
     "WHERE name = ? AND ((next_h::bigint << 32) | (next_l::bigint & 4294967295)) > ? RETURNING 1";
