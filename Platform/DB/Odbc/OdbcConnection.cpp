@@ -191,8 +191,11 @@ int OdbcConnection::connect(std::string_view connectionString, std::string_view 
     }
     dbc_ = dbc;
     owner_ = thisProcess();
-    watchSessionSocket(before);
+    const int socket = sessionSocket(before);
     if (ownTurn) unixConnects.leave();
+    // Registered after the turn is left: fork() takes the watch's registry before the connect
+    // path's locks, so the registry is never taken while one of them is held.
+    watch_.start(socket);
     ++generation_;
     autocommit_ = true;
     forgetStatementPoint();
@@ -274,16 +277,16 @@ bool OdbcConnection::queryRow(std::string_view sql, std::vector<std::optional<st
     return read;
 }
 
-void OdbcConnection::watchSessionSocket(const SocketInodes& before) {
+int OdbcConnection::sessionSocket(const SocketInodes& before) {
     std::vector<std::optional<std::string>> facts;
-    if (!queryRow(postgres::kSessionEndpointSql, facts) || facts.size() != 4) return;
+    if (!queryRow(postgres::kSessionEndpointSql, facts) || facts.size() != 4) return -1;
     const auto number = [](const std::optional<std::string>& text) { return text ? std::atoi(text->c_str()) : -1; };
     SessionEndpoint endpoint;
     endpoint.serverAddress = facts[0].value_or("");
     endpoint.serverPort = number(facts[1]);
     endpoint.clientPort = number(facts[2]);
     if (endpoint.serverAddress.empty()) endpoint.socketFileName = facts[3].value_or("");
-    watch_.start(claimSessionSocket(before, endpoint));
+    return claimSessionSocket(before, endpoint);
 }
 
 bool OdbcConnection::readsBoundColumnsAgain() {

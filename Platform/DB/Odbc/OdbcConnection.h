@@ -150,9 +150,9 @@ private:
     // The texts of the columns of the one row a query gives (nothing for NULL); false when it
     // gives no row.
     bool queryRow(std::string_view sql, std::vector<std::optional<std::string>>& columns);
-    // Watches the session's socket, when the server's account of the session proves which of the
-    // sockets opened since `before` it is.
-    void watchSessionSocket(const std::map<std::uint64_t, int>& before);  // SocketTable.h's SocketInodes
+    // A descriptor of its own of the session's socket (ConnectionSocket.h), when the server's
+    // account of the session proves which of the sockets opened since `before` it is; -1 otherwise.
+    int sessionSocket(const std::map<std::uint64_t, int>& before);  // SocketTable.h's SocketInodes
 
     std::shared_ptr<void> environment_;
     AnswerWatch watch_;  // the session's socket, when it could be proved
