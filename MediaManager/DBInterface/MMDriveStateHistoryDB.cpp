@@ -88,17 +88,15 @@ MmStatus MMDriveStateHistoryDB::isRowPresent(const MMDriveStateHistory_t& row, b
 }
 
 MmStatus MMDriveStateHistoryDB::newestStateMatches(const MMDriveStateHistory_t& row, bool& present, DBtran* tran) {
-    present = false;
     char where[4096];
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "DriveId = %d AND ClientId = %d", row.DriveId,
                       row.ClientId);
-    bool found = false;
-    MMDriveStateHistory_t newest;
-    if (mmdb::statehistory::readNewest<MMDriveStateHistory>(*this, tran, where, "StateChangeTime DESC", found,
-                                                            newest) != 0)
-        return -1;
-    present = found && newest.State == row.State;
-    return 0;
+    return mmdb::statehistory::newestStateIs<MMDriveStateHistory>(
+        *this, tran, where, "StateChangeTime DESC", row,
+        [](const MMDriveStateHistory_t& newest, const MMDriveStateHistory_t& row) {
+            return newest.State == row.State;
+        },
+        present);
 }
 
 MmStatus MMDriveStateHistoryDB::updateDailyDriveInfo(MMDriveStateHistory_t& row, bool present) {

@@ -9,6 +9,10 @@
 
 namespace {
 constexpr const char* kNewestFirst = "StateChangeTime DESC";
+
+bool sameLibraryState(const MMLibraryStateHistory_t& newest, const MMLibraryStateHistory_t& report) {
+    return newest.State == report.State;
+}
 }
 
 MMLibraryStateHistoryDB::MMLibraryStateHistoryDB(MMDebug& logger) { initBase(logger, "MMLibraryStateHistoryDB"); }
@@ -53,11 +57,7 @@ MmStatus MMLibraryStateHistoryDB::addLibraryStateHistory(MMLibraryStateHistory_t
     if (checkValues(row) != 0) return -1;
     char where[4096];
     pairWhere(where, row);
-    return mmdb::statehistory::addIfChanged<MMLibraryStateHistory>(
-        *this, row, where, kNewestFirst,
-        [](const MMLibraryStateHistory_t& newest, const MMLibraryStateHistory_t& report) {
-            return newest.State == report.State;
-        });
+    return mmdb::statehistory::addIfChanged<MMLibraryStateHistory>(*this, row, where, kNewestFirst, sameLibraryState);
 }
 
 MmStatus MMLibraryStateHistoryDB::setValues(MMLibraryStateHistory_t& row, int libraryId, int state, int reason) {
@@ -86,12 +86,8 @@ MmStatus MMLibraryStateHistoryDB::checkValues(const MMLibraryStateHistory_t& row
 MmStatus MMLibraryStateHistoryDB::isRowPresent(const MMLibraryStateHistory_t& row, bool& present) {
     char where[4096];
     pairWhere(where, row);
-    bool found = false;
-    MMLibraryStateHistory_t newest;
-    if (mmdb::statehistory::readNewest<MMLibraryStateHistory>(*this, nullptr, where, kNewestFirst, found, newest) != 0)
-        return -1;
-    present = found && newest.State == row.State;
-    return 0;
+    return mmdb::statehistory::newestStateIs<MMLibraryStateHistory>(*this, nullptr, where, kNewestFirst, row, sameLibraryState,
+                                                                    present);
 }
 
 MmStatus MMLibraryStateHistoryDB::updateDailyLibraryInfo(MMLibraryStateHistory_t& row, bool present) {

@@ -82,17 +82,15 @@ MmStatus MMMediaStateHistoryDB::checkValues(const MMMediaStateHistory_t& row) {
 }
 
 MmStatus MMMediaStateHistoryDB::isRowPresent(const MMMediaStateHistory_t& row, bool& present) {
-    present = false;
     char where[4096];
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "MediaId = %d AND VolumeId = %d", row.MediaId,
                       row.VolumeId);
-    bool found = false;
-    MMMediaStateHistory_t newest;
-    if (mmdb::statehistory::readNewest<MMMediaStateHistory>(*this, nullptr, where, "StateChangeTime DESC", found,
-                                                            newest) != 0)
-        return -1;
-    present = found && newest.MediaState == row.MediaState && newest.VolumeState == row.VolumeState;
-    return 0;
+    return mmdb::statehistory::newestStateIs<MMMediaStateHistory>(
+        *this, nullptr, where, "StateChangeTime DESC", row,
+        [](const MMMediaStateHistory_t& newest, const MMMediaStateHistory_t& row) {
+            return newest.MediaState == row.MediaState && newest.VolumeState == row.VolumeState;
+        },
+        present);
 }
 
 MmStatus MMMediaStateHistoryDB::updateDailyMediaInfo(MMMediaStateHistory_t& row, bool present) {

@@ -56,17 +56,15 @@ MmStatus MMMountPathStateHistoryDB::checkValues(const MMMountPathStateHistory_t&
 }
 
 MmStatus MMMountPathStateHistoryDB::isRowPresent(const MMMountPathStateHistory_t& row, bool& present) {
-    present = false;
     char where[4096];
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "MediaId = %d AND ClientId = %d AND MountPathId = %d",
                       row.MediaId, row.ClientId, row.MountPathId);
-    bool found = false;
-    MMMountPathStateHistory_t newest;
-    if (mmdb::statehistory::readNewest<MMMountPathStateHistory>(*this, nullptr, where, "StateChangeTime DESC", found,
-                                                                newest) != 0)
-        return -1;
-    present = found && newest.State == row.State;
-    return 0;
+    return mmdb::statehistory::newestStateIs<MMMountPathStateHistory>(
+        *this, nullptr, where, "StateChangeTime DESC", row,
+        [](const MMMountPathStateHistory_t& newest, const MMMountPathStateHistory_t& row) {
+            return newest.State == row.State;
+        },
+        present);
 }
 
 MmStatus MMMountPathStateHistoryDB::updateDailyMountPathInfo(MMMountPathStateHistory_t& row, bool present) {

@@ -81,16 +81,14 @@ MmStatus MMRevevEzuzeStateHistoryDB::checkValues(const MMMAStateHistory_t& row) 
 }
 
 MmStatus MMRevevEzuzeStateHistoryDB::isRowPresent(const MMMAStateHistory_t& row, bool& present) {
-    present = false;
     char where[4096];
     MMCallMMDBsprintf(__FILE__, __LINE__, where, sizeof where - 1, "ClientId = %d", row.ClientId);
-    bool found = false;
-    MMMAStateHistory_t newest;
-    if (mmdb::statehistory::readNewest<MMMAStateHistory>(*this, tran_, where, "StateChangeTime DESC", found, newest) !=
-        0)
-        return -1;
-    present = found && newest.State == row.State;
-    return 0;
+    return mmdb::statehistory::newestStateIs<MMMAStateHistory>(
+        *this, tran_, where, "StateChangeTime DESC", row,
+        [](const MMMAStateHistory_t& newest, const MMMAStateHistory_t& row) {
+            return newest.State == row.State;
+        },
+        present);
 }
 
 MmStatus MMRevevEzuzeStateHistoryDB::updateDailyRevevEzuzeInfo(MMMAStateHistory_t& row, bool present) {

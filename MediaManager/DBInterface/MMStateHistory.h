@@ -60,6 +60,19 @@ MmStatus readNewest(MMBaseDB& owner, DBtran* tran, char* subjectWhere, const cha
     return 0;
 }
 
+// Whether the subject's newest row (readNewest) has row's state (sameState(newest, row)): 0 with
+// present, or -1 as readNewest fails.
+template <class Binding, class Record, class SameState>
+MmStatus newestStateIs(MMBaseDB& owner, DBtran* tran, char* subjectWhere, const char* newestFirstOrder,
+                       const Record& row, SameState sameState, bool& present) {
+    present = false;
+    bool found = false;
+    Record newest;
+    if (readNewest<Binding>(owner, tran, subjectWhere, newestFirstOrder, found, newest) != 0) return -1;
+    present = found && sameState(newest, row);
+    return 0;
+}
+
 // Inserts row unless the subject's newest row has the same state (sameState(newest, row)).
 // Answers 0 when written or unchanged (the written row, as stored, is copied back), or -1 with
 // the owner's status: 290 or 254 for the short transaction, 283 for the read, 264 or 288 for the
@@ -77,10 +90,9 @@ MmStatus addIfChanged(MMBaseDB& owner, Record& row, char* subjectWhere, const ch
         owner.getLogger()->Error("addIfChanged", "%s: lock %s not taken within %lu ms (%s); checking and writing anyway",
                                  owner.getContextName(), kLockName, kLockWaitMs, lock.lastError().c_str());
 
-    bool found = false;
-    Record newest;
-    MmStatus answer = readNewest<Binding>(owner, &own, subjectWhere, newestFirstOrder, found, newest);
-    if (answer == 0 && !(found && sameState(newest, row))) answer = owner.insertRow<Binding>(row, &own);
+    bool present = false;
+    MmStatus answer = newestStateIs<Binding>(owner, &own, subjectWhere, newestFirstOrder, row, sameState, present);
+    if (answer == 0 && !present) answer = owner.insertRow<Binding>(row, &own);
     if (answer == 0) answer = owner.commitTransaction(&own, returnCode);
     if (answer != 0) owner.rollbackTransaction(&own);
     if (locked) lock.unset();
