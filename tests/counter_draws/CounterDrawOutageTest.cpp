@@ -101,9 +101,11 @@ TEST_F(CounterDrawOutage, ADrawWaitingForTheLockWhenTheServerGoesAnswers1209) {
     // The waiter's session ends, the holder's stays (else the waiter might be given the lock).
     const std::string waiting = " FROM pg_locks WHERE locktype = 'advisory' AND NOT granted";
     OdbcConnection server(PostgresTestServer::shared().connectionString(database));
-    while (!done && server.queryText("SELECT count(*)" + waiting) == "0")
+    // Asked again until it ends a waiter: between two of its waits the drawer holds no waiting lock.
+    const std::string endWaiters =
+        "SELECT count(*) FROM (SELECT pid" + waiting + " OFFSET 0) AS w WHERE pg_terminate_backend(pid)";
+    while (!done && server.queryText(endWaiters) == "0")
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    server.execute("SELECT pg_terminate_backend(pid)" + waiting);
     drawer.join();
     held.unset();
     EXPECT_EQ(answer, -1);
