@@ -6,7 +6,6 @@
 #include "MediaManager/DBInterface/MMMiscDB.h"
 #include "MediaManager/DBInterface/MMStateHistory.h"
 #include "Platform/DB/DBtran.h"
-#include "Platform/Locks/MDLock.h"
 #include "Platform/Log/MMDebug.h"
 
 MMDriveStateHistoryDB::MMDriveStateHistoryDB(MMDebug& logger) { initBase(logger, "MMDriveStateHistoryDB"); }
@@ -56,31 +55,12 @@ MmStatus MMDriveStateHistoryDB::setValues(MMDriveStateHistory_t& row, int driveI
 MmStatus MMDriveStateHistoryDB::addDriveStateHistory(MMDriveStateHistory_t& row) {
     if (checkValues(row) != 0) return -1;
 
-    // Lock order: the database's write lock first (an own transaction, nested in the thread's
-    // open one if any), then the named lock; so a thread inside a transaction and one holding the
-    // named lock never wait on each other. Should the write lock not be had, the statements run
-    // alone, as they would without it.
-    DBtran own(false);
-    DBtran* tran = own.startTran() == 0 ? &own : nullptr;
-
-    MDLock lock(mmdb::statehistory::kLockName);
-    const bool locked = lock.set(mmdb::statehistory::kLockWaitMs);
-    if (!locked) {
-        getLogger()->Error("MMDriveStateHistoryDB::addDriveStateHistory",
-                           "Failed to get lock [%s] within %lu ms (%s); adding the state history row anyway.",
-                           mmdb::statehistory::kLockName, mmdb::statehistory::kLockWaitMs, lock.lastError().c_str());
-    }
-
+    mmdb::statehistory::LockedWrite write(*this, "MMDriveStateHistoryDB::addDriveStateHistory");
+    if (write.begin() != 0) return -1;
     bool present = false;
-    MmStatus answer = newestStateMatches(row, present, tran);
-    if (answer == 0) answer = insertUnlessPresent(row, present, tran);
-    if (tran != nullptr) {
-        int returnCode = 0;
-        if (answer == 0) answer = commitTransaction(tran, returnCode);
-        if (answer != 0) rollbackTransaction(tran);
-    }
-    if (locked) lock.unset();
-    return answer;
+    MmStatus answer = newestStateMatches(row, present, write.tran());
+    if (answer == 0) answer = insertUnlessPresent(row, present, write.tran());
+    return write.finish(answer);
 }
 
 MmStatus MMDriveStateHistoryDB::isRowPresent(const MMDriveStateHistory_t& row, bool& present) {

@@ -14,7 +14,9 @@
 //
 // No operation but GetListForQuery takes a caller's transaction; the rows are written whatever
 // the caller later rolls back. Answers: 0, or -1 with 103 (a negative drive, host, state or
-// reason), the host look-up's status, 283/259 (the newest-row read) or 264/288 (insert).
+// reason), the host look-up's status, 290 (the write could not begin: 1012 when another
+// reporter's transaction held it past the busy time-out; see MMStateHistory.h), 283/259 (the
+// newest-row read) or 264/288 (insert).
 
 #include "Db/Tbl/MMDriveStateHistory.h"
 #include "MediaManager/DBInterface/MMBaseDB.h"

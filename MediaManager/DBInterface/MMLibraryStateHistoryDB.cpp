@@ -57,7 +57,8 @@ MmStatus MMLibraryStateHistoryDB::addLibraryStateHistory(MMLibraryStateHistory_t
     if (checkValues(row) != 0) return -1;
     char where[4096];
     pairWhere(where, row);
-    return mmdb::statehistory::addIfChanged<MMLibraryStateHistory>(*this, row, where, kNewestFirst, sameLibraryState);
+    return mmdb::statehistory::addIfChanged<MMLibraryStateHistory>(
+        *this, "MMLibraryStateHistoryDB::addLibraryStateHistory", row, where, kNewestFirst, sameLibraryState);
 }
 
 MmStatus MMLibraryStateHistoryDB::setValues(MMLibraryStateHistory_t& row, int libraryId, int state, int reason) {

@@ -14,7 +14,8 @@
 // No operation takes a transaction: the check and the insert run in a short transaction of
 // their own, which a caller's later rollback does not undo. Answers 0 (written, or the state is
 // unchanged), or -1 with 103 (library id 0 or less, a negative host, state or reason; nothing
-// locked, read or written), the read's 283 or 259, the insert's 264 or 288.
+// locked, read or written), 290 when the write cannot begin (1012 after the busy time-out,
+// see MMStateHistory.h), the read's 283 or 259, the insert's 264 or 288.
 
 #include "Db/Tbl/MMLibraryController.h"
 #include "Db/Tbl/MMLibraryStateHistory.h"

@@ -5,8 +5,6 @@
 
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/MMStateHistory.h"
-#include "MediaManager/DBInterface/OwnTransaction.h"
-#include "Platform/Locks/MDLock.h"
 #include "Platform/Log/MMDebug.h"
 #include "Platform/Util/TimeSource.h"
 
@@ -19,23 +17,12 @@ MmStatus MMMediaStateHistoryDB::addMediaStateHistory(MMMediaStateHistory_t& row)
 
     if (checkValues(row) != 0) return -1;
 
-    // Lock order: the database's write lock (this transaction) before the named lock, so two
-    // writers never wait on each other. Committed, the transaction survives the caller's rollback.
-    OwnTransaction work(*this, nullptr);
-    if (work.begin() != 0) return -1;
-    MDLock lock(mmdb::statehistory::kLockName);
-    if (!lock.set(mmdb::statehistory::kLockWaitMs)) {
-        if (MMDebug* logger = getLogger())
-            logger->Error("MMMediaStateHistoryDB::addMediaStateHistory",
-                          "Failed to get lock [%s] within [%lu] ms: %s. Writing the state history anyway.",
-                          mmdb::statehistory::kLockName, mmdb::statehistory::kLockWaitMs, lock.lastError().c_str());
-    }
+    mmdb::statehistory::LockedWrite write(*this, "MMMediaStateHistoryDB::addMediaStateHistory");
+    if (write.begin() != 0) return -1;
     bool present = false;
     MmStatus answer = isRowPresent(row, present);
-    if (answer == 0) answer = updateDailyMediaInfo(row, present, work.get());
-    answer = work.finish(answer);
-    lock.unset();
-    return answer;
+    if (answer == 0) answer = updateDailyMediaInfo(row, present, write.tran());
+    return write.finish(answer);
 }
 
 MmStatus MMMediaStateHistoryDB::updateState(MMMediaStateHistory_t& row) { return addMediaStateHistory(row); }

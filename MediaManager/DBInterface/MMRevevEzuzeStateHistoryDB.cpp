@@ -4,8 +4,6 @@
 
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "MediaManager/DBInterface/MMStateHistory.h"
-#include "Platform/DB/DBtran.h"
-#include "Platform/Locks/MDLock.h"
 #include "Platform/Log/MMDebug.h"
 #include "Platform/Util/SystemTime.h"
 #include "Platform/Util/TimeSource.h"
@@ -39,24 +37,13 @@ MmStatus MMRevevEzuzeStateHistoryDB::addRevevEzuzeStateHistory(MMMAStateHistory_
 
     if (checkValues(row) != 0) return -1;
 
-    // Lock order: the database's write lock first, then the named lock.
-    DBtran own(false);
-    int returnCode = 0;
-    if (startTransaction(&own, returnCode) != 0) return -1;
-    MDLock lock(mmdb::statehistory::kLockName);
-    const bool locked = lock.set(lockWaitMs.load());
-    if (!locked)
-        getLogger()->Error("MMRevevEzuzeStateHistoryDB::addRevevEzuzeStateHistory",
-                           "Timed out waiting for lock [%s] after [%lu] ms (%s); recording the state of client [%d] "
-                           "all the same.",
-                           mmdb::statehistory::kLockName, lockWaitMs.load(), lock.lastError().c_str(), row.ClientId);
-    tran_ = &own;
-    MmStatus answer = recordUnderLock(row);
+    mmdb::statehistory::LockedWrite write(*this, "MMRevevEzuzeStateHistoryDB::addRevevEzuzeStateHistory",
+                                          lockWaitMs.load());
+    if (write.begin() != 0) return -1;
+    tran_ = write.tran();
+    const MmStatus answer = recordUnderLock(row);
     tran_ = nullptr;
-    if (answer == 0 && commitTransaction(&own, returnCode) != 0) answer = -1;
-    if (answer != 0) rollbackTransaction(&own);
-    if (locked) lock.unset();
-    return answer;
+    return write.finish(answer);
 }
 
 MmStatus MMRevevEzuzeStateHistoryDB::recordUnderLock(MMMAStateHistory_t& row) {

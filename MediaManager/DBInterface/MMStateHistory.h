@@ -1,25 +1,32 @@
 #pragma once
 
-// The rule that every state history shares (media, drives, libraries, mount paths, data-mover
-// hosts): a row is added only when its state differs from the newest row of the same subject,
-// and the check and the insert run under the named lock "ZK_STATE_HISTORY_LOCK", so that a
-// change reported by several threads or processes at once is written once.
+// The rule that every state history shares (media, drives, libraries, data-mover hosts; the
+// mount-path history takes no lock): a row is added only when its state differs from the newest
+// row of the same subject, and the check and the insert run under the named lock
+// "ZK_STATE_HISTORY_LOCK", so that a change reported by several threads or processes at once is
+// written once.
 //
-//   return mmdb::statehistory::addIfChanged<MMLibraryStateHistory>(*this, row, where,
-//       "StateChangeTime DESC", [](const auto& newest, const auto& row) { return newest.State == row.State; });
+//   return mmdb::statehistory::addIfChanged<MMLibraryStateHistory>(*this, "addLibraryStateHistory", row,
+//       where, "StateChangeTime DESC", [](const auto& newest, const auto& row) { return newest.State == row.State; });
 //
-// Lock order, database first: the check and the insert run in a short write transaction of
-// their own, begun before the lock is taken and committed before it is released. Inside a
-// caller's open transaction it is a nested transaction that, once committed, survives the
-// caller's rollback. A lock not obtained within 30,000 ms is logged and the check and insert go
-// on (a repeated state row is harmless, a lost change is not); a lock not taken is not released.
-// Among rows of one time stamp the newest is the one inserted last; only that row is read.
-// (The drive, media and data-mover host histories take the lock in their own units and share
-// readNewest.)
+// What a write holds (LockedWrite), in lock order, database first: a short write transaction of
+// its own; the history's lock for the thread's transactions (TransactionLock.h); the named lock.
+// Inside a caller's open transaction the own transaction is a nested one that, once committed,
+// survives the caller's rollback; its row is seen by other sessions of a server only once the
+// caller's transaction has ended, and the history's lock keeps the next writer waiting until then,
+// so that it finds the row (on the embedded database the caller's write lock does the same). A
+// writer that waits for it past the busy time-out answers 290 with 1012, as one queued for the
+// embedded database's write lock does. A named lock not obtained within 30,000 ms is logged and
+// the check and insert go on (a repeated state row is harmless, a lost change is not); a lock not
+// taken is not released. Among rows of one time stamp the newest is the one inserted last; only
+// that row is read.
+
+#include <string>
 
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/ReturnCodes.h"
+#include "Platform/DB/TransactionLock.h"
 #include "Platform/Locks/MDLock.h"
 #include "Platform/Log/MMDebug.h"
 
@@ -73,30 +80,80 @@ MmStatus newestStateIs(MMBaseDB& owner, DBtran* tran, char* subjectWhere, const 
     return 0;
 }
 
-// Inserts row unless the subject's newest row has the same state (sameState(newest, row)).
-// Answers 0 when written or unchanged (the written row, as stored, is copied back), or -1 with
+// What a state-history write holds while it checks and inserts (see above), given back in turn:
+//
+//   LockedWrite write(*this, "MMDriveStateHistoryDB::addDriveStateHistory");
+//   if (write.begin() != 0) return -1;
+//   MmStatus answer = check and insert in write.tran();
+//   return write.finish(answer);
+class LockedWrite {
+public:
+    LockedWrite(MMBaseDB& owner, const char* operation, unsigned long lockWaitMs = kLockWaitMs)
+        : owner_(owner), operation_(operation), lockWaitMs_(lockWaitMs) {}
+    ~LockedWrite() { finish(-1); }
+    LockedWrite(const LockedWrite&) = delete;
+    LockedWrite& operator=(const LockedWrite&) = delete;
+
+    // Begins the own transaction and takes the history's locks: 0, or -1 with 290 in the owner
+    // (the transaction or the history's lock not had; the database's code in its DB error).
+    MmStatus begin() {
+        int returnCode = 0;
+        if (owner_.startTransaction(&own_, returnCode) != 0) return -1;
+        open_ = true;
+        std::string error;
+        if (const int rc = mmdb::db::lockUntilTransactionEnds(kLockName, error); rc != mmdb::db::kOk) {
+            owner_.setError(MM_STATUS_START_TRAN_FAILED, error.c_str());
+            owner_.setDBError(rc);
+            return finish(-1);
+        }
+        locked_ = lock_.set(lockWaitMs_);
+        if (!locked_ && owner_.getLogger() != nullptr)
+            owner_.getLogger()->Error(operation_,
+                                      "Timed out waiting for lock [%s] after [%lu] ms (%s); checking and writing the "
+                                      "state all the same.",
+                                      kLockName, lockWaitMs_, lock_.lastError().c_str());
+        return 0;
+    }
+    DBtran* tran() { return &own_; }
+
+    // Commits the own transaction after success (0, or -1 with 254), rolls it back after a
+    // failure (-1), then gives the named lock back. Once only; later calls answer `answer`.
+    MmStatus finish(MmStatus answer) {
+        if (open_) {
+            open_ = false;
+            int returnCode = 0;
+            if (answer == 0) answer = owner_.commitTransaction(&own_, returnCode);
+            if (answer != 0) owner_.rollbackTransaction(&own_);
+        }
+        if (locked_) lock_.unset();
+        locked_ = false;
+        return answer;
+    }
+
+private:
+    MMBaseDB& owner_;
+    const char* operation_;
+    unsigned long lockWaitMs_;
+    DBtran own_{false};
+    bool open_ = false;
+    MDLock lock_{kLockName};
+    bool locked_ = false;
+};
+
+// Inserts row unless the subject's newest row has the same state (sameState(newest, row)), as
+// `operation` (the name its log lines give). Answers 0 when written or unchanged (the written row, as stored, is copied back), or -1 with
 // the owner's status: 290 or 254 for the short transaction, 283 for the read, 264 or 288 for the
 // insert.
 template <class Binding, class Record, class SameState>
-MmStatus addIfChanged(MMBaseDB& owner, Record& row, char* subjectWhere, const char* newestFirstOrder,
-                      SameState sameState) {
-    DBtran own(false);
-    int returnCode = 0;
-    if (owner.startTransaction(&own, returnCode) != 0) return -1;
-
-    MDLock lock(kLockName);
-    const bool locked = lock.set(kLockWaitMs);
-    if (!locked && owner.getLogger() != nullptr)
-        owner.getLogger()->Error("addIfChanged", "%s: lock %s not taken within %lu ms (%s); checking and writing anyway",
-                                 owner.getContextName(), kLockName, kLockWaitMs, lock.lastError().c_str());
-
+MmStatus addIfChanged(MMBaseDB& owner, const char* operation, Record& row, char* subjectWhere,
+                      const char* newestFirstOrder, SameState sameState) {
+    LockedWrite write(owner, operation);
+    if (write.begin() != 0) return -1;
     bool present = false;
-    MmStatus answer = newestStateIs<Binding>(owner, &own, subjectWhere, newestFirstOrder, row, sameState, present);
-    if (answer == 0 && !present) answer = owner.insertRow<Binding>(row, &own);
-    if (answer == 0) answer = owner.commitTransaction(&own, returnCode);
-    if (answer != 0) owner.rollbackTransaction(&own);
-    if (locked) lock.unset();
-    return answer;
+    MmStatus answer =
+        newestStateIs<Binding>(owner, write.tran(), subjectWhere, newestFirstOrder, row, sameState, present);
+    if (answer == 0 && !present) answer = owner.insertRow<Binding>(row, write.tran());
+    return write.finish(answer);
 }
 
 }  // namespace mmdb::statehistory

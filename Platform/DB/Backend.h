@@ -176,8 +176,11 @@ public:
     }
     // The statement that takes a lock the open transaction holds until it ends (TransactionLock.h),
     // keyed by its two 32-bit integer parameters; empty where a transaction holds the database's
-    // one write lock, which orders such writers already.
+    // one write lock, which orders such writers already. The lock outlives rollbacks to savepoints;
+    // transactionUnlockSql() gives back every such lock of the session once the outermost
+    // transaction has ended.
     virtual std::string_view transactionLockSql() const { return {}; }
+    virtual std::string_view transactionUnlockSql() const { return {}; }
     // A mark of the open transaction by which another session can tell, after this one was lost
     // in its commit, whether it committed; nothing where a commit's outcome is never in doubt.
     virtual std::optional<std::int64_t> transactionMark() { return std::nullopt; }

@@ -144,6 +144,11 @@ public:
     // Ends `tran` and the transactions nested in it after a statement of it answered 1025
     // (point 7); nothing when it is not open.
     void endAfterDeadlock(DBtran* tran);
+    // Takes the lock `key` for the open transactions (TransactionLock.h), held until the outermost
+    // one has ended: committed, or rolled back with the writes that survive it re-run. 0 at once
+    // when no transaction is open, when the back end needs no such lock, or when this transaction
+    // holds it already; otherwise the statement's code (1012 after the busy time-out).
+    int holdUntilTransactionEnds(std::uint64_t key);
 
     std::int64_t lastInsertRowId() const { return session_->lastInsertId(); }
     int changes() const { return session_->changes(); }
@@ -223,7 +228,7 @@ private:
     int leases_ = 0;        // statements leased out and not yet given back
     std::vector<Frame> frames_;
     void record(const SqlText& text, DBtran* tran, bool pinInsert);
-    // Commits the outermost transaction, once its frame is gone.
+    // Commits the outermost transaction, once its frame is gone, and gives back its locks.
     int commitOutermost();
     // Rolls back and ends every open transaction of a lost connection; the writes that must
     // survive are committed on a new connection to the same database.
@@ -234,12 +239,16 @@ private:
     void commitOnTheirOwn(const std::vector<RecordedWrite>& writes, std::optional<std::int64_t> mark);
     // Tells the owners of frames_[first…] that their transaction ended with `rc`.
     void noteEnded(std::size_t first, int rc);
+    // Once the outermost transaction has ended: gives back the locks it held
+    // (holdUntilTransactionEnds); a lost session's went with it.
+    void giveBackTransactionLocks();
     // Re-runs recorded writes through `run` (answers whether it changed one row): a pin runs only
     // after its insert re-ran one row.
     template <class Run>
     static void rerun(const std::vector<RecordedWrite>& writes, Run&& run);
 
     std::vector<RecordedWrite> survivors_;  // writes that must survive a rollback of the open frames
+    std::vector<std::uint64_t> transactionLocks_;  // held until the outermost transaction ends
     SqlText* lastRecorded_ = nullptr;        // valid only until the next statement
     struct TextHash {
         using is_transparent = void;

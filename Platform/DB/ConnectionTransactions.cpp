@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/ReturnCodes.h"
@@ -129,6 +131,7 @@ int Connection::commitOutermost() {
     if (!writes.empty()) mark = session_->transactionMark();
     const int rc = session_->commitTransaction();
     if (rc != kOk) commitOnTheirOwn(writes, mark);
+    giveBackTransactionLocks();
     return rc;
 }
 
@@ -159,6 +162,28 @@ void Connection::rollback(DBtran* tran) {
     for (RecordedWrite& write : keep) survivors_.push_back(std::move(write));
     session_->command("RELEASE SAVEPOINT " + frame.savepoint);
     if (k == 0) commitOutermost();  // the re-run writes are kept
+}
+
+int Connection::holdUntilTransactionEnds(std::uint64_t key) {
+    const std::string_view sql = session_->transactionLockSql();
+    if (frames_.empty() || sql.empty()) return kOk;
+    if (std::find(transactionLocks_.begin(), transactionLocks_.end(), key) != transactionLocks_.end()) return kOk;
+    // The key in two halves: the named locks take it whole, a key space of their own.
+    const SqlValue halves[] = {SqlValue{static_cast<std::int64_t>(static_cast<std::int32_t>(key >> 32))},
+                               SqlValue{static_cast<std::int64_t>(static_cast<std::int32_t>(key))}};
+    StatementLease statement;
+    int rc = prepareNative(sql, std::span(halves), statement);
+    if (rc == kOk) rc = step(statement);
+    if (rc == kNoData) rc = kServerError;
+    // A failed take leaves nothing held, and a lost session ended the transaction already.
+    if (rc == kOk && !frames_.empty()) transactionLocks_.push_back(key);
+    return rc;
+}
+
+void Connection::giveBackTransactionLocks() {
+    if (transactionLocks_.empty()) return;
+    transactionLocks_.clear();
+    if (!session_->lost()) session_->command(session_->transactionUnlockSql());
 }
 
 // ---- Transactions ended by the database ---------------------------------------------------------
@@ -199,6 +224,7 @@ void Connection::endLostTransactions(int rc) {
     frames_.clear();
     session_->rollbackTransaction();
     commitOnTheirOwn(writes, std::nullopt);
+    giveBackTransactionLocks();
 }
 
 void Connection::commitOnTheirOwn(const std::vector<RecordedWrite>& writes, std::optional<std::int64_t> mark) {

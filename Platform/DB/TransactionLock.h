@@ -11,9 +11,12 @@
 // across threads, processes and machines.
 //  - Embedded database: nothing to take. A transaction holds the database's one write lock until
 //    it ends, so writers queue already.
-//  - Server: an advisory lock of the transaction, keyed by the name. Its key space is apart from
-//    that of the named locks (Platform/Locks), so one name can serve both: lock order is this
-//    lock first (the database's), the named lock second.
+//  - Server: an advisory lock of the thread's main session, keyed by the name, given back once
+//    the outermost transaction has ended. Taken inside a nested transaction, it is still held
+//    after that one commits, while its rows are not yet seen by other sessions; and a rollback
+//    of the outermost transaction keeps it while the writes that survive the rollback are re-run
+//    and committed. Its key space is apart from that of the named locks (Platform/Locks), so one
+//    name can serve both: lock order is this lock first (the database's), the named lock second.
 //  - No open transaction: nothing to take; a write is committed as it runs.
 
 #include <string>

@@ -22,9 +22,11 @@
 #include "MediaManager/DBInterface/MMDriveStateHistoryDB.h"
 #include "Platform/DB/DBtran.h"
 #include "Platform/DB/FailureSeam.h"
+#include "Platform/DB/ReturnCodes.h"
 #include "Platform/Locks/MDLock.h"
 #include "tests/drives/DriveFixture.h"
 #include "tests/support/CaptureLog.h"
+#include "tests/support/ReportersAtOnce.h"
 #include "tests/support/TiedHistory.h"
 
 namespace mmdb::test {
@@ -433,6 +435,37 @@ TEST_F(DriveStateHistory, AWriterInsideATransactionAndTheLockHolderNeverWaitOnEa
     writer.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(stored(7, 0).size(), 1u);
+}
+
+TEST_F(DriveStateHistory, SeveralReportersAtOnceWriteOneRow) {
+    auto report = [](int driveId) {
+        return [driveId] {
+            MMDebug threadLogger;
+            return MMDriveStateHistoryDB(threadLogger).updateStateForAllDriveControllers(driveId, 1, 9);
+        };
+    };
+    EXPECT_EQ(reportAtOnce(4, report(8)), 0);
+    EXPECT_EQ(stored(8, 0).size(), 1u);
+    EXPECT_EQ(reportWhileAnotherRollsBack(report(9)), 0);
+    EXPECT_EQ(stored(9, 0).size(), 1u);
+}
+
+// A reporter queued behind another's open transaction past the busy time-out answers as one that
+// cannot begin its write: 290, with the database's 1012.
+TEST_F(DriveStateHistory, AReporterQueuedPastTheBusyTimeOutAnswers290With1012) {
+    open(100);
+    DBtran holder(false);
+    ASSERT_EQ(holder.startTran(), 0);
+    ASSERT_EQ(states.updateStateForAllDriveControllers(10, 1, 9), 0);
+    MMDebug threadLogger;
+    MMDriveStateHistoryDB queued(threadLogger);
+    int answer = 0;
+    std::thread([&] { answer = queued.updateStateForAllDriveControllers(10, 1, 9); }).join();
+    EXPECT_EQ(answer, -1);
+    EXPECT_EQ(queued.getErrorCode(), MM_STATUS_START_TRAN_FAILED) << queued.getLastErrorText();
+    EXPECT_EQ(queued.getDBError(), db::kLockTimeout);
+    ASSERT_EQ(holder.commitTran(false), 0);
+    EXPECT_EQ(stored(10, 0).size(), 1u);
 }
 
 TEST_F(DriveStateHistory, TwoThreadsAndTwoProcessesWritingTheSameNewStateStoreOneRow) {

@@ -14,6 +14,7 @@
 #include "Platform/Locks/MDLock.h"
 #include "tests/hosts/HostFixture.h"
 #include "tests/support/CaptureLog.h"
+#include "tests/support/ReportersAtOnce.h"
 #include "tests/support/TiedHistory.h"
 
 namespace mmdb::test {
@@ -153,6 +154,13 @@ TEST_F(StateHistory, TwoThreadsRecordingOneChangeWriteOneRow) {
         EXPECT_EQ(answers[1], 0);
         EXPECT_EQ(rows(client), 1) << client;
     }
+}
+
+TEST_F(StateHistory, SeveralReportersAtOnceWriteOneRow) {
+    EXPECT_EQ(reportAtOnce(4, [this] { return record(30, 0, HOST_OFFLINE_REASON_NOT_REACHABLE); }), 0);
+    EXPECT_EQ(rows(30), 1);
+    EXPECT_EQ(reportWhileAnotherRollsBack([this] { return record(31, 1, HOST_OFFLINE_REASON_NONE); }), 0);
+    EXPECT_EQ(rows(31), 1);
 }
 
 TEST_F(StateHistory, TwoProcessesRecordingOneChangeWriteOneRow) {

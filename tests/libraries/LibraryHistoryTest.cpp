@@ -14,6 +14,7 @@
 #include "MediaManager/DBInterface/MMLibraryStateHistoryDB.h"
 #include "Platform/Locks/MDLock.h"
 #include "tests/libraries/LibraryFixture.h"
+#include "tests/support/ReportersAtOnce.h"
 #include "tests/support/TiedHistory.h"
 
 namespace mmdb::test {
@@ -226,30 +227,21 @@ TEST_F(StateHistory, AFailedPresenceReadWritesNothing) {
     EXPECT_EQ(countOf<MMLibraryStateHistory>(), 0);
 }
 
-TEST_F(StateHistory, ThreadsReportingOneChangeWriteOneRow) {
-    std::vector<std::thread> reporters;
-    std::atomic<int> failures{0};
-    for (int i = 0; i < 4; ++i) {
-        reporters.emplace_back([&, i] {
-            MMDebug log;
-            MMLibraryStateHistoryDB own(log);
-            MMLibraryStateHistory_t row;
-            own.setValues(row, 4, 1, 46001 + i);
-            if (i % 2 == 0) {
-                // A reporter inside its own open transaction: database lock first, then the
-                // named lock, so it never waits on a holder of the named lock that waits on it.
-                DBtran tran(false);
-                if (tran.startTran() != 0) ++failures;
-                if (own.updateState(row) != 0) ++failures;
-                if (tran.commitTran() != 0) ++failures;
-            } else if (own.updateState(row) != 0) {
-                ++failures;
-            }
-        });
-    }
-    for (auto& t : reporters) t.join();
-    EXPECT_EQ(failures, 0);
-    EXPECT_EQ(countOf<MMLibraryStateHistory>(), 1);
+// One reporter's own data-access object, as each service thread has.
+int reportLibraryState(int libraryId, int state, int reason) {
+    MMDebug log;
+    MMLibraryStateHistoryDB own(log);
+    MMLibraryStateHistory_t row;
+    own.setValues(row, libraryId, state, reason);
+    return own.updateState(row);
+}
+
+TEST_F(StateHistory, SeveralReportersAtOnceWriteOneRow) {
+    std::atomic<int> reason{46000};
+    EXPECT_EQ(reportAtOnce(4, [&reason] { return reportLibraryState(4, 1, ++reason); }), 0);
+    EXPECT_EQ(countOf<MMLibraryStateHistory>("LibraryId = 4"), 1);
+    EXPECT_EQ(reportWhileAnotherRollsBack([] { return reportLibraryState(5, 2, 0); }), 0);
+    EXPECT_EQ(countOf<MMLibraryStateHistory>("LibraryId = 5"), 1);
 }
 
 TEST_F(StateHistory, ProcessesReportingOneChangeWriteOneRow) {

@@ -7,6 +7,7 @@
 #include "MediaManager/DBInterface/MMMediaStateHistoryDB.h"
 #include "Platform/DB/DBtran.h"
 #include "tests/media/MediaFixture.h"
+#include "tests/support/ReportersAtOnce.h"
 #include "tests/support/TiedHistory.h"
 
 namespace mmdb::test {
@@ -158,6 +159,22 @@ TEST_F(StateHistory, TwoThreadsWithOpenTransactionsNeverWaitOnEachOther) {
     b.join();
     EXPECT_EQ(states(11, 0), (std::vector<int>{10, 20, 10}));
     EXPECT_EQ(states(12, 0), (std::vector<int>{10, 20, 10}));
+}
+
+TEST_F(StateHistory, SeveralReportersAtOnceWriteOneRow) {
+    auto report = [](int mediaId) {
+        return [mediaId] {
+            MMDebug log;
+            MMMediaStateHistoryDB writer(log);
+            MMMediaStateHistory_t row;
+            writer.setValues(row, mediaId, 0, 2, 0, 0, nullptr, nullptr, 0);
+            return writer.updateState(row);
+        };
+    };
+    EXPECT_EQ(reportAtOnce(4, report(13)), 0);
+    EXPECT_EQ(states(13, 0), (std::vector<int>{20}));
+    EXPECT_EQ(reportWhileAnotherRollsBack(report(14)), 0);
+    EXPECT_EQ(states(14, 0), (std::vector<int>{20}));
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ public:
     }
     std::unique_ptr<BackendSession> openAnother(std::string& failure) const override;
     std::string_view transactionLockSql() const override { return postgres::kTransactionLockSql; }
+    std::string_view transactionUnlockSql() const override { return postgres::kTransactionUnlockSql; }
     std::optional<std::int64_t> transactionMark() override;
     bool committed(std::int64_t mark) override;
 

@@ -118,10 +118,15 @@ inline constexpr std::string_view kTransactionIdSql = "SELECT txid_current()";
 inline constexpr std::string_view kTransactionCommittedSql =
     "SELECT CASE WHEN txid_status(?) = 'committed' THEN 1 ELSE 0 END";
 
-// Takes the advisory lock of the transaction keyed by the two 32-bit parameters, waiting at most
-// the session's lock time-out; the server gives it back when the transaction ends. (The named
-// locks use the one-number form of the key, a key space of its own.)
+// Takes the lock that the open transaction holds until it ends (TransactionLock.h), keyed by the
+// two 32-bit parameters, waiting at most the session's lock time-out. It is the session's advisory
+// lock, not the transaction's own: a rollback to a savepoint (the outermost transaction's rollback
+// is one, followed by the re-run of the writes that survive it) must not give it back. The
+// connection gives it back once the outermost transaction has ended (kTransactionUnlockSql); the
+// main session holds no other advisory lock. (The named locks use the one-number form of the key,
+// a key space of their own, on the counters session.)
 inline constexpr std::string_view kTransactionLockSql =
-    "SELECT 1 FROM pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))";
+    "SELECT 1 FROM pg_advisory_lock(CAST(? AS integer), CAST(? AS integer))";
+inline constexpr std::string_view kTransactionUnlockSql = "SELECT pg_advisory_unlock_all()";
 
 }  // namespace mmdb::db::postgres
