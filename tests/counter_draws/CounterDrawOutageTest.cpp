@@ -22,10 +22,7 @@
 #include "Platform/Locks/MDLock.h"
 #include "Platform/Log/MMDebug.h"
 #include "tests/support/MiscFixture.h"
-// The driver manager names its time stamp record as the table layer names its own.
-#define tagTIMESTAMP_STRUCT odbcTIMESTAMP_STRUCT
 #include "tests/support/PostgresTestServer.h"
-#undef tagTIMESTAMP_STRUCT
 
 namespace mmdb::test {
 namespace {

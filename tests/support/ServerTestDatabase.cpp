@@ -164,7 +164,7 @@ std::string prepareOnServer(const std::string& database, const std::string& sql)
         return "";
     } catch (const std::exception& e) {
         // A refused statement leaves the connection usable (autocommit); a lost one is made anew.
-        if (std::string_view(e.what()).find("[08") != std::string_view::npos) {
+        if (!connection || connection->lost()) {
             connection.reset();
             connectedTo.clear();
         }
