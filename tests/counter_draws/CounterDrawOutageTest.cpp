@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "Platform/DB/Schema.h"
 #include "Platform/DB/ServerDatabase.h"
 #include "Platform/Locks/MDLock.h"
+#include "Platform/Locks/ServerLocks.h"
 #include "Platform/Log/MMDebug.h"
 #include "tests/support/MiscFixture.h"
 #include "tests/support/PostgresTestServer.h"
@@ -84,6 +86,7 @@ TEST_F(CounterDrawOutage, ADrawWaitingForTheLockWhenTheServerGoesAnswers1209) {
     MDLock held("RCID_COUNTER_LOCK");
     ASSERT_TRUE(held.set(1000)) << held.lastError();
     const std::string database = openDatabaseName();
+    OdbcConnection server(PostgresTestServer::shared().connectionString(database));
     std::atomic<bool> done{false};
     int answer = 0;
     Failure failure{};
@@ -95,14 +98,18 @@ TEST_F(CounterDrawOutage, ADrawWaitingForTheLockWhenTheServerGoesAnswers1209) {
         failure = failureOf(threadMisc);
         done = true;
     });
-    // The waiter's session ends, the holder's stays (else the waiter might be given the lock).
-    const std::string waiting = " FROM pg_locks WHERE locktype = 'advisory' AND NOT granted";
-    OdbcConnection server(PostgresTestServer::shared().connectionString(database));
-    // Asked again until it ends a waiter: between two of its waits the drawer holds no waiting lock.
-    const std::string endWaiters =
-        "SELECT count(*) FROM (SELECT pid" + waiting + " OFFSET 0) AS w WHERE pg_terminate_backend(pid)";
-    while (!done && server.queryText(endWaiters) == "0")
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Only the drawer's session ends, and only once it waits for the lock: the holder's stays
+    // (else the waiter might be given the lock), and pg_locks shows the whole server's locks, so
+    // the waiter is looked for in this database and on this lock's key (an advisory lock on one
+    // bigint shows its high half as classid, its low half as objid, and objsubid 1).
+    const std::uint64_t key = locks::lockKey("RCID_COUNTER_LOCK");
+    const std::string endWaiter =
+        "SELECT count(*) FROM (SELECT l.pid FROM pg_locks AS l JOIN pg_database AS d ON d.oid = l.database"
+        " WHERE d.datname = '" + database + "' AND l.locktype = 'advisory' AND l.classid = '" +
+        std::to_string(key >> 32) + "'::oid AND l.objid = '" + std::to_string(key & 0xffffffffu) +
+        "'::oid AND l.objsubid = 1 AND NOT l.granted OFFSET 0) AS w WHERE pg_terminate_backend(pid)";
+    // Asked again until the drawer waits: it first draws and tries the lock without waiting.
+    while (!done && server.queryText(endWaiter) == "0") std::this_thread::sleep_for(std::chrono::milliseconds(5));
     drawer.join();
     held.unset();
     EXPECT_EQ(answer, -1);
