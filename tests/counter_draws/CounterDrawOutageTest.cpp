@@ -3,12 +3,9 @@
 // crashes is never handed out again after it comes back.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -24,6 +21,7 @@
 #include "Platform/Locks/ServerLocks.h"
 #include "Platform/Log/MMDebug.h"
 #include "tests/support/MiscFixture.h"
+#include "tests/support/OwnPostgresServer.h"
 #include "tests/support/PostgresTestServer.h"
 
 namespace mmdb::test {
@@ -118,36 +116,12 @@ TEST_F(CounterDrawOutage, ADrawWaitingForTheLockWhenTheServerGoesAnswers1209) {
     EXPECT_NE(failure.text.find("RCID_COUNTER_LOCK"), std::string::npos) << failure.text;
 }
 
-// A server of the test's own, which it may crash: made by the test run's script in a directory of
-// its own, removed at the end.
-class OwnServer {
-public:
-    OwnServer() : dir_("/tmp/mmdb-crash-" + std::to_string(::getpid())) { started_ = run("start"); }
-    ~OwnServer() { run("stop"); }
-    OwnServer(const OwnServer&) = delete;
-    OwnServer& operator=(const OwnServer&) = delete;
-
-    bool started() const { return started_; }
-    std::string envFile() const { return dir_ + "/env"; }
-    // Stops the server at once, losing what it had not written yet, and starts it again.
-    bool crash() const { return run("crash"); }
-
-private:
-    bool run(const char* command) const {
-        const std::string line = std::string(MMDB_TEST_SERVER_SCRIPT) + " " + command + " " + dir_ + " >/dev/null";
-        return std::system(line.c_str()) == 0;
-    }
-
-    std::string dir_;
-    bool started_ = false;
-};
-
 // Draws commit without waiting for the disk and are made durable before their numbers are handed
 // out: a crash loses no handed-out number. Drawers keep drawing while the server crashes and
 // comes back; no number is handed out twice, and every draw that fails on the way says 1209.
 TEST(CounterDrawsAcrossACrash, NoNumberHandedOutBeforeTheServerCrashesIsHandedOutAgain) {
     if (!onServerBackend()) GTEST_SKIP() << "the embedded database has no server to crash";
-    OwnServer own;
+    OwnPostgresServer own;
     ASSERT_TRUE(own.started());
     struct CloseAtEnd {
         ~CloseAtEnd() { db::closeDatabase(); }  // before the server goes
