@@ -28,7 +28,29 @@ function(mmdb_library_sources)
   endforeach()
 endfunction()
 
-# mmdb_add_test(NAME SOURCES a_test.cpp ... [SHARDS n] [RESOURCE_LOCK name ...] [POSTGRESQL] [THREADS])
+# Every ctest entry has a time limit (ctest's TIMEOUT), so that a test that hangs fails within
+# minutes and names itself instead of holding the run. MMDB_TEST_TIMEOUT is the default in
+# seconds, a few times the slowest entry's time under the sanitizers on two busy cores; the few
+# longer entries give their own (TIMEOUT of mmdb_add_test, SECONDS of mmdb_test_timeout). A
+# ThreadSanitizer build runs every entry several times slower: its limits are three times these.
+set(MMDB_TEST_TIMEOUT 600 CACHE STRING "Seconds a ctest entry may run before it fails (tripled under ThreadSanitizer)")
+
+# mmdb_test_timeout(TESTS name ... [SECONDS n])
+# Gives the entries their time limit: n seconds, or MMDB_TEST_TIMEOUT, scaled for the build.
+function(mmdb_test_timeout)
+  cmake_parse_arguments(ARG "" "SECONDS" "TESTS" ${ARGN})
+  set(seconds ${MMDB_TEST_TIMEOUT})
+  if(ARG_SECONDS)
+    set(seconds ${ARG_SECONDS})
+  endif()
+  if(MMDB_SANITIZE STREQUAL "thread")
+    math(EXPR seconds "${seconds} * 3")
+  endif()
+  set_tests_properties(${ARG_TESTS} PROPERTIES TIMEOUT ${seconds})
+endfunction()
+
+# mmdb_add_test(NAME SOURCES a_test.cpp ... [SHARDS n] [RESOURCE_LOCK name ...] [POSTGRESQL] [THREADS]
+#               [TIMEOUT seconds])
 # One GoogleTest executable, run by ctest as a few shards (GoogleTest's own sharding): each shard
 # is one process running its share of the cases, so `ctest -j` runs the shards in parallel and
 # the start-up of a sanitized process is paid a few times per suite, not once per case. The
@@ -39,9 +61,10 @@ endfunction()
 # THREADS marks a suite whose cases run several threads or processes on one database: its entries
 # carry the label `threads`, which `make tsan` runs under ThreadSanitizer (target
 # mmdb_threaded_suites builds them).
+# TIMEOUT: each entry's time limit in place of MMDB_TEST_TIMEOUT (see mmdb_test_timeout).
 set(MMDB_TEST_SHARDS 4 CACHE STRING "Processes each test executable is split into under ctest")
 function(mmdb_add_test name)
-  cmake_parse_arguments(ARG "POSTGRESQL;THREADS" "SHARDS" "SOURCES;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "POSTGRESQL;THREADS" "SHARDS;TIMEOUT" "SOURCES;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   mmdb_warnings(${name})
   # A suite's sources are compiled a few at a time as one unit: GoogleTest's and the fixtures'
@@ -63,13 +86,14 @@ function(mmdb_add_test name)
     add_test(NAME ${name}.${index} COMMAND ${name})
     set(environment ${shard} ${MMDB_TEST_SANITIZER_ENVIRONMENT})
     set_tests_properties(${name}.${index} PROPERTIES ENVIRONMENT "${environment}")
+    mmdb_test_timeout(TESTS ${name}.${index} SECONDS ${ARG_TIMEOUT})
     set(entries ${name}.${index})
     if(ARG_RESOURCE_LOCK)
       set_tests_properties(${name}.${index} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
     endif()
     if(ARG_POSTGRESQL)
       mmdb_add_postgresql_test(NAME ${name}.postgresql.${index} COMMAND ${name}
-        ENVIRONMENT ${shard} RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+        ENVIRONMENT ${shard} RESOURCE_LOCK ${ARG_RESOURCE_LOCK} TIMEOUT ${ARG_TIMEOUT})
       list(APPEND entries ${name}.postgresql.${index})
     endif()
     if(ARG_THREADS)
@@ -89,20 +113,23 @@ set(MMDB_TEST_POSTGRESQL_DIR /tmp/mmdb-pg-${build_folder_hash})
 # The ODBC driver configuration of the test processes (tests/support/CMakeLists.txt).
 set(MMDB_TEST_ODBC_DIR ${PROJECT_BINARY_DIR}/tests/odbc)
 
-# mmdb_add_postgresql_test(NAME name COMMAND command ... [ENVIRONMENT VAR=value ...] [RESOURCE_LOCK name ...])
+# mmdb_add_postgresql_test(NAME name COMMAND command ... [ENVIRONMENT VAR=value ...] [RESOURCE_LOCK name ...]
+#                          [TIMEOUT seconds])
 # A test that runs on the test server: ctest starts the server before the first such test and
 # stops it after the last (fixture `postgresql`, tests/support), also when tests fail. The test
 # finds the server through the env file named by MMDB_TEST_POSTGRESQL_ENV
 # (tests/support/PostgresTestServer.h); that variable being set is what tells a suite to run on
 # the server. `ctest -L postgresql` runs only these tests; `ctest -LE postgresql` leaves them out.
+# TIMEOUT as for mmdb_add_test.
 function(mmdb_add_postgresql_test)
-  cmake_parse_arguments(ARG "" "NAME" "COMMAND;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "COMMAND;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   set(environment "MMDB_TEST_POSTGRESQL_ENV=${MMDB_TEST_POSTGRESQL_DIR}/env"
       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
       "ODBCSYSINI=${MMDB_TEST_ODBC_DIR}" ${MMDB_TEST_SANITIZER_ENVIRONMENT} ${ARG_ENVIRONMENT})
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND})
   set_tests_properties(${ARG_NAME} PROPERTIES
     FIXTURES_REQUIRED postgresql LABELS postgresql ENVIRONMENT "${environment}")
+  mmdb_test_timeout(TESTS ${ARG_NAME} SECONDS ${ARG_TIMEOUT})
   if(ARG_RESOURCE_LOCK)
     set_tests_properties(${ARG_NAME} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()

@@ -3,11 +3,9 @@
 // crashes is never handed out again after it comes back.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,12 +18,11 @@
 #include "Platform/DB/Schema.h"
 #include "Platform/DB/ServerDatabase.h"
 #include "Platform/Locks/MDLock.h"
+#include "Platform/Locks/ServerLocks.h"
 #include "Platform/Log/MMDebug.h"
 #include "tests/support/MiscFixture.h"
-// The driver manager names its time stamp record as the table layer names its own.
-#define tagTIMESTAMP_STRUCT odbcTIMESTAMP_STRUCT
+#include "tests/support/OwnPostgresServer.h"
 #include "tests/support/PostgresTestServer.h"
-#undef tagTIMESTAMP_STRUCT
 
 namespace mmdb::test {
 namespace {
@@ -87,6 +84,7 @@ TEST_F(CounterDrawOutage, ADrawWaitingForTheLockWhenTheServerGoesAnswers1209) {
     MDLock held("RCID_COUNTER_LOCK");
     ASSERT_TRUE(held.set(1000)) << held.lastError();
     const std::string database = openDatabaseName();
+    OdbcConnection server(PostgresTestServer::shared().connectionString(database));
     std::atomic<bool> done{false};
     int answer = 0;
     Failure failure{};
@@ -98,14 +96,18 @@ TEST_F(CounterDrawOutage, ADrawWaitingForTheLockWhenTheServerGoesAnswers1209) {
         failure = failureOf(threadMisc);
         done = true;
     });
-    // The waiter's session ends, the holder's stays (else the waiter might be given the lock).
-    const std::string waiting = " FROM pg_locks WHERE locktype = 'advisory' AND NOT granted";
-    OdbcConnection server(PostgresTestServer::shared().connectionString(database));
-    // Asked again until it ends a waiter: between two of its waits the drawer holds no waiting lock.
-    const std::string endWaiters =
-        "SELECT count(*) FROM (SELECT pid" + waiting + " OFFSET 0) AS w WHERE pg_terminate_backend(pid)";
-    while (!done && server.queryText(endWaiters) == "0")
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Only the drawer's session ends, and only once it waits for the lock: the holder's stays
+    // (else the waiter might be given the lock), and pg_locks shows the whole server's locks, so
+    // the waiter is looked for in this database and on this lock's key (an advisory lock on one
+    // bigint shows its high half as classid, its low half as objid, and objsubid 1).
+    const std::uint64_t key = locks::lockKey("RCID_COUNTER_LOCK");
+    const std::string endWaiter =
+        "SELECT count(*) FROM (SELECT l.pid FROM pg_locks AS l JOIN pg_database AS d ON d.oid = l.database"
+        " WHERE d.datname = '" + database + "' AND l.locktype = 'advisory' AND l.classid = '" +
+        std::to_string(key >> 32) + "'::oid AND l.objid = '" + std::to_string(key & 0xffffffffu) +
+        "'::oid AND l.objsubid = 1 AND NOT l.granted OFFSET 0) AS w WHERE pg_terminate_backend(pid)";
+    // Asked again until the drawer waits: it first draws and tries the lock without waiting.
+    while (!done && server.queryText(endWaiter) == "0") std::this_thread::sleep_for(std::chrono::milliseconds(5));
     drawer.join();
     held.unset();
     EXPECT_EQ(answer, -1);
@@ -114,36 +116,12 @@ TEST_F(CounterDrawOutage, ADrawWaitingForTheLockWhenTheServerGoesAnswers1209) {
     EXPECT_NE(failure.text.find("RCID_COUNTER_LOCK"), std::string::npos) << failure.text;
 }
 
-// A server of the test's own, which it may crash: made by the test run's script in a directory of
-// its own, removed at the end.
-class OwnServer {
-public:
-    OwnServer() : dir_("/tmp/mmdb-crash-" + std::to_string(::getpid())) { started_ = run("start"); }
-    ~OwnServer() { run("stop"); }
-    OwnServer(const OwnServer&) = delete;
-    OwnServer& operator=(const OwnServer&) = delete;
-
-    bool started() const { return started_; }
-    std::string envFile() const { return dir_ + "/env"; }
-    // Stops the server at once, losing what it had not written yet, and starts it again.
-    bool crash() const { return run("crash"); }
-
-private:
-    bool run(const char* command) const {
-        const std::string line = std::string(MMDB_TEST_SERVER_SCRIPT) + " " + command + " " + dir_ + " >/dev/null";
-        return std::system(line.c_str()) == 0;
-    }
-
-    std::string dir_;
-    bool started_ = false;
-};
-
 // Draws commit without waiting for the disk and are made durable before their numbers are handed
 // out: a crash loses no handed-out number. Drawers keep drawing while the server crashes and
 // comes back; no number is handed out twice, and every draw that fails on the way says 1209.
 TEST(CounterDrawsAcrossACrash, NoNumberHandedOutBeforeTheServerCrashesIsHandedOutAgain) {
     if (!onServerBackend()) GTEST_SKIP() << "the embedded database has no server to crash";
-    OwnServer own;
+    OwnPostgresServer own;
     ASSERT_TRUE(own.started());
     struct CloseAtEnd {
         ~CloseAtEnd() { db::closeDatabase(); }  // before the server goes

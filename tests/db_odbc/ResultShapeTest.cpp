@@ -40,7 +40,8 @@ TEST_P(ResultShape, AColumnThatChangesTypeIsNeverReadByItsOldType) {
     PostgresTestServer& server = PostgresTestServer::shared();
     db::openServerDatabase(
         {server.connectionString(database) + GetParam().connectionOptions, server.passwordFile(), 2000});
-    OdbcConnection admin(server.connectionString(database));
+    // The tests' own connection: a suite compiled with this one may name the library's so.
+    test::OdbcConnection admin(server.connectionString(database));
     admin.execute("CREATE TABLE shape_probe (id integer, v integer)");
     admin.execute("INSERT INTO shape_probe VALUES (1, 12)");
 

@@ -112,7 +112,7 @@ TEST_F(ServerErrors, ASerializationFailureAnswers1025) {
 TEST_F(ServerErrors, ALostConnectionAnswers1209AndSaysSo) {
     connectOther();
     const std::string pid = queryText("SELECT pg_backend_pid()");
-    run(other, {"SELECT pg_terminate_backend(" + pid + ")"});
+    run(other, {"SELECT pg_terminate_backend(" + pid + ", 10000)"});  // waits until the session is gone
     EXPECT_FALSE(db.lost());
     EXPECT_EQ(db.execute("SELECT 1"), db::kConnectionFailed) << db.lastSqlState() << " " << db.lastError();
     EXPECT_TRUE(db.lost());

@@ -19,6 +19,9 @@
 #include "Platform/DB/ServerDatabase.h"
 #include "Platform/Util/TimeSource.h"
 #include "tests/db_odbc/TestServer.h"
+#include "tests/support/OwnPostgresServer.h"
+#include "tests/support/PostgresTestServer.h"
+#include "tests/support/ServerTestDatabase.h"
 #include "tests/support/TempDir.h"
 
 namespace mmdb::test {
@@ -70,8 +73,28 @@ TEST(UnansweredServer, AConnectionAttemptGivesUpAfterItsLoginTimeOut) {
 }
 
 // The server's process for this session paused (SIGSTOP), as a hung server: its host still
-// takes what the client sends, so only the library's own limit ends the wait.
-class PausedServer : public ServerTest {};
+// takes what the client sends, so only the library's own limit ends the wait. On a server of the
+// suite's own: a paused session holds up every DROP DATABASE of the other test processes.
+class PausedServer : public ServerTest {
+protected:
+    static void SetUpTestSuite() {
+        if (onServerBackend()) own_ = new OwnPostgresServer;
+    }
+    static void TearDownTestSuite() {
+        delete own_;
+        own_ = nullptr;
+    }
+    void SetUp() override {
+        if (own_ == nullptr) GTEST_SKIP() << "pauses a server of its own, made as the test run's is";
+        ASSERT_TRUE(own_->started());
+        target_ = PostgresTestServer(own_->envFile()).connectionString("postgres");
+        ASSERT_EQ(db.connect(target_), kOk) << db.lastError();
+    }
+
+    static OwnPostgresServer* own_;
+    std::string target_;
+};
+OwnPostgresServer* PausedServer::own_ = nullptr;
 
 TEST_F(PausedServer, AStatementItDoesNotAnswerEndsAfterTheAnswerTimeOut) {
     const auto backend = static_cast<pid_t>(std::stol(queryText("SELECT pg_backend_pid()")));
@@ -109,8 +132,8 @@ TEST_F(PausedServer, ConnectionsMadeAtOnceAreEachWatched) {
     OdbcConnection first, second;
     int firstRc = -1, secondRc = -1;
     {
-        std::thread a([&] { firstRc = first.connect(testConnectionString()); });
-        std::thread b([&] { secondRc = second.connect(testConnectionString()); });
+        std::thread a([&] { firstRc = first.connect(target_); });
+        std::thread b([&] { secondRc = second.connect(target_); });
         a.join();
         b.join();
     }

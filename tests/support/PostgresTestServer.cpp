@@ -1,6 +1,5 @@
 #include "tests/support/PostgresTestServer.h"
 
-#include <sqlext.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,24 +8,23 @@
 #include <random>
 #include <stdexcept>
 
+#include "Platform/DB/Odbc/OdbcConnection.h"
+#include "Platform/DB/Odbc/OdbcStatement.h"
+#include "Platform/DB/ReturnCodes.h"
+
 namespace mmdb::test {
 namespace {
 
-// Throws with what failed and the handle's diagnostic records (SQLSTATE and text).
-[[noreturn]] void fail(SQLSMALLINT type, SQLHANDLE handle, std::string_view what) {
-    std::string message(what);
-    SQLCHAR state[6];
-    SQLINTEGER native = 0;
-    SQLCHAR text[1024];
-    SQLSMALLINT length = 0;
-    for (SQLSMALLINT record = 1;
-         SQL_SUCCEEDED(SQLGetDiagRec(type, handle, record, state, &native, text, sizeof text, &length)); ++record)
-        message += std::string(": [") + reinterpret_cast<char*>(state) + "] " + reinterpret_cast<char*>(text);
-    throw std::runtime_error(message);
-}
+// A connect gives up after this long: a loaded machine (sanitizers, parallel suites) must not
+// fail a test's own admin work, which ctest's time limit bounds anyway.
+constexpr int kLoginTimeoutSeconds = 60;
 
-void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, std::string_view what) {
-    if (!SQL_SUCCEEDED(rc)) fail(type, handle, what);
+// Throws with the connection's last failure: its SQLSTATE in brackets first (callers look for a
+// class of errors by it), then the library's text (the driver's message and the statement).
+void check(int rc, const db::odbc::OdbcConnection& connection) {
+    if (rc == db::kOk) return;
+    const std::string& state = connection.lastSqlState();
+    throw std::runtime_error((state.empty() ? "" : "[" + state + "] ") + connection.lastError());
 }
 
 // SQL's quoting of a name.
@@ -64,51 +62,30 @@ std::string withoutDatabase(std::string_view connectionString) {
 
 }  // namespace
 
-OdbcConnection::OdbcConnection(const std::string& connectionString) {
-    check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment_.handle), SQL_HANDLE_ENV, SQL_NULL_HANDLE,
-          "allocating an ODBC environment");
-    check(SQLSetEnvAttr(environment_.handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
-          SQL_HANDLE_ENV, environment_.handle, "choosing ODBC 3");
-    check(SQLAllocHandle(SQL_HANDLE_DBC, environment_.handle, &connection_.handle), SQL_HANDLE_ENV,
-          environment_.handle, "allocating an ODBC connection");
-    check(SQLDriverConnect(connection_.handle, nullptr,
-                           reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.c_str())), SQL_NTS, nullptr, 0,
-                           nullptr, SQL_DRIVER_NOPROMPT),
-          SQL_HANDLE_DBC, connection_.handle, "connecting to the test server");
-    connected_ = true;
+OdbcConnection::OdbcConnection(const std::string& connectionString)
+    : connection_(std::make_unique<db::odbc::OdbcConnection>()) {
+    check(connection_->connect(connectionString, {}, kLoginTimeoutSeconds), *connection_);
 }
 
-OdbcConnection::~OdbcConnection() {
-    if (connected_) SQLDisconnect(connection_.handle);
-}
+OdbcConnection::~OdbcConnection() = default;
 
-void OdbcConnection::run(Handle& statement, std::string_view sql) {
-    check(SQLAllocHandle(SQL_HANDLE_STMT, connection_.handle, &statement.handle), SQL_HANDLE_DBC, connection_.handle,
-          "allocating a statement");
-    SQLRETURN rc = SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
-                                 static_cast<SQLINTEGER>(sql.size()));
-    // A statement that changes no row answers SQL_NO_DATA.
-    if (rc != SQL_NO_DATA) check(rc, SQL_HANDLE_STMT, statement.handle, sql);
-}
-
-void OdbcConnection::execute(std::string_view sql) {
-    Handle statement(SQL_HANDLE_STMT);
-    run(statement, sql);
-}
+void OdbcConnection::execute(std::string_view sql) { check(connection_->execute(sql), *connection_); }
 
 std::string OdbcConnection::queryText(std::string_view sql) {
-    Handle statement(SQL_HANDLE_STMT);
-    run(statement, sql);
-    SQLRETURN rc = SQLFetch(statement.handle);
-    if (rc == SQL_NO_DATA) throw std::runtime_error("no row: " + std::string(sql));
-    check(rc, SQL_HANDLE_STMT, statement.handle, sql);
-    char buffer[4096];
-    SQLLEN length = 0;
-    check(SQLGetData(statement.handle, 1, SQL_C_CHAR, buffer, sizeof buffer, &length), SQL_HANDLE_STMT,
-          statement.handle, sql);
-    if (length == SQL_NULL_DATA) throw std::runtime_error("NULL: " + std::string(sql));
-    return buffer;
+    db::odbc::OdbcStatement statement(*connection_);
+    check(statement.prepare(sql), *connection_);
+    check(statement.execute(), *connection_);
+    const int rc = statement.fetch();
+    if (rc == db::kNoData) throw std::runtime_error("no row: " + std::string(sql));
+    check(rc, *connection_);
+    std::string text;
+    bool null = false;
+    check(statement.readText(1, text, null), *connection_);
+    if (null) throw std::runtime_error("NULL: " + std::string(sql));
+    return text;
 }
+
+bool OdbcConnection::lost() const { return connection_->lost(); }
 
 PostgresTestServer& PostgresTestServer::shared() {
     static PostgresTestServer server([] {

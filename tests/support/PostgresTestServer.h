@@ -1,7 +1,10 @@
 #pragma once
 
-// The PostgreSQL server of the test run, and a bare ODBC connection for the tests' own admin
-// work and checks on it (the library's code is what the tests prove, so this stays apart).
+// The PostgreSQL server of the test run, and a connection for the tests' own admin work and
+// checks on it. That connection is the library's own (Platform/DB/Odbc/OdbcConnection.h), so it
+// connects in the library's turn: the driver sets the process's locale while it connects, and
+// the library tells its session's socket apart from the others opened meanwhile, so a test's
+// connect must never run beside a library thread's.
 //
 // ctest starts the server for every test registered with mmdb_add_postgresql_test (or
 // mmdb_add_test(... POSTGRESQL)) and names its env file in MMDB_TEST_POSTGRESQL_ENV:
@@ -14,8 +17,6 @@
 // Failures throw std::runtime_error with the driver's diagnostics, so a fixture's SetUp fails
 // its test with the reason.
 
-#include <sql.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -23,9 +24,14 @@
 #include <string>
 #include <string_view>
 
+namespace mmdb::db::odbc {
+class OdbcConnection;
+}
+
 namespace mmdb::test {
 
-// One ODBC connection (unixODBC's driver manager) in autocommit mode. Not thread-safe.
+// One connection to the server in autocommit mode, as the test role; the password, if any, comes
+// from the driver's own configuration. Not thread-safe.
 class OdbcConnection {
 public:
     explicit OdbcConnection(const std::string& connectionString);
@@ -35,28 +41,15 @@ public:
 
     // Runs a statement; its rows, if any, are discarded.
     void execute(std::string_view sql);
-    // The first column of the query's first row, as text (cut at 4095 bytes); throws when
-    // there is no row or the value is NULL.
+    // The first column of the query's first row, as text; throws when there is no row or the
+    // value is NULL.
     std::string queryText(std::string_view sql);
+    // Whether a statement failed because the session is gone (ended, or the server lost): the
+    // connection is then of no further use.
+    bool lost() const;
 
 private:
-    // A handle, freed with the object.
-    struct Handle {
-        explicit Handle(SQLSMALLINT type) : type(type) {}
-        ~Handle() {
-            if (handle != SQL_NULL_HANDLE) SQLFreeHandle(type, handle);
-        }
-        Handle(const Handle&) = delete;
-        Handle& operator=(const Handle&) = delete;
-        SQLSMALLINT type;
-        SQLHANDLE handle = SQL_NULL_HANDLE;
-    };
-    // A statement run on the connection; its rows stay readable until the handle goes.
-    void run(Handle& statement, std::string_view sql);
-
-    Handle environment_{SQL_HANDLE_ENV};
-    Handle connection_{SQL_HANDLE_DBC};   // freed before the environment
-    bool connected_ = false;
+    std::unique_ptr<db::odbc::OdbcConnection> connection_;
 };
 
 // The server named by the env file in MMDB_TEST_POSTGRESQL_ENV (see tests/support/postgres-server).

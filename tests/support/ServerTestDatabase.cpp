@@ -164,7 +164,7 @@ std::string prepareOnServer(const std::string& database, const std::string& sql)
         return "";
     } catch (const std::exception& e) {
         // A refused statement leaves the connection usable (autocommit); a lost one is made anew.
-        if (std::string_view(e.what()).find("[08") != std::string_view::npos) {
+        if (!connection || connection->lost()) {
             connection.reset();
             connectedTo.clear();
         }
@@ -173,8 +173,10 @@ std::string prepareOnServer(const std::string& database, const std::string& sql)
 }
 
 void endServerSessions(const std::string& database) {
-    PostgresTestServer::shared().runAdminSql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
-                                             database + "' AND pid <> pg_backend_pid()");
+    // Each call waits until its session is gone (at most 10 s), so the test's next statement
+    // meets the ended session.
+    PostgresTestServer::shared().runAdminSql("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
+                                             "WHERE datname = '" + database + "' AND pid <> pg_backend_pid()");
 }
 
 void reopenServerDatabase(const std::string& name, int busyTimeoutMs) {

@@ -30,7 +30,8 @@ std::string serverPasswordFile();
 // prepared statement, without running it: "" when the server takes it, else its message with
 // the SQLSTATE in brackets.
 std::string prepareOnServer(const std::string& database, const std::string& sql);
-// Ends every server session on the database, as a lost connection would.
+// Ends every server session on the database, as a lost connection would, and waits until they
+// are gone.
 void endServerSessions(const std::string& database);
 
 // Opens the database `name` again (after closeDatabase(), in a child process, or with another
