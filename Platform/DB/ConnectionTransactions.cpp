@@ -183,7 +183,10 @@ int Connection::holdUntilTransactionEnds(std::uint64_t key) {
 void Connection::giveBackTransactionLocks() {
     if (transactionLocks_.empty()) return;
     transactionLocks_.clear();
-    if (!session_->lost()) session_->command(session_->transactionUnlockSql());
+    if (session_->lost()) return;
+    if (session_->command(session_->transactionUnlockSql()) != kOk && !session_->lost())
+        log_error(__FILE__, __LINE__, "the locks of an ended transaction could not be given back: %s",
+                  session_->lastError().c_str());
 }
 
 // ---- Transactions ended by the database ---------------------------------------------------------
