@@ -55,7 +55,9 @@ MmStatus MMDriveStateHistoryDB::setValues(MMDriveStateHistory_t& row, int driveI
 MmStatus MMDriveStateHistoryDB::addDriveStateHistory(MMDriveStateHistory_t& row) {
     if (checkValues(row) != 0) return -1;
 
-    mmdb::statehistory::LockedWrite write(*this, "MMDriveStateHistoryDB::addDriveStateHistory");
+    mmdb::statehistory::LockedWrite write(
+        *this, "MMDriveStateHistoryDB::addDriveStateHistory",
+        mmdb::statehistory::subjectOf("MMDriveStateHistory", {row.DriveId, row.ClientId}));
     if (write.begin() != 0) return -1;
     bool present = false;
     MmStatus answer = newestStateMatches(row, present, write.tran());

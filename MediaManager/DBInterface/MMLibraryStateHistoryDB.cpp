@@ -58,7 +58,9 @@ MmStatus MMLibraryStateHistoryDB::addLibraryStateHistory(MMLibraryStateHistory_t
     char where[4096];
     pairWhere(where, row);
     return mmdb::statehistory::addIfChanged<MMLibraryStateHistory>(
-        *this, "MMLibraryStateHistoryDB::addLibraryStateHistory", row, where, kNewestFirst, sameLibraryState);
+        *this, "MMLibraryStateHistoryDB::addLibraryStateHistory",
+        mmdb::statehistory::subjectOf("MMLibraryStateHistory", {row.LibraryId, row.ClientId}), row, where,
+        kNewestFirst, sameLibraryState);
 }
 
 MmStatus MMLibraryStateHistoryDB::setValues(MMLibraryStateHistory_t& row, int libraryId, int state, int reason) {

@@ -17,7 +17,9 @@ MmStatus MMMediaStateHistoryDB::addMediaStateHistory(MMMediaStateHistory_t& row)
 
     if (checkValues(row) != 0) return -1;
 
-    mmdb::statehistory::LockedWrite write(*this, "MMMediaStateHistoryDB::addMediaStateHistory");
+    mmdb::statehistory::LockedWrite write(
+        *this, "MMMediaStateHistoryDB::addMediaStateHistory",
+        mmdb::statehistory::subjectOf("MMMediaStateHistory", {row.MediaId, row.VolumeId}));
     if (write.begin() != 0) return -1;
     bool present = false;
     MmStatus answer = isRowPresent(row, present);

@@ -38,6 +38,7 @@ MmStatus MMRevevEzuzeStateHistoryDB::addRevevEzuzeStateHistory(MMMAStateHistory_
     if (checkValues(row) != 0) return -1;
 
     mmdb::statehistory::LockedWrite write(*this, "MMRevevEzuzeStateHistoryDB::addRevevEzuzeStateHistory",
+                                          mmdb::statehistory::subjectOf("MMMAStateHistory", {row.ClientId}),
                                           lockWaitMs.load());
     if (write.begin() != 0) return -1;
     tran_ = write.tran();

@@ -6,22 +6,25 @@
 // "ZK_STATE_HISTORY_LOCK", so that a change reported by several threads or processes at once is
 // written once.
 //
-//   return mmdb::statehistory::addIfChanged<MMLibraryStateHistory>(*this, "addLibraryStateHistory", row,
-//       where, "StateChangeTime DESC", [](const auto& newest, const auto& row) { return newest.State == row.State; });
+//   return mmdb::statehistory::addIfChanged<MMLibraryStateHistory>(*this, "addLibraryStateHistory",
+//       subjectOf("MMLibraryStateHistory", {row.LibraryId, row.ClientId}), row, where, "StateChangeTime DESC",
+//       [](const auto& newest, const auto& row) { return newest.State == row.State; });
 //
 // What a write holds (LockedWrite), in lock order, database first: a short write transaction of
-// its own; the history's lock for the thread's transactions (TransactionLock.h); the named lock.
+// its own; the subject's lock for the thread's transactions (TransactionLock.h); the named lock.
 // Inside a caller's open transaction the own transaction is a nested one that, once committed,
 // survives the caller's rollback; its row is seen by other sessions of a server only once the
-// caller's transaction has ended, and the history's lock keeps the next writer waiting until then,
-// so that it finds the row (on the embedded database the caller's write lock does the same). A
-// writer that waits for it past the busy time-out answers 290 with 1012, as one queued for the
-// embedded database's write lock does. A named lock not obtained within 30,000 ms is logged and
+// caller's transaction has ended, and the subject's lock keeps the subject's next writer waiting
+// until then, so that it finds the row (on the embedded database the caller's write lock does the
+// same). Writers of other subjects do not wait for it. A writer that waits for it past the busy
+// time-out answers 290 with 1012, as one queued for the embedded database's write lock does. A named lock not obtained within 30,000 ms is logged and
 // the check and insert go on (a repeated state row is harmless, a lost change is not); a lock not
 // taken is not released. Among rows of one time stamp the newest is the one inserted last; only
 // that row is read.
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "MediaManager/DBInterface/MMBaseDBRowOps.h"
 #include "Platform/DB/DBtran.h"
@@ -80,16 +83,25 @@ MmStatus newestStateIs(MMBaseDB& owner, DBtran* tran, char* subjectWhere, const 
     return 0;
 }
 
-// What a state-history write holds while it checks and inserts (see above), given back in turn:
+// A subject of a history (its table and its key's values), as LockedWrite names its lock.
+inline std::string subjectOf(const char* table, std::initializer_list<int> key) {
+    std::string subject = table;
+    for (const int value : key) subject += ' ' + std::to_string(value);
+    return subject;
+}
+
+// What a state-history write of `subject` holds while it checks and inserts (see above), given
+// back in turn:
 //
-//   LockedWrite write(*this, "MMDriveStateHistoryDB::addDriveStateHistory");
+//   LockedWrite write(*this, "MMDriveStateHistoryDB::addDriveStateHistory",
+//                     subjectOf("MMDriveStateHistory", {row.DriveId, row.ClientId}));
 //   if (write.begin() != 0) return -1;
 //   MmStatus answer = check and insert in write.tran();
 //   return write.finish(answer);
 class LockedWrite {
 public:
-    LockedWrite(MMBaseDB& owner, const char* operation, unsigned long lockWaitMs = kLockWaitMs)
-        : owner_(owner), operation_(operation), lockWaitMs_(lockWaitMs) {}
+    LockedWrite(MMBaseDB& owner, const char* operation, std::string subject, unsigned long lockWaitMs = kLockWaitMs)
+        : owner_(owner), operation_(operation), subject_(std::move(subject)), lockWaitMs_(lockWaitMs) {}
     ~LockedWrite() { finish(-1); }
     LockedWrite(const LockedWrite&) = delete;
     LockedWrite& operator=(const LockedWrite&) = delete;
@@ -101,7 +113,8 @@ public:
         if (owner_.startTransaction(&own_, returnCode) != 0) return -1;
         open_ = true;
         std::string error;
-        if (const int rc = mmdb::db::lockUntilTransactionEnds(kLockName, error); rc != mmdb::db::kOk) {
+        const int rc = mmdb::db::lockUntilTransactionEnds(std::string(kLockName) + ' ' + subject_, error);
+        if (rc != mmdb::db::kOk) {
             owner_.setError(MM_STATUS_START_TRAN_FAILED, error.c_str());
             owner_.setDBError(rc);
             return finish(-1);
@@ -133,6 +146,7 @@ public:
 private:
     MMBaseDB& owner_;
     const char* operation_;
+    std::string subject_;
     unsigned long lockWaitMs_;
     DBtran own_{false};
     bool open_ = false;
@@ -141,13 +155,13 @@ private:
 };
 
 // Inserts row unless the subject's newest row has the same state (sameState(newest, row)), as
-// `operation` (the name its log lines give). Answers 0 when written or unchanged (the written row, as stored, is copied back), or -1 with
+// `operation` (the name its log lines give); `subject` as LockedWrite takes it. Answers 0 when written or unchanged (the written row, as stored, is copied back), or -1 with
 // the owner's status: 290 or 254 for the short transaction, 283 for the read, 264 or 288 for the
 // insert.
 template <class Binding, class Record, class SameState>
-MmStatus addIfChanged(MMBaseDB& owner, const char* operation, Record& row, char* subjectWhere,
+MmStatus addIfChanged(MMBaseDB& owner, const char* operation, std::string subject, Record& row, char* subjectWhere,
                       const char* newestFirstOrder, SameState sameState) {
-    LockedWrite write(owner, operation);
+    LockedWrite write(owner, operation, std::move(subject));
     if (write.begin() != 0) return -1;
     bool present = false;
     MmStatus answer =

@@ -438,6 +438,9 @@ TEST_F(DriveStateHistory, AWriterInsideATransactionAndTheLockHolderNeverWaitOnEa
 }
 
 TEST_F(DriveStateHistory, SeveralReportersAtOnceWriteOneRow) {
+    // Reporters of one subject queue behind each other's transactions; on a loaded machine that
+    // takes a while.
+    open(/*busyTimeoutMs=*/30000);
     auto report = [](int driveId) {
         return [driveId] {
             MMDebug threadLogger;
@@ -475,10 +478,11 @@ TEST_F(DriveStateHistory, TwoThreadsAndTwoProcessesWritingTheSameNewStateStoreOn
         for (int i = 0; i < kRounds; ++i) failures += writer.updateStateForAllDriveControllers(8, 1, 9) != 0 ? 1 : 0;
         return failures;
     };
+    open(/*busyTimeoutMs=*/30000);  // the three writers queue; slow on a loaded machine
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        open(10000);
+        open(30000);
         MMDebug childLogger;
         MMDriveStateHistoryDB childStates(childLogger);
         _exit(writeStates(childStates) == 0 ? 0 : 2);

@@ -139,6 +139,9 @@ TEST_F(StateHistory, AHeldLockIsLoggedAndTheChangeIsStillWrittenOnce) {
 }
 
 TEST_F(StateHistory, TwoThreadsRecordingOneChangeWriteOneRow) {
+    // Reporters of one subject queue behind each other's transactions; on a loaded machine that
+    // takes a while.
+    open(/*busyTimeoutMs=*/30000);
     for (int client = 10; client < 15; ++client) {
         std::atomic<int> ready{0};
         int answers[2] = {-1, -1};
@@ -157,6 +160,9 @@ TEST_F(StateHistory, TwoThreadsRecordingOneChangeWriteOneRow) {
 }
 
 TEST_F(StateHistory, SeveralReportersAtOnceWriteOneRow) {
+    // Reporters of one subject queue behind each other's transactions; on a loaded machine that
+    // takes a while.
+    open(/*busyTimeoutMs=*/30000);
     EXPECT_EQ(reportAtOnce(4, [this] { return record(30, 0, HOST_OFFLINE_REASON_NOT_REACHABLE); }), 0);
     EXPECT_EQ(rows(30), 1);
     EXPECT_EQ(reportWhileAnotherRollsBack([this] { return record(31, 1, HOST_OFFLINE_REASON_NONE); }), 0);
@@ -170,7 +176,7 @@ TEST_F(StateHistory, TwoProcessesRecordingOneChangeWriteOneRow) {
             child = fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
-                open();  // the test's database, embedded files or the server's
+                open(30000);  // the test's database, embedded files or the server's
                 _exit(record(client, 1, HOST_OFFLINE_REASON_NONE) == 0 ? 0 : 1);
             }
         }

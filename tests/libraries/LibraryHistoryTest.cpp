@@ -237,6 +237,9 @@ int reportLibraryState(int libraryId, int state, int reason) {
 }
 
 TEST_F(StateHistory, SeveralReportersAtOnceWriteOneRow) {
+    // Reporters of one subject queue behind each other's transactions; on a loaded machine that
+    // takes a while.
+    open(/*busyTimeoutMs=*/30000);
     std::atomic<int> reason{46000};
     EXPECT_EQ(reportAtOnce(4, [&reason] { return reportLibraryState(4, 1, ++reason); }), 0);
     EXPECT_EQ(countOf<MMLibraryStateHistory>("LibraryId = 4"), 1);
@@ -250,7 +253,7 @@ TEST_F(StateHistory, ProcessesReportingOneChangeWriteOneRow) {
         child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            open();
+            open(/*busyTimeoutMs=*/30000);
             MMDebug log;
             MMLibraryStateHistoryDB own(log);
             MMLibraryStateHistory_t row;

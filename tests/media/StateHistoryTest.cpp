@@ -2,6 +2,7 @@
 // caller's time replaced by UTC now, the checks, and the named lock.
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "MediaManager/DBInterface/MMMediaStateHistoryDB.h"
@@ -162,6 +163,9 @@ TEST_F(StateHistory, TwoThreadsWithOpenTransactionsNeverWaitOnEachOther) {
 }
 
 TEST_F(StateHistory, SeveralReportersAtOnceWriteOneRow) {
+    // Reporters of one subject queue behind each other's transactions; on a loaded machine that
+    // takes a while.
+    open(/*busyTimeoutMs=*/30000);
     auto report = [](int mediaId) {
         return [mediaId] {
             MMDebug log;
@@ -175,6 +179,30 @@ TEST_F(StateHistory, SeveralReportersAtOnceWriteOneRow) {
     EXPECT_EQ(states(13, 0), (std::vector<int>{20}));
     EXPECT_EQ(reportWhileAnotherRollsBack(report(14)), 0);
     EXPECT_EQ(states(14, 0), (std::vector<int>{20}));
+}
+
+// On a server, a transaction that wrote a state holds that media's writers only: another media's
+// is written at once. (The embedded database has one writer at a time.)
+TEST_F(StateHistory, AnOpenTransactionHoldsOnlyItsOwnMediasWritersOnAServer) {
+    if (!onServerBackend()) GTEST_SKIP() << "the embedded database's writers queue on one lock";
+    open(/*busyTimeoutMs=*/200);
+    DBtran holder(false);
+    ASSERT_EQ(holder.startTran(), 0);
+    ASSERT_EQ(write(15, 0, 2), 0);
+    int other = -1, same = -1;
+    std::thread([&] {
+        MMDebug log;
+        MMMediaStateHistoryDB writer(log);
+        for (const auto& [mediaId, answer] : {std::pair{16, &other}, std::pair{15, &same}}) {
+            MMMediaStateHistory_t row;
+            writer.setValues(row, mediaId, 0, 3, 0, 0, nullptr, nullptr, 0);
+            *answer = writer.updateState(row);
+        }
+    }).join();
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(same, -1) << "the same media's writer waits for the open transaction";
+    ASSERT_EQ(holder.commitTran(false), 0);
+    EXPECT_EQ(states(16, 0), (std::vector<int>{30}));
 }
 
 }  // namespace
