@@ -17,10 +17,10 @@
 // caller's transaction has ended, and the subject's lock keeps the subject's next writer waiting
 // until then, so that it finds the row (on the embedded database the caller's write lock does the
 // same). Writers of other subjects do not wait for it. A writer that waits for it past the busy
-// time-out answers 290 with 1012, as one queued for the embedded database's write lock does. A named lock not obtained within 30,000 ms is logged and
-// the check and insert go on (a repeated state row is harmless, a lost change is not); a lock not
-// taken is not released. Among rows of one time stamp the newest is the one inserted last; only
-// that row is read.
+// time-out answers 290 with 1012, as one queued for the embedded database's write lock does. A
+// named lock not obtained within 30,000 ms is logged and the check and insert go on (a repeated
+// state row is harmless, a lost change is not); a lock not taken is not released. Among rows of
+// one time stamp the newest is the one inserted last; only that row is read.
 
 #include <initializer_list>
 #include <string>
@@ -155,9 +155,9 @@ private:
 };
 
 // Inserts row unless the subject's newest row has the same state (sameState(newest, row)), as
-// `operation` (the name its log lines give); `subject` as LockedWrite takes it. Answers 0 when written or unchanged (the written row, as stored, is copied back), or -1 with
-// the owner's status: 290 or 254 for the short transaction, 283 for the read, 264 or 288 for the
-// insert.
+// `operation` (the name its log lines give); `subject` as LockedWrite takes it. Answers 0 when
+// written or unchanged (the written row, as stored, is copied back), or -1 with the owner's
+// status: 290 or 254 for the short transaction, 283 for the read, 264 or 288 for the insert.
 template <class Binding, class Record, class SameState>
 MmStatus addIfChanged(MMBaseDB& owner, const char* operation, std::string subject, Record& row, char* subjectWhere,
                       const char* newestFirstOrder, SameState sameState) {
